@@ -1,0 +1,26 @@
+# Shared helpers for every layer's CMakeLists.
+
+# Warnings for our own code; third-party headers come in as SYSTEM.
+function(lumeto_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+endfunction()
+
+# A static library of one layer with its alias, e.g. lumeto_library(format platform::format ...).
+function(lumeto_library name alias)
+  add_library(${name} STATIC ${ARGN})
+  add_library(${alias} ALIAS ${name})
+  lumeto_warnings(${name})
+  # Includes are written from the repository root: "platform/format/FormatSettings.h".
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# A GoogleTest program registered with CTest; tests pin the Brazilian locale.
+function(lumeto_gtest name)
+  add_executable(${name} ${ARGN})
+  lumeto_warnings(${name})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "LUMETO_LOCALE=pt_BR;QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,47 @@
+#include "platform/format/FormatSettings.h"
+
+#include <gtest/gtest.h>
+
+using lumeto::FormatSettings;
+
+TEST(FormatSettings, BrazilianDatesAndTimesRoundTrip) {
+    const auto fs = FormatSettings::fromLocaleName("pt_BR.UTF-8");
+    const auto d = fs.parseDate("15/03/2019");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(fs.formatDate(*d), "15/03/2019");
+    EXPECT_EQ(fs.parseTime("14:05:09"), (14 * 3600 + 5 * 60 + 9) * 1000);
+    const auto dt = fs.parseDateTime("01/10/2018 14:05:09");
+    ASSERT_TRUE(dt);
+    EXPECT_EQ(fs.formatDateTime(*dt), "01/10/2018 14:05:09");
+}
+
+TEST(FormatSettings, RejectsWhatTheLocaleDoesNotWrite) {
+    const auto br = FormatSettings::fromLocaleName("pt_BR");
+    const auto us = FormatSettings::fromLocaleName("en_US");
+    struct Case {
+        const char* text;
+        std::optional<double> br, us;
+    } cases[] = {
+        {"1234,56", 1234.56, std::nullopt},
+        {"1234.56", std::nullopt, 1234.56},
+        {"-7", -7.0, -7.0},
+        {" 12 ", 12.0, 12.0},
+        {"", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(br.parseFloat(c.text), c.br) << c.text;
+        EXPECT_EQ(us.parseFloat(c.text), c.us) << c.text;
+    }
+    EXPECT_FALSE(br.parseDate("31/02/2019"));
+    EXPECT_FALSE(br.parseDate("2019-03-15"));
+    EXPECT_EQ(us.parseDate("3/15/2019"), br.parseDate("15/03/2019"));
+}
+
+TEST(Clock, CanBeFixed) {
+    lumeto::DateParts p{2018, 10, 1, 14, 5, 9, 0};
+    lumeto::Clock::fix(p);
+    EXPECT_EQ(lumeto::Clock::now().minute, 5);
+    lumeto::Clock::fix(std::nullopt);
+    EXPECT_GT(lumeto::Clock::now().year, 2020);
+}
