@@ -21,7 +21,7 @@ struct DigestInput {
     std::string method;
     std::string uri;
     std::string nonce;
-    std::string nc;     // 8 hexadecimal digits
+    std::string nc; // 8 hexadecimal digits
     std::string cnonce;
     std::string qop = "auth";
 };

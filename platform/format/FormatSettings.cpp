@@ -43,13 +43,26 @@ std::string applyPattern(std::string_view pattern, const DateParts& p, char date
             ++run;
         int value = -1;
         switch (c) {
-        case 'd': value = p.day; break;
-        case 'm': value = p.month; break;
-        case 'y': value = p.year; break;
-        case 'h': value = p.hour; break;
-        case 'n': value = p.minute; break;
-        case 's': value = p.second; break;
-        default: break;
+        case 'd':
+            value = p.day;
+            break;
+        case 'm':
+            value = p.month;
+            break;
+        case 'y':
+            value = p.year;
+            break;
+        case 'h':
+            value = p.hour;
+            break;
+        case 'n':
+            value = p.minute;
+            break;
+        case 's':
+            value = p.second;
+            break;
+        default:
+            break;
         }
         if (value >= 0) {
             if (c == 'y' && run <= 2)

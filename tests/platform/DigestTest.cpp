@@ -17,7 +17,8 @@ TEST(Digest, KnownValues) {
 
 TEST(Digest, Rfc2617Response) {
     // The worked example of RFC 2617, section 3.5.
-    DigestInput in{"Mufasa", "testrealm@host.com", "Circle Of Life", "GET", "/dir/index.html",
-                   "dcd98b7102dd2f0e8b11d0f600bfb0c093", "00000001", "0a4f113b", "auth"};
+    DigestInput in{"Mufasa",   "testrealm@host.com", "Circle Of Life",
+                   "GET",      "/dir/index.html",    "dcd98b7102dd2f0e8b11d0f600bfb0c093",
+                   "00000001", "0a4f113b",           "auth"};
     EXPECT_EQ(digestResponse(in), "6629fae49393a05397450978507c4ef1");
 }

@@ -1,0 +1,49 @@
+#include "platform/secret/Secret.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using lumeto::secret::readPasswordFile;
+using lumeto::secret::SecretError;
+
+namespace {
+fs::path writeFile(const std::string& name, const std::string& text, mode_t mode) {
+    const fs::path p = fs::temp_directory_path() / name;
+    std::ofstream(p) << text;
+    ::chmod(p.c_str(), mode);
+    return p;
+}
+} // namespace
+
+TEST(Secret, OwnerOnlyFileIsRead) {
+    const auto p = writeFile("lumeto-secret-ok", "0123abcd\r\n", 0600);
+    EXPECT_EQ(readPasswordFile(p), "0123abcd");
+    fs::remove(p);
+}
+
+TEST(Secret, FileOpenToOthersIsRefused) {
+    for (mode_t mode : {0640, 0604, 0660}) {
+        const auto p = writeFile("lumeto-secret-open", "x\n", mode);
+        try {
+            readPasswordFile(p);
+            ADD_FAILURE() << "mode " << std::oct << mode << " accepted";
+        } catch (const SecretError& e) {
+            EXPECT_NE(std::string(e.what()).find("chmod 600"), std::string::npos);
+        }
+        fs::remove(p);
+    }
+    EXPECT_THROW(readPasswordFile("/nonexistent/lumeto"), SecretError);
+}
+
+TEST(Secret, EnvironmentWinsOverFile) {
+    ::setenv("VELMORA_PASSWORD", "fromenv", 1);
+    EXPECT_EQ(lumeto::secret::servicePassword("/nonexistent"), "fromenv");
+    ::unsetenv("VELMORA_PASSWORD");
+    EXPECT_EQ(lumeto::secret::servicePassword(""), std::nullopt);
+}
