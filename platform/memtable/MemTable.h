@@ -1,0 +1,145 @@
+#pragma once
+
+#include "platform/format/FormatSettings.h"
+#include "platform/memtable/Field.h"
+#include "platform/memtable/FieldDef.h"
+#include "platform/memtable/TableError.h"
+#include "platform/memtable/TableObserver.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumeto::memtable {
+
+namespace detail {
+struct Storage;
+}
+
+// A typed in-memory table: fields declared ahead, rows in columns, a filter
+// expression with an on/off switch and an ordering, both kept as a view (the
+// row numbers that pass, in order). Not thread-safe; it lives on one thread.
+//
+// Filter language: comparisons = <> > >= < <= of a field with a value;
+// "F between A and B" (inclusive); "F like 'p'" and "F not like 'p'" with %
+// for any run of characters and _ for one; "F is null", "F is not null";
+// and, or, not, parentheses. Text and dates go in single quotes with inner
+// quotes doubled; numbers are bare, with '.' or the locale's decimal
+// separator. Field names ignore case; text compares case-sensitively; a
+// quoted value against a date, time or date-time field is read with the
+// locale's formats. A null cell fails every comparison.
+//
+// Ordering: "Name" or "Name:D" (descending); several fields joined by ';'.
+// The sort is stable; nulls come first ascending, last descending.
+class MemTable {
+public:
+    enum class State { Inactive, Browse, Insert, Edit };
+
+    MemTable();
+    explicit MemTable(std::vector<FieldDef> fields);
+    ~MemTable();
+    MemTable(const MemTable&) = delete;
+    MemTable& operator=(const MemTable&) = delete;
+
+    // --- fields (declared while the table is closed)
+    void addField(FieldDef def);
+    void clearFields();
+    int fieldCount() const;
+    const FieldDef& fieldDef(int index) const;
+    Field& field(int index);
+    // Name lookup ignores case; fieldByName throws FieldNotFound.
+    Field& fieldByName(std::string_view name);
+    Field* findField(std::string_view name);
+    int fieldIndex(std::string_view name) const; // -1 when none
+
+    // --- life cycle
+    void open();  // the declared fields become the columns; no rows
+    void close(); // drops the rows; fields stay declared
+    bool active() const;
+    State state() const;
+    // Drops every row (fields, filter and ordering stay).
+    void emptyDataSet();
+
+    // --- editing the current row. Navigating, appending or emptying while a
+    // row is being edited posts it first, as bound controls expect; cancel()
+    // drops it instead.
+    void append();
+    void edit();
+    void post();
+    void cancel();
+
+    // Typed setters on the row being edited, by field index: the bulk path.
+    // A value of another type is converted where that is lossless or the
+    // platform does it (integer to float, date to date-time); otherwise
+    // ConversionError.
+    void setInteger(int field, std::int32_t v);
+    void setFloat(int field, double v);
+    void setText(int field, std::string_view v); // cut to the field's size
+    void setDate(int field, DateDays v);
+    void setTime(int field, TimeMs v);
+    void setDateTime(int field, DateTimeMs v);
+    void setNull(int field);
+    void setAsString(int field, std::string_view text);
+
+    // --- navigation in the view
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const;
+    bool bof() const;
+    // 1-based position of the current row in the view; 0 with no current row.
+    int recNo() const;
+    void setRecNo(int recNo); // clamped to the view
+    // Rows in the view (after the filter).
+    int recordCount() const;
+    // Posted rows, filter ignored.
+    int totalRowCount() const;
+
+    // --- filter and ordering
+    // Setting the text while the filter is on applies it at once; a malformed
+    // expression then throws FilterError and the previous text and view stay.
+    void setFilter(std::string_view expression);
+    const std::string& filter() const;
+    // Switching on parses the text; on FilterError the filter stays off.
+    void setFiltered(bool on);
+    bool filtered() const;
+    // FieldNotFound or TableError for a malformed text; the previous ordering stays.
+    void setIndexFieldNames(std::string_view names);
+    const std::string& indexFieldNames() const;
+
+    // --- cell access by view row (0-based) for grids; std::out_of_range outside the view
+    bool isNull(int row, int field) const;
+    std::int32_t integerAt(int row, int field) const;
+    double floatAt(int row, int field) const;
+    std::string_view textAt(int row, int field) const; // valid until the next change
+    DateDays dateAt(int row, int field) const;
+    TimeMs timeAt(int row, int field) const;
+    DateTimeMs dateTimeAt(int row, int field) const;
+    std::string asStringAt(int row, int field) const;
+    std::string displayTextAt(int row, int field) const;
+    // The physical row behind a view row: rows are numbered in posting order.
+    int physicalRow(int row) const;
+
+    // --- notifications
+    void addObserver(TableObserver* observer);
+    void removeObserver(TableObserver* observer);
+    // Suspends notifications; nests. enableControls at depth 0 reports a
+    // reset if anything changed while suspended.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const;
+
+    // Conversions use these settings, else FormatSettings::current().
+    void setFormatSettings(std::optional<FormatSettings> fs);
+    const FormatSettings& formatSettings() const;
+
+private:
+    friend class Field;
+    std::unique_ptr<detail::Storage> s_;
+};
+
+} // namespace lumeto::memtable
