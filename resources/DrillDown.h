@@ -1,0 +1,49 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/format/FormatSettings.h"
+
+namespace lumeto::resources {
+
+// A click handler of the board and the detail kind it opens.
+struct DrillHandler {
+    std::string_view handler; // "Label3Click"
+    std::string_view kind;    // "BalEntradas", a kind of detailKinds()
+};
+
+// A linked figure: clicking the label runs the handler.
+struct DrillLink {
+    std::string_view label;   // "Label140"
+    std::string_view section; // board section of the row
+    std::string_view row;     // row caption path below the section, e.g. "Entradas › Moto"
+    std::string_view field;   // the figure's balance field
+    std::string_view handler;
+};
+
+// The 22 handlers, in the order the form declares them.
+std::span<const DrillHandler> drillHandlers();
+
+// The 28 linked labels in board order.
+std::span<const DrillLink> drillLinks();
+
+const DrillHandler* findDrillHandler(std::string_view handler);
+const DrillLink* findDrillLink(std::string_view label);
+
+// The detail kind a click on that label opens; empty when the label is no link.
+std::string_view drillKindOf(std::string_view label);
+
+// The period of every drill-down, as two date texts (year-month-day without
+// leading zeros). Outside comparison mode it runs from the first of the
+// calculation date's month, written "01", to the calculation date; in
+// comparison mode from the day after the comparison date to the calculation
+// date. The two ends are not compared.
+struct DetailPeriod {
+    std::string first;
+    std::string last;
+};
+DetailPeriod detailPeriod(DateDays calculationDate, bool comparison, DateDays comparisonDate);
+
+} // namespace lumeto::resources
