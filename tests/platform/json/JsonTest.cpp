@@ -1,0 +1,197 @@
+#include "platform/json/JsonNode.h"
+#include "platform/json/JsonValue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using lumeto::json::Error;
+using lumeto::json::Kind;
+using lumeto::json::Node;
+using lumeto::json::Style;
+using lumeto::json::Value;
+
+namespace {
+
+struct WriteCase {
+    const char* why;
+    const char* json;
+    const char* ascii;
+    const char* utf8;
+};
+
+TEST(JsonWriter, EscapesAsciiAndUtf8Styles) {
+    const WriteCase cases[] = {
+        {"accented letters become UTF-16 escapes", R"({"nome":"José Conceição"})",
+         R"({"nome":"Jos\u00E9 Concei\u00E7\u00E3o"})", R"({"nome":"José Conceição"})"},
+        {"slash is escaped only for the service", R"(["a/b"])", R"(["a\/b"])", R"(["a/b"])"},
+        {"every control char is a \\u escape", "[\"a\\nb\\u0001\"]", R"(["a\u000Ab\u0001"])",
+         R"(["a\nb\u0001"])"},
+        {"beyond U+FFFF is a surrogate pair", "[\"\xF0\x9F\x98\x80\"]", R"(["\uD83D\uDE00"])",
+         "[\"\xF0\x9F\x98\x80\"]"},
+        {"quote and backslash", R"(["q\"b\\"])", R"(["q\"b\\"])", R"(["q\"b\\"])"},
+        {"DEL (127) stays literal", "[\"\x7F\"]", "[\"\x7F\"]", "[\"\x7F\"]"},
+        {"numbers keep their kind", R"([1,-2,2.5,1.0,1e2,18446744073709551615,true,null])",
+         R"([1,-2,2.5,1.0,100.0,18446744073709551615,true,null])",
+         R"([1,-2,2.5,1.0,100.0,18446744073709551615,true,null])"},
+        {"member order is kept, whitespace dropped", R"({ "z" : 1, "a" : {}, "m" : [ ] })",
+         R"({"z":1,"a":{},"m":[]})", R"({"z":1,"a":{},"m":[]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Value v = Value::parse(c.json);
+        EXPECT_EQ(v.toJson(Style::Ascii), c.ascii);
+        EXPECT_EQ(v.toJson(Style::Utf8), c.utf8);
+        // Round trip: what we write reads back to the same text.
+        EXPECT_EQ(Value::parse(v.toJson(Style::Ascii)).toJson(Style::Ascii), c.ascii);
+        EXPECT_EQ(Node::from(v).toJson(Style::Ascii), c.ascii);
+    }
+}
+
+TEST(JsonValue, ParseTellsJsonFromOtherText) {
+    EXPECT_FALSE(Value::tryParse("<html><body>erro</body></html>"));
+    EXPECT_FALSE(Value::tryParse(""));
+    EXPECT_FALSE(Value::tryParse("{\"a\":"));
+    EXPECT_EQ(Value::tryParse("[1,2]")->kind(), Kind::Array);
+    EXPECT_EQ(Value::tryParse("42")->kind(), Kind::Number);
+    EXPECT_TRUE(Value::parse(" {} ").isEmptyObject());
+    EXPECT_FALSE(Value::parse(R"({"a":1})").isEmptyObject());
+    EXPECT_THROW(Value::parse("nada"), Error);
+}
+
+TEST(JsonValue, LookupByNameAndPath) {
+    const Value v = Value::parse(
+        R"({"success":true,"data":{"clientes":[{"id":7,"nome":"Ana"},{"id":8}]},"x.y":1})");
+    struct {
+        const char* path;
+        const char* text; // nullptr: not found
+    } cases[] = {
+        {"success", "true"},
+        {"data.clientes[0].nome", "Ana"},
+        {"data.clientes[1].id", "8"},
+        {"data.clientes[2].id", nullptr},
+        {"data.clientes[x]", nullptr},
+        {"data..clientes", nullptr},
+        {"data.", nullptr},
+        {"Success", nullptr}, // names are exact
+        {"missing", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto found = v.find(c.path);
+        ASSERT_EQ(found.has_value(), c.text != nullptr);
+        if (c.text) {
+            EXPECT_EQ(found->text(), c.text);
+        }
+    }
+    EXPECT_EQ(Value::parse("[[1,2],[3]]").path("[0][1]").asInt32(), 2);
+    try {
+        v.at("count");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Value 'count' not found");
+        EXPECT_EQ(e.className(), "EJSONException");
+    }
+    // A sub-value keeps its document alive on its own.
+    const Value row = Value::parse(R"({"r":[{"id":"z"}]})").path("r[0]");
+    EXPECT_EQ(row.at("id").asString(), "z");
+}
+
+TEST(JsonValue, IteratesMembersAndElementsInOrder) {
+    const Value v = Value::parse(R"({"id":1,"cd":"A","data":"2018-10-01","list":[3,1,2]})");
+    std::vector<std::string> names;
+    for (const auto& m : v.members())
+        names.emplace_back(m.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"id", "cd", "data", "list"}));
+    std::vector<int> items;
+    for (const Value& e : v.at("list").elements())
+        items.push_back(e.asInt32());
+    EXPECT_EQ(items, (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(v.at("list").element(2).asInt32(), 2);
+    EXPECT_THROW(v.at("list").element(3), Error);
+    int none = 0;
+    for (const auto& m : v.at("id").members())
+        none += static_cast<int>(m.name.size());
+    for (const Value& e : Value::emptyArray().elements())
+        none += e.asInt32();
+    EXPECT_EQ(none, 0);
+}
+
+TEST(JsonValue, TypedReadsConvertOrFailWithTheirMessage) {
+    const Value v = Value::parse(R"({"s12":"12","n12":12,"s125":"12.5","n125":12.5,"t":true,)"
+                                 R"("f":false,"z":null,"big":3000000000,"o":{},"sb":"True",)"
+                                 R"("s0":"0","abc":"abc"})");
+    EXPECT_EQ(v.at("s12").asInt32(), 12);
+    EXPECT_EQ(v.at("n12").asInt32(), 12);
+    EXPECT_EQ(v.at("t").asInt32(), 1);
+    EXPECT_EQ(v.at("f").asInt32(), 0);
+    EXPECT_EQ(v.at("big").asInt64(), 3000000000LL);
+    EXPECT_DOUBLE_EQ(v.at("s125").asDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(v.at("n125").asDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(v.at("n12").asDouble(), 12.0);
+    EXPECT_EQ(v.at("z").asString(), "");
+    EXPECT_EQ(v.at("n125").asString(), "12.5");
+    EXPECT_EQ(v.at("f").asString(), "false");
+    EXPECT_TRUE(v.at("t").asBoolean());
+    EXPECT_TRUE(v.at("sb").asBoolean());
+    EXPECT_FALSE(v.at("s0").asBoolean());
+    EXPECT_TRUE(v.at("n12").asBoolean());
+
+    struct {
+        const char* member;
+        int (*read)(const Value&);
+        const char* message;
+    } failures[] = {
+        {"n125", [](const Value& x) { return x.asInt32(); }, "'12.5' is not a valid integer value"},
+        {"s125", [](const Value& x) { return x.asInt32(); }, "'12.5' is not a valid integer value"},
+        {"big", [](const Value& x) { return x.asInt32(); },
+         "'3000000000' is not a valid integer value"},
+        {"z", [](const Value& x) { return x.asInt32(); },
+         "Conversion from JSON null to Integer is not supported"},
+        {"z", [](const Value& x) { return static_cast<int>(x.asDouble()); },
+         "Conversion from JSON null to Double is not supported"},
+        {"z", [](const Value& x) { return static_cast<int>(x.asBoolean()); },
+         "Conversion from JSON null to Boolean is not supported"},
+        {"o", [](const Value& x) { return static_cast<int>(x.asString().size()); },
+         "Conversion from JSON object to string is not supported"},
+        {"abc", [](const Value& x) { return static_cast<int>(x.asDouble()); },
+         "'abc' is not a valid floating point value"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.message);
+        try {
+            f.read(v.at(f.member));
+            ADD_FAILURE() << "no failure";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), f.message);
+        }
+    }
+}
+
+TEST(JsonNode, BuildsAndChangesObjects) {
+    Node body = Node::from(Value::parse(R"({"data":[{"id":1,"nome":"Ana"}],"message":"m"})"));
+    Node rows = Node::array();
+    for (const Node& row : body.get("data")->elements()) {
+        Node copy = row;
+        copy.remove("id");
+        rows.push(std::move(copy));
+    }
+    EXPECT_TRUE(body.remove("data"));
+    EXPECT_FALSE(body.remove("data"));
+    body.add("data", std::move(rows));
+    EXPECT_EQ(body.toJson(), R"({"message":"m","data":[{"nome":"Ana"}]})");
+
+    Node o = Node::object();
+    o.set("a", 1);
+    o.set("b", "x/y");
+    o.set("a", false); // replaced in place
+    o.add("c", Node());
+    o.add("d", 2.5);
+    EXPECT_EQ(o.toJson(), R"({"a":false,"b":"x\/y","c":null,"d":2.5})");
+    EXPECT_EQ(o.toJson(Style::Utf8), R"({"a":false,"b":"x/y","c":null,"d":2.5})");
+    EXPECT_THROW(o.push(1), Error);
+    EXPECT_THROW(Node(1).members(), Error);
+}
+
+} // namespace
