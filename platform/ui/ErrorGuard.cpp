@@ -1,0 +1,56 @@
+#include "platform/ui/ErrorGuard.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace lumeto::ui {
+
+namespace {
+
+ErrorSink& sink() {
+    static ErrorSink s;
+    return s;
+}
+
+void showBox(QWidget* parent, const QString& message) {
+    QString title = QGuiApplication::applicationDisplayName();
+    if (title.isEmpty())
+        title = QStringLiteral("Lumeto_Win");
+    QMessageBox::critical(parent, title, message, QMessageBox::Ok);
+}
+
+} // namespace
+
+void setErrorSink(ErrorSink s) {
+    sink() = std::move(s);
+}
+
+void showError(QWidget* parent, const QString& message) {
+    if (sink())
+        sink()(parent, message);
+    else
+        showBox(parent, message);
+}
+
+QString currentExceptionMessage() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Erro desconhecido");
+    }
+}
+
+ErrorRecorder::ErrorRecorder() {
+    setErrorSink([this](QWidget*, const QString& message) { messages_.append(message); });
+}
+
+ErrorRecorder::~ErrorRecorder() {
+    setErrorSink({});
+}
+
+} // namespace lumeto::ui

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <utility>
+
+class QWidget;
+
+namespace lumeto::ui {
+
+// Where a failure inside an event handler ends up: by default the standard
+// error box, a critical QMessageBox with the message.
+using ErrorSink = std::function<void(QWidget* parent, const QString& message)>;
+
+// Replaces the sink; an empty one restores the message box.
+void setErrorSink(ErrorSink sink);
+
+// Shows the message through the current sink.
+void showError(QWidget* parent, const QString& message);
+
+// The message of the exception in flight, for use inside a catch block.
+QString currentExceptionMessage();
+
+// Runs fn; Qt must never see an exception leave a handler, so one that escapes
+// is shown through the sink and swallowed. True when fn returned normally.
+template <class F> bool guard(QWidget* parent, F&& fn) noexcept {
+    try {
+        std::forward<F>(fn)();
+        return true;
+    } catch (...) {
+        try {
+            showError(parent, currentExceptionMessage());
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+// A slot that runs fn under the guard: connect(b, &QPushButton::clicked, guarded(this, ...)).
+template <class F> auto guarded(QWidget* parent, F fn) {
+    return [parent, fn = std::move(fn)](auto&&...) {
+        guard(parent, fn);
+    };
+}
+
+// Test helper: collects the messages instead of showing them while it lives.
+class ErrorRecorder {
+public:
+    ErrorRecorder();
+    ~ErrorRecorder();
+    ErrorRecorder(const ErrorRecorder&) = delete;
+    ErrorRecorder& operator=(const ErrorRecorder&) = delete;
+
+    const QStringList& messages() const { return messages_; }
+    void clear() { messages_.clear(); }
+
+private:
+    QStringList messages_;
+};
+
+} // namespace lumeto::ui
