@@ -1,0 +1,82 @@
+#include "platform/ini/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using lumeto::ini::IniFile;
+
+namespace {
+
+const char* kSample = "; KRV settings\r\n"
+                      "[General]\r\n"
+                      "URLBase=https://velmora.example:9443/api\r\n"
+                      "StoreDefault = Varençal \r\n"
+                      "Empty=\r\n"
+                      "urlbase=http://second.example\r\n"
+                      "  Indented=yes\r\n"
+                      "Quoted=\"a b\"\r\n"
+                      "Comment=value ; note\r\n"
+                      "# another comment\r\n"
+                      "not a key line\r\n"
+                      "[lumeto_win]\r\n"
+                      "User=operador\r\n"
+                      "[GENERAL]\r\n"
+                      "Extra=1\r\n";
+
+} // namespace
+
+TEST(IniFile, ReadsTheWayWindowsProfileFunctionsDo) {
+    const IniFile ini = IniFile::fromText(kSample);
+    struct Case {
+        const char* why;
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plain key", "General", "URLBase", "https://velmora.example:9443/api"},
+        {"section and key ignore case", "GENERAL", "urlBASE", "https://velmora.example:9443/api"},
+        {"blanks around name and value are trimmed, UTF-8 kept", "General", "StoreDefault",
+         "Varençal"},
+        {"an empty value is not the default", "General", "Empty", ""},
+        {"an indented key is a key", "General", "Indented", "yes"},
+        {"one pair of quotes is dropped", "General", "Quoted", "a b"},
+        {"an inline comment after a blank is dropped", "General", "Comment", "value"},
+        {"a section reopened later adds keys", "general", "Extra", "1"},
+        {"another section", "Lumeto_Win", "user", "operador"},
+        {"absent key gives the default", "General", "Missing", "dflt"},
+        {"absent section gives the default", "Other", "URLBase", "dflt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.readString(c.section, c.key, "dflt"), c.expected) << c.why;
+    EXPECT_TRUE(ini.contains("general", "empty"));
+    EXPECT_FALSE(ini.contains("general", "not a key line"));
+}
+
+TEST(IniFile, AnOverlongLineIsCutAndItsRestIsNoKey) {
+    std::string longValue(300, 'x');
+    const IniFile ini = IniFile::fromText("[S]\nLong=" + longValue + "=tail\nNext=1\n");
+    EXPECT_EQ(ini.readString("S", "Long").size(), 199u - 5u);
+    EXPECT_EQ(ini.readString("S", "Next"), "1");
+    EXPECT_FALSE(ini.contains("S", std::string(195, 'x')));
+}
+
+TEST(IniFile, FromFileAndMissingFile) {
+    EXPECT_TRUE(IniFile::fromFile("/nonexistent/dir/KRV.ini").empty());
+    EXPECT_EQ(IniFile::fromFile("/nonexistent/KRV.ini").readString("General", "URLBase", "d"), "d");
+
+    auto path = std::filesystem::temp_directory_path() /
+                ("ini_test_" + std::to_string(::getpid()) + ".ini");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "\xEF\xBB\xBF[General]\nStoreDefault=arvela\n";
+    }
+    const IniFile ini = IniFile::fromFile(path.string());
+    std::filesystem::remove(path);
+    EXPECT_EQ(ini.readString("General", "StoreDefault"), "arvela");
+}
