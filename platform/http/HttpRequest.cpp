@@ -1,0 +1,370 @@
+#include "platform/http/HttpRequest.h"
+
+#include "platform/http/Charset.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+namespace lumeto::http {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct EasyDeleter {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+struct UrlDeleter {
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+using Easy = std::unique_ptr<CURL, EasyDeleter>;
+using Multi = std::unique_ptr<CURLM, MultiDeleter>;
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+using Url = std::unique_ptr<CURLU, UrlDeleter>;
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Scheme, host and port of a URL, or "host:port" for messages.
+struct Origin {
+    std::string scheme, host, port;
+    bool operator==(const Origin&) const = default;
+    std::string where() const { return host + ":" + port; }
+};
+
+std::optional<Origin> originOf(const std::string& url) {
+    Url u(curl_url());
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    Origin o;
+    auto part = [&](CURLUPart what, std::string& into, unsigned flags) {
+        char* s = nullptr;
+        if (curl_url_get(u.get(), what, &s, flags) == CURLUE_OK && s) {
+            into = s;
+            curl_free(s);
+        }
+    };
+    part(CURLUPART_SCHEME, o.scheme, 0);
+    part(CURLUPART_HOST, o.host, 0);
+    part(CURLUPART_PORT, o.port, CURLU_DEFAULT_PORT);
+    std::transform(o.scheme.begin(), o.scheme.end(), o.scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(o.host.begin(), o.host.end(), o.host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return o;
+}
+
+// What one hop of the transfer collects; the callbacks write into it.
+struct Hop {
+    const Request* request = nullptr;
+    std::string raw;
+    std::string statusLine;
+    std::vector<Header> headers;
+    std::int64_t expected = -1;
+    SteadyClock::time_point lastByte = SteadyClock::now();
+    curl_off_t lastUp = 0;
+    bool cancelled = false;
+};
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* hop = static_cast<Hop*>(user);
+    const std::size_t n = size * count;
+    hop->lastByte = SteadyClock::now();
+    std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    if (line.starts_with("HTTP/")) {
+        // A new status line (after 100 Continue): start the header list again.
+        hop->statusLine = std::string(line);
+        hop->headers.clear();
+    } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        hop->headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
+    }
+    return n;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* hop = static_cast<Hop*>(user);
+    hop->raw.append(data, size * count);
+    hop->lastByte = SteadyClock::now();
+    return size * count;
+}
+
+int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    auto* hop = static_cast<Hop*>(user);
+    if (ulnow != hop->lastUp) {
+        hop->lastUp = ulnow;
+        hop->lastByte = SteadyClock::now();
+    }
+    if (hop->request->progress &&
+        !hop->request->progress(static_cast<std::int64_t>(dlnow),
+                                dltotal > 0 ? static_cast<std::int64_t>(dltotal) : -1)) {
+        hop->cancelled = true;
+        return 1;
+    }
+    return 0;
+}
+
+Error failure(CURLcode code, const char* detail, const Origin& where, long connectMs) {
+    const std::string why = *detail ? detail : curl_easy_strerror(code);
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return {kConnectionError, "Falha de conexão com " + where.where() + ": " + why};
+    case CURLE_OPERATION_TIMEDOUT:
+        return {kTimeoutError, "Tempo esgotado ao conectar a " + where.where() + " (" +
+                                   std::to_string(connectMs) + " ms)"};
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return {kTlsError, "Falha na conexão segura com " + where.where() + ": " + why};
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return {kTransportError, "Endereço inválido: " + why};
+    default:
+        return {kTransportError, "Falha na comunicação com " + where.where() + ": " + why};
+    }
+}
+
+bool hasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Runs one hop to its end on the multi handle, watching the read time-out.
+CURLcode run(CURLM* multi, CURL* easy, Hop& hop, long readTimeoutMs, bool& readTimedOut) {
+    curl_multi_add_handle(multi, easy);
+    bool connected = false;
+    int running = 1;
+    CURLcode result = CURLE_OK;
+    while (true) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+                if (msg->msg == CURLMSG_DONE)
+                    result = msg->data.result;
+            break;
+        }
+        const auto now = SteadyClock::now();
+        if (!connected) {
+            curl_off_t connectTime = 0;
+            curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTime);
+            if (connectTime > 0) {
+                connected = true;
+                hop.lastByte = now;
+            }
+        }
+        long wait = 100;
+        if (connected) {
+            const auto idle =
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - hop.lastByte).count();
+            if (idle >= readTimeoutMs) {
+                readTimedOut = true;
+                result = CURLE_OPERATION_TIMEDOUT;
+                break;
+            }
+            wait = std::min<long>(wait, readTimeoutMs - static_cast<long>(idle));
+        }
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long>(wait, 1)), nullptr);
+    }
+    curl_multi_remove_handle(multi, easy);
+    return result;
+}
+
+} // namespace
+
+std::string Response::header(std::string_view name) const {
+    for (const auto& h : headers)
+        if (iequals(h.name, name))
+            return h.value;
+    return {};
+}
+
+Response perform(const Request& request) {
+    globalInit();
+    Response response;
+    response.url = request.url;
+    const auto first = originOf(request.url);
+    if (!first) {
+        response.error = Error{kTransportError, "Endereço inválido: " + request.url};
+        return response;
+    }
+    for (const auto& h : request.headers) {
+        if (hasLineBreak(h.name) || hasLineBreak(h.value)) {
+            // A line break would let the value add headers of its own.
+            response.error =
+                Error{kTransportError, "Cabeçalho inválido '" + h.name + "': quebra de linha"};
+            return response;
+        }
+    }
+
+    Easy easy(curl_easy_init());
+    Multi multi(curl_multi_init());
+    if (!easy || !multi) {
+        response.error = Error{kTransportError, "Não foi possível iniciar a requisição"};
+        return response;
+    }
+
+    std::string method = request.method;
+    std::optional<std::string> body = request.body;
+    std::string url = request.url;
+    Origin where = *first;
+    for (int redirects = 0;; ++redirects) {
+        CURL* h = easy.get();
+        curl_easy_reset(h);
+        char errbuf[CURL_ERROR_SIZE] = {};
+        Hop hop;
+        hop.request = &request;
+
+        Slist headers;
+        auto addHeader = [&](const std::string& line) {
+            curl_slist* l = curl_slist_append(headers.get(), line.c_str());
+            if (l) {
+                (void)headers.release();
+                headers.reset(l);
+            }
+        };
+        const bool sameOrigin = where == *first;
+        for (const auto& hd : request.headers) {
+            if (!sameOrigin && iequals(hd.name, "Authorization"))
+                continue;
+            addHeader(hd.name + ": " + hd.value);
+        }
+        addHeader("Expect:"); // no 100-continue round trip before a body
+
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L); // followed below, hop by hop
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!request.caFile.empty())
+            curl_easy_setopt(h, CURLOPT_CAINFO, request.caFile.c_str());
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::max(request.connectTimeoutMs, 1L));
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &hop);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &hop);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &hop);
+        if (method == "GET") {
+            curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        } else if (method != "POST") {
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+        if (body || method == "POST") {
+            const std::string& b = body ? *body : std::string();
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(b.size()));
+            curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, b.c_str());
+        }
+
+        bool readTimedOut = false;
+        const CURLcode rc =
+            run(multi.get(), h, hop, std::max(request.readTimeoutMs, 1L), readTimedOut);
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        response.status = static_cast<int>(status);
+        response.statusLine = hop.statusLine;
+        response.headers = std::move(hop.headers);
+        response.url = url;
+        response.contentType = response.header("Content-Type");
+        response.body = decodeToUtf8(hop.raw, charsetOf(response.contentType));
+
+        if (hop.cancelled) {
+            response.error = Error{kCancelledError, "Operação cancelada pelo usuário"};
+            return response;
+        }
+        if (readTimedOut) {
+            response.error =
+                Error{kTimeoutError, "Tempo esgotado: nenhum dado de " + where.where() + " em " +
+                                         std::to_string(request.readTimeoutMs) + " ms"};
+            return response;
+        }
+        if (rc != CURLE_OK) {
+            response.error = failure(rc, errbuf, where, request.connectTimeoutMs);
+            return response;
+        }
+
+        if (status >= 300 && status < 400 && status != 304) {
+            char* location = nullptr;
+            curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
+            if (location && *location) {
+                if (redirects >= request.maxRedirects) {
+                    response.error =
+                        Error{kRedirectError, "Redirecionamentos demais (mais de " +
+                                                  std::to_string(request.maxRedirects) + ")"};
+                    return response;
+                }
+                const std::string next = location;
+                const auto nextOrigin = originOf(next);
+                if (!nextOrigin ||
+                    (nextOrigin->scheme != "http" && nextOrigin->scheme != "https")) {
+                    response.error = Error{kRedirectError, "Redirecionamento inválido: " + next};
+                    return response;
+                }
+                // As browsers do: 303 always, and 301/302 after a POST, go on as GET.
+                if ((status == 303 && method != "HEAD") ||
+                    ((status == 301 || status == 302) && method == "POST")) {
+                    method = "GET";
+                    body.reset();
+                }
+                url = next;
+                where = *nextOrigin;
+                continue;
+            }
+        }
+        const bool accepted = (status >= 200 && status < 300) ||
+                              std::find(request.passThrough.begin(), request.passThrough.end(),
+                                        status) != request.passThrough.end();
+        if (!accepted) {
+            std::string line = response.statusLine;
+            if (line.empty())
+                line = "HTTP " + std::to_string(status);
+            response.error = Error{kHttpError, line};
+        }
+        return response;
+    }
+}
+
+} // namespace lumeto::http

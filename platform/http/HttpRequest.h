@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumeto::http {
+
+struct Header {
+    std::string name;
+    std::string value;
+};
+
+// Class names of transport failures, as the client hands them to its error event.
+inline constexpr const char* kConnectionError = "EConnectionError"; // refused, unreachable, reset
+inline constexpr const char* kTimeoutError = "ETimeoutError";       // connect or read time-out
+inline constexpr const char* kTlsError = "ETLSError";               // handshake, certificate
+inline constexpr const char* kHttpError = "EHTTPError";             // a status not accepted
+inline constexpr const char* kRedirectError = "ERedirectError";     // too many or bad redirects
+inline constexpr const char* kCancelledError = "ECancelledError";   // the progress hook stopped it
+inline constexpr const char* kTransportError = "ETransportError";   // anything else
+
+struct Error {
+    std::string className;
+    std::string message;
+};
+
+// Called while the reply arrives, also while waiting for it; received is the
+// number of body bytes so far, expected the announced length or -1. Returning
+// false cancels the request.
+using Progress = std::function<bool(std::int64_t received, std::int64_t expected)>;
+
+struct Request {
+    std::string method = "GET";
+    std::string url;
+    std::vector<Header> headers;
+    std::optional<std::string> body; // nullopt: the request carries no body
+    long connectTimeoutMs = 15000;
+    // The longest wait for a byte once connected; not a bound on the transfer.
+    long readTimeoutMs = 15000;
+    int maxRedirects = 15;
+    // Statuses whose body is returned instead of failing (2xx always are).
+    std::vector<int> passThrough;
+    // An extra CA bundle for HTTPS; empty uses the system's.
+    std::string caFile;
+    Progress progress;
+};
+
+struct Response {
+    int status = 0;
+    std::string statusLine; // "HTTP/1.1 404 Not Found"
+    std::vector<Header> headers;
+    std::string contentType;
+    std::string body; // decoded by the reply's charset, always UTF-8
+    std::string url;  // after redirects
+    // Set when the request failed; body and status may still hold what came.
+    std::optional<Error> error;
+
+    explicit operator bool() const { return !error; }
+    // First header of that name, ignoring case; empty when absent.
+    std::string header(std::string_view name) const;
+};
+
+// Sends one request on a handle of its own: HTTP/1.1, redirects followed up to
+// maxRedirects (the Authorization header goes only to the first URL's
+// scheme, host and port), TLS peer and host verified. Never throws for
+// transport failures: they come back in Response::error.
+Response perform(const Request& request);
+
+} // namespace lumeto::http
