@@ -9,10 +9,10 @@ namespace lumeto::resources {
 enum class BalanceFieldType { Integer, Text, Time, Float };
 
 struct BalanceField {
-    std::string_view name;  // wire name and view field name, e.g. "estoqueEntradas"
+    std::string_view name; // wire name and view field name, e.g. "estoqueEntradas"
     BalanceFieldType type;
-    int size;               // characters for Text, 0 otherwise
-    bool percentage;        // a number of per cent rather than an amount
+    int size;        // characters for Text, 0 otherwise
+    bool percentage; // a number of per cent rather than an amount
 };
 
 // The 236 fields of one balance record in record order: id, cd, data, hora,

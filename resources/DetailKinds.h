@@ -8,7 +8,7 @@ namespace lumeto::resources {
 enum class ColumnType { Integer, Text, Date, DateTime, Decimal };
 
 struct DetailColumn {
-    std::string_view name;          // column (table field) name, e.g. "Fabricante"
+    std::string_view name; // column (table field) name, e.g. "Fabricante"
     ColumnType type;
     int size;                       // characters for Text, 0 otherwise
     std::string_view member;        // JSON member of the row, e.g. "fabricante"
@@ -18,16 +18,16 @@ struct DetailColumn {
 
 // How the total label of a kind is computed.
 enum class TotalRule {
-    Sum,      // "Total: " + sum of totalMember over the rows
-    SumTwo,   // "Total Lucro: " + sum of totalMember + " | Total Venda: " + sum of secondMember
-    LastRow,  // "Total: " + the totalMember column of the last row posted
+    Sum,     // "Total: " + sum of totalMember over the rows
+    SumTwo,  // "Total Lucro: " + sum of totalMember + " | Total Venda: " + sum of secondMember
+    LastRow, // "Total: " + the totalMember column of the last row posted
 };
 
 struct DetailKind {
-    int number;                    // 1..22, the order in which kinds are compared
-    std::string_view name;         // "BalFaturamento"; lower-cased it is route segment and reply member
-    std::string_view segment;      // "balfaturamento"
-    std::string_view title;        // window title, e.g. "Faturamento"
+    int number;               // 1..22, the order in which kinds are compared
+    std::string_view name;    // "BalFaturamento"; lower-cased it is route segment and reply member
+    std::string_view segment; // "balfaturamento"
+    std::string_view title;   // window title, e.g. "Faturamento"
     std::span<const DetailColumn> columns;
     TotalRule rule;
     std::string_view totalMember;  // JSON member summed (or read from the last row)
