@@ -1,0 +1,92 @@
+#include "platform/report/ReportPage.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace lumeto::reporting {
+
+std::string Color::hex() const {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", r, g, b);
+    return buf;
+}
+
+std::optional<Color> Color::fromHex(std::string_view text) {
+    if (text.size() != 7 || text[0] != '#')
+        return std::nullopt;
+    std::uint8_t v[3];
+    for (int i = 0; i < 3; ++i) {
+        unsigned n = 0;
+        for (int k = 0; k < 2; ++k) {
+            const char c =
+                static_cast<char>(std::tolower(static_cast<unsigned char>(text[1 + i * 2 + k])));
+            if (c >= '0' && c <= '9')
+                n = n * 16 + static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                n = n * 16 + static_cast<unsigned>(c - 'a' + 10);
+            else
+                return std::nullopt;
+        }
+        v[i] = static_cast<std::uint8_t>(n);
+    }
+    return Color{v[0], v[1], v[2]};
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+ReportTemplate::ReportTemplate(std::string name, PageSetup setup)
+    : name_(std::move(name)), setup_(setup) {}
+
+ReportObject& ReportTemplate::add(ReportObject object) {
+    if (!object.name.empty() && find(object.name))
+        throw ReportError("O relatório já tem um objeto chamado '" + object.name + "'");
+    objects_.push_back(std::move(object));
+    return objects_.back();
+}
+
+ReportObject* ReportTemplate::find(std::string_view name) {
+    for (auto& o : objects_)
+        if (equalsIgnoringCase(o.name, name))
+            return &o;
+    return nullptr;
+}
+
+const ReportObject* ReportTemplate::find(std::string_view name) const {
+    return const_cast<ReportTemplate*>(this)->find(name);
+}
+
+ReportObject& ReportTemplate::object(std::string_view name) {
+    if (auto* o = find(name))
+        return *o;
+    throw ReportError("Objeto '" + std::string(name) + "' não encontrado no relatório " + name_);
+}
+
+const PreparedPage& ReportTemplate::prepare() {
+    PreparedPage page;
+    page.setup = setup_;
+    page.objects.reserve(objects_.size());
+    for (const auto& o : objects_) {
+        ReportObject placed = o;
+        placed.rect.x += setup_.marginLeft;
+        placed.rect.y += setup_.marginTop;
+        page.objects.push_back(std::move(placed));
+    }
+    prepared_ = std::move(page);
+    return *prepared_;
+}
+
+const PreparedPage& ReportTemplate::prepared() const {
+    if (!prepared_)
+        throw ReportError("O relatório " + name_ + " ainda não foi preparado");
+    return *prepared_;
+}
+
+} // namespace lumeto::reporting

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/report/ExportSettings.h"
+#include "platform/report/ReportPage.h"
+
+#include <QMainWindow>
+#include <QPrinter>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QToolBar;
+
+namespace lumeto::reporting {
+
+class PageView;
+
+// The preview of a prepared page: shows it at 100 %, prints it, sets up the
+// page, exports it with its five filters (each with a file dialog proposing
+// the filter's default name, or quickly to that name), zooms, finds texts,
+// copies the page as a picture, and saves or opens a prepared page.
+class ReportPreview : public QMainWindow {
+    Q_OBJECT
+public:
+    ReportPreview(PreparedPage page, ExportFilters filters, QString title,
+                  QWidget* parent = nullptr);
+    ~ReportPreview() override;
+
+    const PreparedPage& page() const { return page_; }
+    double zoom() const;
+    void setZoom(double factor);
+
+    // The work behind the toolbar, without dialogs; each raises ReportError.
+    void exportTo(ExportFormat format, const QString& path);
+    void savePreparedPage(const QString& path);
+    void openPreparedPage(const QString& path);
+    // Marks the objects whose text contains `text` (case ignored) and
+    // returns how many there are.
+    int find(const QString& text);
+    void copyPage();
+
+    // Where quick exports go (the user's documents folder by default).
+    void setQuickExportFolder(const QString& folder) { quickFolder_ = folder; }
+    QString quickExportFolder() const { return quickFolder_; }
+    // Replaces the error box, for callers that report otherwise.
+    void setErrorReporter(std::function<void(const QString&)> reporter) {
+        reportError_ = std::move(reporter);
+    }
+
+private:
+    void buildActions();
+    void exportWithDialog(ExportFormat format);
+    void quickExport(ExportFormat format);
+    void guarded(const std::function<void()>& work);
+    void print();
+    void pageSetup();
+    void findNext();
+
+    PreparedPage page_;
+    ExportFilters filters_;
+    QString title_;
+    QPrinter printer_;
+    PageView* view_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QComboBox* zoomBox_ = nullptr;
+    QLineEdit* findEdit_ = nullptr;
+    QLabel* pageLabel_ = nullptr;
+    QString lastFolder_;
+    QString quickFolder_;
+    std::function<void(const QString&)> reportError_;
+    std::vector<int> matches_;
+    std::size_t currentMatch_ = 0;
+};
+
+// The preview's toolbar and menu texts, for callers and tests.
+QString exportActionText(ExportFormat format);
+
+} // namespace lumeto::reporting
