@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QTableView;
+
+class TVelmoraConnection;
+
+namespace lumeto::json {
+class Value;
+}
+namespace lumeto::memtable {
+class MemTable;
+}
+namespace lumeto::resources {
+struct DetailKind;
+}
+
+namespace lumeto::detail {
+
+class CaptionPanel;
+class ColumnMenus;
+class DetailGridModel;
+class FilterBox;
+class RecordNavigator;
+
+// The detail window: the rows behind one figure of the board, one table per
+// kind, sorted and filtered through the column titles. Created without an
+// owner, filled by GetData, shown modally; it frees itself when closed.
+//
+//   auto* w = new TfrmLocalizarPedido();
+//   w->setWindowTitle(kind);
+//   w->resize(width, height);
+//   w->GetData(kind, store, date1, date2, &connection); // throws on failure
+//   w->exec();
+class TfrmLocalizarPedido : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLocalizarPedido(QWidget* parent = nullptr);
+    ~TfrmLocalizarPedido() override;
+
+    // Fetches the kind's rows for the store and the period and loads them.
+    // The texts go into the route unchanged (the kind lower-cased). Throws
+    // the failure (request failed, member missing, a value that does not
+    // convert); rows posted before it stay in the kind's table, unattached.
+    void GetData(const QString& FModel, const QString& FCD, const QString& FDate1,
+                 const QString& FDate2, TVelmoraConnection* FConnection);
+
+    // The route GetData sends for these inputs.
+    static std::string detailRoute(const QString& FModel, const QString& FCD, const QString& FDate1,
+                                   const QString& FDate2);
+
+    // --- state, as the grid and the strips show it
+    // The table attached to dsTodos; nullptr until a loader attaches one.
+    memtable::MemTable* attachedTable() const;
+    // The memory table of a kind, attached or not.
+    memtable::MemTable& kindTable(const resources::DetailKind& kind);
+    DetailGridModel* dsTodos() const { return dsTodos_; }
+    QTableView* grid() const { return DBGrid1; }
+    QString totalText() const;     // Label2
+    QString filterCaption() const; // Panel2's caption
+    const QString& filterField() const { return FilterField; }
+    int filterMode() const { return FilterMode; }
+    FilterBox* filterBox() const { return Panel1; }
+
+    // --- the handlers of the window, callable as the user would trigger them.
+    // These throw; the connected slots run them through the error guard.
+    // Sets FilterField and opens the column's menu (none for a date-and-time
+    // column); returns the menu chosen. popup false only chooses it.
+    QMenu* DBGrid1TitleClick(int column, bool popup = true);
+    void sortAscending();
+    void sortDescending();
+    void LimparFiltro1Click();
+    void ShowFilterBox(int mode, const QString& operatorText);
+    void Button1Click();
+    void Button2Click();
+    void FitColumns();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void wireHandlers();
+    void loadKind(const resources::DetailKind& kind, const json::Value& rows);
+    void attach(memtable::MemTable* table);
+    void syncGridToTable();
+
+    QTableView* DBGrid1 = nullptr;
+    QLabel* lblEsc = nullptr;
+    RecordNavigator* DBNavigator1 = nullptr;
+    CaptionPanel* Panel2 = nullptr;
+    QLabel* Label2 = nullptr;
+    FilterBox* Panel1 = nullptr;
+    DetailGridModel* dsTodos_ = nullptr;
+    ColumnMenus* menus_ = nullptr;
+
+    std::vector<std::unique_ptr<memtable::MemTable>> tables_;
+    QString FilterField;
+    int FilterMode = 0;
+    QString FilterCaption;
+    bool syncing_ = false;
+};
+
+} // namespace lumeto::detail
