@@ -1,0 +1,123 @@
+#include "platform/report/PageExport.h"
+#include "platform/report/PageFile.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace lumeto::reporting;
+
+namespace {
+
+PreparedPage smallPage() {
+    PreparedPage page;
+    auto add = [&](std::string name, RectMm r, std::string text) {
+        ReportObject o;
+        o.name = std::move(name);
+        o.rect = r;
+        o.text = std::move(text);
+        o.font = {"Arial Narrow", 8, false, false};
+        page.objects.push_back(o);
+    };
+    add("Memo47", {14, 10, 99, 5}, "BALANCETE EMPRESARIAL");
+    add("Memo27", {32, 33.4, 27, 4}, "-1.234,56");
+    add("Memo28", {32, 37.4, 27, 4}, "0,00");
+    return page;
+}
+
+ExportFilters filters() {
+    ExportFilters f;
+    f.pdf.defaultFileName = "Balancete - ARVELA 15-3-2019";
+    f.pdf.author = "FastReport";
+    f.pdf.subject = "Relatório em PDF";
+    return f;
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(ReportPreview, OpensAtFullSizeWithItsToolbarInPortuguese) {
+    ReportPreview preview(smallPage(), filters(), "Balancete");
+    EXPECT_DOUBLE_EQ(preview.zoom(), 1.0);
+    for (const char* name : {"pbPrint", "pbLoad", "pbSave", "pbPageSetup", "pbCopy"}) {
+        auto* a = preview.findChild<QAction*>(name);
+        ASSERT_TRUE(a) << name;
+        EXPECT_TRUE(a->isEnabled()) << name;
+    }
+    EXPECT_EQ(preview.findChild<QAction*>("pbPrint")->text(), "Imprimir");
+    for (const char* name : {"pbZoom", "pbFind", "pbNavigator"})
+        EXPECT_TRUE(preview.findChild<QWidget*>(name)) << name;
+    for (const char* name : {"pbExport", "pbExportQuick"}) {
+        auto* button = preview.findChild<QToolButton*>(name);
+        ASSERT_TRUE(button) << name;
+        QStringList texts;
+        for (auto* a : button->menu()->actions())
+            texts << a->text();
+        EXPECT_EQ(texts, (QStringList{"Exportar para PDF", "Exportar para Excel 2007 (XLSX)",
+                                      "Exportar para HTML", "Exportar para Excel (XML)",
+                                      "Exportar para imagem JPEG"}));
+    }
+    preview.setZoom(2.0);
+    EXPECT_DOUBLE_EQ(preview.zoom(), 2.0);
+}
+
+TEST(ReportPreview, FindsSavesOpensAndCopies) {
+    QTemporaryDir dir;
+    ReportPreview preview(smallPage(), filters(), "Balancete");
+    EXPECT_EQ(preview.find("balancete"), 1);
+    EXPECT_EQ(preview.find(",5"), 1);
+    EXPECT_EQ(preview.find("nada"), 0);
+
+    const QString path = dir.filePath("pagina.lpp");
+    preview.savePreparedPage(path);
+    ReportPreview other(PreparedPage{}, filters(), "Outro");
+    other.openPreparedPage(path);
+    EXPECT_EQ(other.page(), preview.page());
+
+    preview.copyPage();
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(1123, 794)); // A4 landscape at 96 dpi
+}
+
+TEST(ReportPreview, ExportsUnderTheProposedNamesAndReportsFailures) {
+    QTemporaryDir dir;
+    ReportPreview preview(smallPage(), filters(), "Balancete");
+    preview.setQuickExportFolder(dir.path());
+    auto* quick = preview.findChild<QToolButton*>("pbExportQuick");
+    quick->menu()->actions()[0]->trigger(); // PDF
+    quick->menu()->actions()[2]->trigger(); // HTML: the engine's name
+    EXPECT_TRUE(QFile::exists(dir.filePath("Balancete - ARVELA 15-3-2019.pdf")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("Sem título.html")));
+
+    const QString info = run("pdfinfo", {dir.filePath("Balancete - ARVELA 15-3-2019.pdf")});
+    EXPECT_TRUE(info.contains(QRegularExpression("Author:\\s+FastReport"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Subject:\\s+Relatório em PDF")))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n")));
+
+    QStringList errors;
+    preview.setErrorReporter([&](const QString& e) { errors << e; });
+    preview.setQuickExportFolder(dir.filePath("falta"));
+    quick->menu()->actions()[0]->trigger();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Não foi possível gravar o arquivo"))
+        << errors[0].toStdString();
+    EXPECT_FALSE(QDir(dir.filePath("falta")).exists());
+}
