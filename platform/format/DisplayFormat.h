@@ -38,7 +38,7 @@ private:
         bool grouping = false;
         bool hasDigits = false;
     };
-    std::string render(const Section& sec, const std::string& digits, int exponent, bool negative,
+    std::string render(const Section& sec, const std::string& digits, int pointPos, bool negative,
                        const FormatSettings& fs) const;
 
     std::string pattern_;
