@@ -12,8 +12,9 @@ class QLabel;
 class QMenu;
 class QTableView;
 
+namespace velmora {
 class TVelmoraConnection;
-
+}
 namespace lumeto::json {
 class Value;
 }
@@ -52,7 +53,7 @@ public:
     // the failure (request failed, member missing, a value that does not
     // convert); rows posted before it stay in the kind's table, unattached.
     void GetData(const QString& FModel, const QString& FCD, const QString& FDate1,
-                 const QString& FDate2, TVelmoraConnection* FConnection);
+                 const QString& FDate2, velmora::TVelmoraConnection* FConnection);
 
     // The route GetData sends for these inputs.
     static std::string detailRoute(const QString& FModel, const QString& FCD, const QString& FDate1,
