@@ -1,0 +1,351 @@
+#include "velmora/Velmora.DB.h"
+
+#include "platform/crypto/Digest.h"
+#include "platform/format/FormatSettings.h"
+#include "platform/json/JsonNode.h"
+#include "velmora/Velmora.Errors.h"
+#include "velmora/Velmora.Registry.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+
+namespace velmora {
+
+namespace json = lumeto::json;
+namespace http = lumeto::http;
+
+namespace {
+
+// Statuses whose body Get returns instead of failing.
+std::vector<int> getPassThrough() {
+    std::vector<int> codes;
+    for (int c = 300; c <= 307; ++c)
+        codes.push_back(c);
+    for (int c = 400; c <= 417; ++c)
+        codes.push_back(c);
+    for (int c = 500; c <= 505; ++c)
+        codes.push_back(c);
+    return codes;
+}
+
+bool isBlank(const std::string& s) {
+    for (const char c : s)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+std::string textOf(const json::Value& reply, std::string_view member) {
+    return reply.at(member).text();
+}
+
+} // namespace
+
+std::string Capitalize(const std::string& S) {
+    std::string out = S;
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (!out.empty() && out.front() >= 'a' && out.front() <= 'z')
+        out.front() = static_cast<char>(out.front() - 'a' + 'A');
+    return out;
+}
+
+TDB::TDB(std::string URLBase_, std::string AuthUser, std::string AuthPassword,
+         std::string AuthRealm)
+    : URLBase(std::move(URLBase_)) {
+    FAuth.user = std::move(AuthUser);
+    FAuth.password = std::move(AuthPassword);
+    FAuth.realm = std::move(AuthRealm);
+}
+
+std::string TDB::GetAuthentication(const std::string& URI, const std::string& Method, bool Basic) {
+    if (Basic)
+        return "Basic " + lumeto::crypto::base64Encode(FAuth.user + ":" + FAuth.password);
+    if (FAuth.user.empty())
+        return "Digest";
+    char nc[9];
+    std::snprintf(nc, sizeof nc, "%08x", FAuth.nonceCount++);
+    const auto& fs = lumeto::FormatSettings::current();
+    const std::string cnonce =
+        lumeto::crypto::md5Hex(fs.formatDateTime(lumeto::toDateTimeMs(lumeto::Clock::now())));
+    lumeto::crypto::DigestInput in;
+    in.user = FAuth.user;
+    in.realm = FAuth.realm;
+    in.password = FAuth.password;
+    in.method = Method;
+    in.uri = URI;
+    in.nonce = "";
+    in.nc = nc;
+    in.cnonce = cnonce;
+    in.qop = FAuth.qop;
+    return "Digest username=\"" + FAuth.user + "\", realm=\"" + FAuth.realm +
+           "\", nonce=\"\", algorithm=\"MD5\", uri=\"" + URI + "\", qop=\"" + FAuth.qop +
+           "\", nc=" + nc + ", cnonce=\"" + cnonce + "\", response=\"" +
+           lumeto::crypto::digestResponse(in) + "\"";
+}
+
+http::Response TDB::Send(const std::string& Method, const std::string& Route,
+                         const std::optional<std::string>& Body) {
+    http::Request r;
+    r.method = Method;
+    r.url = URLBase + "/" + Route;
+    r.headers = {{"Authorization", GetAuthentication(Route, Method, BasicAuthorization)},
+                 {"Content-Type", "application/json"},
+                 {"Content-Encoding", "utf-8"}};
+    r.connectTimeoutMs = TimeOut;
+    r.readTimeoutMs = TimeOut;
+    r.body = Body;
+    if (Method == "GET")
+        r.passThrough = getPassThrough();
+    r.caFile = CAFile;
+    r.progress = OnProgress;
+    return http::perform(r);
+}
+
+std::optional<json::Value> TDB::Request(const std::string& Method, const std::string& Route,
+                                        const std::optional<std::string>& Body) {
+    const http::Response res = Send(Method, Route, Body);
+    if (res.error)
+        throw Exception(res.error->className, res.error->message);
+    return ParseResponse(res.body);
+}
+
+std::optional<json::Value> TDB::ParseResponse(const std::string& Body) {
+    FLastMessage = Body;
+    if (isBlank(Body))
+        return json::Value::emptyObject();
+    // Parsed as Unicode, so accented names reach the caller intact.
+    auto reply = json::Value::tryParse(Body);
+    if (!reply)
+        return std::nullopt;
+    if (!reply->isObject())
+        throw invalidCast();
+    if (reply->isEmptyObject())
+        return reply;
+    if (textOf(*reply, "success") == "false")
+        return reply;
+    if (reply->at("status").asInt32() >= 300)
+        return reply;
+    FDataCount = reply->at("count").asInt32();
+    if (OnResponse)
+        OnResponse(*this, FDataCount);
+    if (DataLimit > 0 && FDataCount > DataLimit && OnCancelled)
+        OnCancelled(*this);
+    return reply;
+}
+
+std::unique_ptr<TController> TDB::JsonToController(const std::optional<json::Value>& Reply,
+                                                   const std::string& ModelName) {
+    const json::Value reply = Reply ? *Reply : json::Value::emptyObject();
+    std::string name = ModelName;
+    if (name.empty()) {
+        const auto datatype = reply.get("datatype");
+        if (!datatype || datatype->text().empty())
+            throw json::notFound("datatype");
+        name = Capitalize(datatype->text());
+    }
+    const std::string className = "Velmora." + name + ".Controller.T" + name + "Controller";
+    std::unique_ptr<TController> controller;
+    if (const auto* entry = ClassRegistry::find(className)) {
+        if (!entry->makeController)
+            throw invalidCast();
+        controller = entry->makeController();
+    } else {
+        controller = std::make_unique<TController>();
+    }
+    controller->FromJson(reply);
+    return controller;
+}
+
+std::string TDB::RemoveDataAttributes(const std::string& Source,
+                                      const std::vector<std::string>& AIgnoreDataAttributes) {
+    const auto parsed = json::Value::tryParse(Source);
+    if (!parsed || !parsed->isObject())
+        throw invalidCast();
+    json::Node body = json::Node::from(*parsed);
+    const json::Node* data = body.get("data");
+    if (!data)
+        throw json::notFound("data");
+    if (!data->isArray())
+        throw invalidCast();
+    json::Node rows = json::Node::array();
+    for (const json::Node& element : data->elements()) {
+        if (!element.isObject())
+            throw invalidCast();
+        json::Node copy = element;
+        for (const auto& name : AIgnoreDataAttributes)
+            copy.remove(name);
+        rows.push(std::move(copy));
+    }
+    body.remove("data");
+    body.add("data", std::move(rows));
+    return body.toJson(json::Style::Ascii);
+}
+
+void TDB::ReportError(const std::exception& e) {
+    std::string className = "Exception";
+    if (const auto* v = dynamic_cast<const Exception*>(&e))
+        className = v->className();
+    else if (const auto* j = dynamic_cast<const json::Error*>(&e))
+        className = j->className();
+    if (OnError)
+        OnError(*this, className, e.what());
+}
+
+std::optional<json::Value> TDB::Fetch(const std::string& Method, const std::string& Route) {
+    try {
+        return Request(Method, Route, std::nullopt);
+    } catch (const std::exception& e) {
+        ReportError(e);
+        return json::Value::emptyObject();
+    }
+}
+
+json::Value TDB::FetchData(const std::string& Method, const std::string& Route) {
+    const auto reply = Fetch(Method, Route);
+    if (IsEmptyJSON(reply))
+        return json::Value::emptyArray();
+    const json::Value data = reply->at("data");
+    if (!data.isArray())
+        throw invalidCast();
+    return data;
+}
+
+std::unique_ptr<TController> TDB::FetchController(const std::string& Method,
+                                                  const std::string& Route,
+                                                  const std::string& ModelReturnName) {
+    const auto reply = Fetch(Method, Route);
+    // A failed or empty reply gives no controller, not one with default values
+    // that would read as a success.
+    if (IsEmptyJSON(reply))
+        return nullptr;
+    try {
+        return JsonToController(reply, ModelReturnName);
+    } catch (const std::exception& e) {
+        ReportError(e);
+        return nullptr;
+    }
+}
+
+std::unique_ptr<TController> TDB::SendModel(const std::string& Method, const std::string& Route,
+                                            const TRequest& ARequest,
+                                            const std::vector<std::string>& AIgnoreDataAttributes) {
+    // Built before anything is sent; its failures are the caller's.
+    const std::string body = RemoveDataAttributes(ARequest.ToJsonString(), AIgnoreDataAttributes);
+    try {
+        return JsonToController(Request(Method, Route, body), "");
+    } catch (const std::exception& e) {
+        ReportError(e);
+        return nullptr;
+    }
+}
+
+std::optional<json::Value> TDB::SendText(const std::string& Method, const std::string& Route,
+                                         const std::string& ARequest, bool& AResult) {
+    AResult = false;
+    std::optional<std::string> body;
+    if (Method != "DELETE")
+        body = isBlank(ARequest) ? std::string() : RemoveDataAttributes(ARequest, {});
+    try {
+        auto reply = Request(Method, Route, body);
+        AResult = !IsEmptyJSON(reply) && textOf(*reply, "success") == "true";
+        return reply;
+    } catch (const std::exception& e) {
+        AResult = false;
+        ReportError(e);
+        return std::nullopt;
+    }
+}
+
+std::optional<json::Value> TDB::Get(const std::string& Route, bool) {
+    return Fetch("GET", Route);
+}
+
+json::Value TDB::Get(const std::string& Route, bool, bool) {
+    return FetchData("GET", Route);
+}
+
+std::unique_ptr<TController> TDB::Get(const std::string& Route,
+                                      const std::string& ModelReturnName) {
+    return FetchController("GET", Route, ModelReturnName);
+}
+
+std::optional<json::Value> TDB::Options(const std::string& Route, bool) {
+    return Fetch("OPTIONS", Route);
+}
+
+json::Value TDB::Options(const std::string& Route, bool, bool) {
+    return FetchData("OPTIONS", Route);
+}
+
+std::unique_ptr<TController> TDB::Options(const std::string& Route,
+                                          const std::string& ModelReturnName) {
+    return FetchController("OPTIONS", Route, ModelReturnName);
+}
+
+std::unique_ptr<TController> TDB::Post(const std::string& Route, const TRequest& ARequest,
+                                       const std::vector<std::string>& AIgnoreDataAttributes) {
+    return SendModel("POST", Route, ARequest, AIgnoreDataAttributes);
+}
+
+std::unique_ptr<TController> TDB::Patch(const std::string& Route, const TRequest& ARequest,
+                                        const std::vector<std::string>& AIgnoreDataAttributes) {
+    return SendModel("PATCH", Route, ARequest, AIgnoreDataAttributes);
+}
+
+std::unique_ptr<TController> TDB::Put(const std::string& Route, const TRequest& ARequest,
+                                      const std::vector<std::string>& AIgnoreDataAttributes) {
+    return SendModel("PUT", Route, ARequest, AIgnoreDataAttributes);
+}
+
+std::optional<json::Value> TDB::Post(const std::string& Route, const std::string& ARequest,
+                                     bool& AResult) {
+    return SendText("POST", Route, ARequest, AResult);
+}
+
+std::optional<json::Value> TDB::Patch(const std::string& Route, const std::string& ARequest,
+                                      bool& AResult) {
+    return SendText("PATCH", Route, ARequest, AResult);
+}
+
+std::unique_ptr<TController> TDB::Delete(const std::string& Route) {
+    try {
+        return JsonToController(Request("DELETE", Route, std::nullopt), "");
+    } catch (const std::exception& e) {
+        ReportError(e);
+        return nullptr;
+    }
+}
+
+std::optional<json::Value> TDB::Delete(const std::string& Route, bool& AResult) {
+    return SendText("DELETE", Route, "", AResult);
+}
+
+bool TDB::IsEmptyJSON(const std::optional<json::Value>& JSON) {
+    return !JSON || JSON->isEmptyObject();
+}
+
+void TDB::SaveToFile(const std::string& FileName) const {
+    std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw Exception("EFCreateError", "Não foi possível criar o arquivo '" + FileName + "'");
+    // Lines end in CR, LF or CR LF; each is written back with CR LF.
+    const std::string& text = FLastMessage;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        out << text.substr(start, end - start) << "\r\n";
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
+            text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    if (!out.flush())
+        throw Exception("EFCreateError", "Não foi possível gravar o arquivo '" + FileName + "'");
+}
+
+} // namespace velmora
