@@ -352,8 +352,11 @@ private:
     Literal literal(const Operand& o, const Column& c) const {
         Literal lit;
         const std::string& name = c.def.name;
-        if (o.kind == Operand::Field)
+        if (o.kind == Operand::Field) {
+            if (find_(o.text) < 0)
+                fail(o, "campo '" + o.text + "' não encontrado");
             fail(o, "comparação entre dois campos não é suportada ('" + o.text + "')");
+        }
         switch (c.def.type) {
         case FieldType::Integer:
         case FieldType::Float:

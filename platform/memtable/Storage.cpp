@@ -143,7 +143,7 @@ void Storage::resolveCurrent() {
         }
     }
     if (pos < 0) {
-        current = n ? viewRow(0) : -1;
+        current = n ? static_cast<std::int64_t>(viewRow(0)) : -1;
         pos = n ? 0 : -1;
     }
 }
