@@ -1,6 +1,8 @@
 #include "platform/report/ReportPage.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 namespace lumeto::reporting {
@@ -30,6 +32,12 @@ std::optional<Color> Color::fromHex(std::string_view text) {
         v[i] = static_cast<std::uint8_t>(n);
     }
     return Color{v[0], v[1], v[2]};
+}
+
+bool PageSetup::isA4() const {
+    const double shortSide = std::min(paperWidth, paperHeight);
+    const double longSide = std::max(paperWidth, paperHeight);
+    return std::abs(shortSide - 210) < 0.5 && std::abs(longSide - 297) < 0.5;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {

@@ -81,6 +81,8 @@ struct PageSetup {
     double paperHeight = 210;
     Orientation orientation = Orientation::Landscape;
     double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
+    // 297 x 210 mm either way round, which spreadsheets call paper 9.
+    bool isA4() const;
     friend bool operator==(const PageSetup&, const PageSetup&) = default;
 };
 

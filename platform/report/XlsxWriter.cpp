@@ -103,7 +103,8 @@ void writeXlsx(const PreparedPage& page, const XlsxExportSettings&, const std::s
             throw ReportError("Não foi possível criar a planilha \"" + path + "\"");
 
         const auto& s = page.setup;
-        worksheet_set_paper(ws, 9); // A4
+        if (s.isA4())
+            worksheet_set_paper(ws, 9);
         if (s.orientation == Orientation::Landscape)
             worksheet_set_landscape(ws);
         else

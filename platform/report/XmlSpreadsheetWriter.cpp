@@ -137,9 +137,9 @@ std::string xmlSpreadsheet(const PreparedPage& page, const XmlExportSettings& se
            "\"/><PageMargins x:Bottom=\"" + num(s.marginBottom / 25.4, 0.001) + "\" x:Left=\"" +
            num(s.marginLeft / 25.4, 0.001) + "\" x:Right=\"" + num(s.marginRight / 25.4, 0.001) +
            "\" x:Top=\"" + num(s.marginTop / 25.4, 0.001) +
-           "\"/></PageSetup><FitToPage/><Print><ValidPrinterInfo/><PaperSizeIndex>9</"
-           "PaperSizeIndex><FitHeight>1</FitHeight></Print><DoNotDisplayGridlines/></"
-           "WorksheetOptions>\n";
+           "\"/></PageSetup><FitToPage/><Print><ValidPrinterInfo/>" +
+           std::string(s.isA4() ? "<PaperSizeIndex>9</PaperSizeIndex>" : "") +
+           "<FitHeight>1</FitHeight></Print><DoNotDisplayGridlines/></WorksheetOptions>\n";
     out += "</Worksheet>\n</Workbook>\n";
     return out;
 }
