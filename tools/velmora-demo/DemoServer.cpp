@@ -1,0 +1,246 @@
+#include "tools/velmora-demo/DemoServer.h"
+
+#include "resources/DetailKinds.h"
+#include "tools/velmora-demo/BalanceBook.h"
+#include "tools/velmora-demo/DemoDates.h"
+#include "tools/velmora-demo/DetailReply.h"
+#include "tools/velmora-demo/Envelope.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace lumeto::demo {
+
+namespace {
+
+constexpr const char* kJson = "application/json; charset=utf-8";
+
+// What the log line of the request being served on this thread reports; the
+// handler, the streaming of its body and the logger all run on one thread.
+struct RequestStats {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::uint64_t streamed = 0;
+};
+thread_local RequestStats tStats;
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+    std::vector<std::string_view> parts;
+    for (std::size_t pos = 0;;) {
+        const auto next = s.find(sep, pos);
+        parts.push_back(s.substr(pos, next - pos));
+        if (next == std::string_view::npos)
+            return parts;
+        pos = next + 1;
+    }
+}
+
+// Request text goes to the log as printable ASCII only.
+std::string printable(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F) {
+            out += c;
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "%%%02X", u);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+void fail(httplib::Response& res, int status, std::string_view message) {
+    res.status = status;
+    res.set_content(envelope(false, status, message), kJson);
+}
+
+} // namespace
+
+struct DemoServer::Impl {
+    ServerOptions options;
+    std::ostream* log;
+    DemoData data;
+    httplib::Server server;
+    std::mutex logMutex;
+    std::thread thread;
+    bool bound = false;
+    std::atomic<bool> finished{false};
+
+    Impl(ServerOptions o, std::ostream* l) : options(std::move(o)), log(l), data(options.data) {
+        auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+            serve(req, res);
+        };
+        server.Get(".*", handler);
+        server.Options(".*", handler);
+        auto notFound = [](const httplib::Request&, httplib::Response& res) {
+            fail(res, 404, "Rota não encontrada");
+        };
+        server.Post(".*", notFound);
+        server.Put(".*", notFound);
+        server.Patch(".*", notFound);
+        server.Delete(".*", notFound);
+        server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+            tStats = RequestStats{};
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+            if (res.body.empty())
+                res.set_content(
+                    envelope(false, res.status,
+                             res.status == 404 ? "Rota não encontrada" : "Requisição inválida"),
+                    kJson);
+        });
+        server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+            logLine(req, res);
+        });
+    }
+
+    void logLine(const httplib::Request& req, const httplib::Response& res) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - tStats.start)
+                            .count();
+        const std::uint64_t bytes = res.body.size() + tStats.streamed;
+        tStats = RequestStats{};
+        if (!log)
+            return;
+        char when[32];
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
+        std::lock_guard lock(logMutex);
+        *log << when << ' ' << printable(req.method) << ' ' << printable(req.path) << ' '
+             << res.status << ' ' << bytes << " bytes " << ms << " ms\n";
+        log->flush();
+    }
+
+    // The route as the client signs it: the request target after the base
+    // path and its "/", query string included ("/" for the connection test).
+    static std::string signedRoute(const httplib::Request& req, std::string_view route) {
+        const std::string prefix = std::string(kBasePath) + "/";
+        if (req.target.compare(0, prefix.size(), prefix) == 0)
+            return req.target.substr(prefix.size());
+        return std::string(route);
+    }
+
+    void serve(const httplib::Request& req, httplib::Response& res) {
+        if (options.latencyMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.latencyMs));
+        const std::string prefix = std::string(kBasePath) + "/";
+        if (req.path.compare(0, prefix.size(), prefix) != 0)
+            return fail(res, 404, "Rota não encontrada");
+        const std::string_view route = std::string_view(req.path).substr(prefix.size());
+
+        if (!authorized(req.get_header_value("Authorization"), req.method, signedRoute(req, route),
+                        options.credentials)) {
+            res.set_header("WWW-Authenticate", "Digest realm=\"" + options.credentials.realm +
+                                                   "\", qop=\"auth\", nonce=\"\", algorithm=MD5");
+            return fail(res, 401, "Não autorizado: usuário ou senha inválidos");
+        }
+
+        if (route == "/") {
+            res.status = 200;
+            res.set_content(envelope(true, 200, "Serviço Velmora de demonstração disponível"),
+                            kJson);
+            return;
+        }
+        const auto parts = split(route, '/');
+        if (parts.size() == 2 && parts[0] == "balancete")
+            return balance(parts[1], res);
+        if (parts.size() == 6 && parts[0] == "balancete" && parts[1] == "detalhamento")
+            return detail(parts, res);
+        fail(res, 404, "Rota não encontrada");
+    }
+
+    void balance(std::string_view dateText, httplib::Response& res) {
+        const auto date = parseRouteDate(dateText);
+        if (!date)
+            return fail(res, 400,
+                        "Data inválida: " + std::string(dateText) +
+                            " (use ano-mês-dia, por exemplo 2019-3-15)");
+        std::string body;
+        writeBalancete(body, data, *date);
+        res.status = 200;
+        res.set_content(std::move(body), kJson);
+    }
+
+    void detail(const std::vector<std::string_view>& parts, httplib::Response& res) {
+        const resources::DetailKind* kind = resources::findDetailKind(parts[2]);
+        if (!kind)
+            return fail(res, 404, "Detalhamento desconhecido: " + std::string(parts[2]));
+        const auto first = parseRouteDate(parts[4]);
+        const auto last = parseRouteDate(parts[5]);
+        if (!first || !last)
+            return fail(res, 400,
+                        "Data inválida: " + std::string(first ? parts[5] : parts[4]) +
+                            " (use ano-mês-dia, por exemplo 2019-3-15)");
+        auto reply = std::make_shared<DetailReply>(data, *kind, findStore(parts[3]), *first, *last);
+        res.status = 200;
+        // Sent in chunks as it is generated, so the size of a reply never
+        // decides the memory it takes.
+        res.set_chunked_content_provider(kJson, [reply](std::size_t, httplib::DataSink& sink) {
+            std::string piece;
+            if (!reply->next(piece)) {
+                sink.done();
+                return true;
+            }
+            tStats.streamed += piece.size();
+            return sink.write(piece.data(), piece.size());
+        });
+    }
+};
+
+DemoServer::DemoServer(ServerOptions options, std::ostream* log)
+    : impl_(std::make_unique<Impl>(std::move(options), log)) {}
+
+DemoServer::~DemoServer() {
+    stop();
+}
+
+int DemoServer::bind() {
+    auto& o = impl_->options;
+    int port = o.port;
+    bool ok = true;
+    if (port == 0)
+        ok = (port = impl_->server.bind_to_any_port(o.host)) > 0;
+    else
+        ok = impl_->server.bind_to_port(o.host, port);
+    if (!ok)
+        throw std::runtime_error("Não foi possível escutar em " + o.host + ":" +
+                                 std::to_string(o.port) + " (endereço inválido ou porta em uso)");
+    impl_->bound = true;
+    return port;
+}
+
+void DemoServer::run() {
+    impl_->server.listen_after_bind();
+}
+
+int DemoServer::start() {
+    const int port = bind();
+    impl_->finished = false;
+    impl_->thread = std::thread([this] {
+        run();
+        impl_->finished = true;
+    });
+    while (!impl_->server.is_running() && !impl_->finished)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return port;
+}
+
+void DemoServer::stop() {
+    impl_->server.stop();
+    if (impl_->thread.joinable())
+        impl_->thread.join();
+}
+
+} // namespace lumeto::demo

@@ -1,0 +1,150 @@
+// velmora-demo: a local data service that speaks the module's wire format
+// over generated books of the ten stores.
+
+#include "platform/secret/Secret.h"
+#include "tools/velmora-demo/DemoServer.h"
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <pthread.h>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace lumeto::demo;
+
+constexpr const char* kUsage =
+    "Uso: velmora-demo [opções]\n"
+    "  --listen ENDEREÇO:PORTA  onde escutar (padrão 127.0.0.1:8002; porta 0 escolhe uma livre)\n"
+    "  --seed N                 semente dos dados gerados (padrão 1)\n"
+    "  --rows N                 linhas por resposta de detalhamento (padrão 300)\n"
+    "  --latency-ms N           atraso simulado por requisição (padrão 0)\n"
+    "  --user NOME              usuário aceito (padrão admin)\n"
+    "  --realm NOME             realm do Digest (padrão Velmora)\n"
+    "  --password-file ARQUIVO  arquivo com a senha, legível só pelo dono\n"
+    "A senha vem de VELMORA_PASSWORD ou de --password-file; nunca da linha de comando.\n";
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::int64_t number(std::string_view option, const std::string& text, std::int64_t min,
+                    std::int64_t max) {
+    std::size_t used = 0;
+    long long v = 0;
+    try {
+        v = std::stoll(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || text.empty() || v < min || v > max)
+        throw UsageError("Valor inválido para " + std::string(option) + ": '" + text +
+                         "' (esperado um inteiro de " + std::to_string(min) + " a " +
+                         std::to_string(max) + ")");
+    return v;
+}
+
+struct Options {
+    ServerOptions server;
+    std::string passwordFile;
+};
+
+Options parse(int argc, char** argv) {
+    Options o;
+    o.server.credentials.user = "admin";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        }
+        if (arg == "--password" || arg.rfind("--password=", 0) == 0)
+            throw UsageError("A senha não é aceita na linha de comando: use VELMORA_PASSWORD "
+                             "ou --password-file");
+        if (i + 1 >= argc)
+            throw UsageError("Opção desconhecida ou sem valor: " + std::string(arg));
+        const std::string value = argv[++i];
+        if (arg == "--listen") {
+            const auto colon = value.rfind(':');
+            if (colon == std::string::npos || colon == 0)
+                throw UsageError("Endereço inválido para --listen: '" + value +
+                                 "' (esperado ENDEREÇO:PORTA)");
+            std::string host = value.substr(0, colon);
+            if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+                host = host.substr(1, host.size() - 2);
+            o.server.host = host;
+            o.server.port = static_cast<int>(number(arg, value.substr(colon + 1), 0, 65535));
+        } else if (arg == "--seed") {
+            o.server.data.seed = static_cast<std::uint64_t>(
+                number(arg, value, 0, std::numeric_limits<std::int64_t>::max()));
+        } else if (arg == "--rows") {
+            o.server.data.rowsPerReply = number(arg, value, 1, 100'000'000);
+        } else if (arg == "--latency-ms") {
+            o.server.latencyMs = static_cast<int>(number(arg, value, 0, 600'000));
+        } else if (arg == "--user") {
+            o.server.credentials.user = value;
+        } else if (arg == "--realm") {
+            o.server.credentials.realm = value;
+        } else if (arg == "--password-file") {
+            o.passwordFile = value;
+        } else {
+            throw UsageError("Opção desconhecida: " + std::string(arg));
+        }
+    }
+    if (o.server.credentials.user.empty())
+        throw UsageError("O usuário não pode ser vazio");
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    try {
+        o = parse(argc, argv);
+        const auto password = lumeto::secret::servicePassword(o.passwordFile);
+        if (!password || password->empty()) {
+            std::cerr << "velmora-demo: nenhuma senha definida: defina VELMORA_PASSWORD ou use "
+                         "--password-file\n";
+            return 2;
+        }
+        o.server.credentials.password = *password;
+    } catch (const UsageError& e) {
+        std::cerr << "velmora-demo: " << e.what() << "\n\n" << kUsage;
+        return 2;
+    } catch (const lumeto::secret::SecretError& e) {
+        std::cerr << "velmora-demo: " << e.what() << '\n';
+        return 2;
+    }
+
+    // The signals are taken by sigwait below, never by a handler that would
+    // interrupt the server's threads; the threads started later inherit the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    try {
+        DemoServer server(o.server, &std::cerr);
+        const int port = server.start();
+        std::cerr << "velmora-demo: escutando em http://" << o.server.host << ':' << port
+                  << kBasePath << " (semente " << o.server.data.seed << ", "
+                  << o.server.data.rowsPerReply << " linhas por detalhamento)" << std::endl;
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        std::cerr << "velmora-demo: encerrando" << std::endl;
+        server.stop();
+    } catch (const std::exception& e) {
+        std::cerr << "velmora-demo: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
