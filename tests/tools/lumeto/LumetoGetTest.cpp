@@ -1,0 +1,191 @@
+#include "platform/crypto/Digest.h"
+#include "tests/velmora/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+using lumeto::testing::Reply;
+using lumeto::testing::TestServer;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the lumeto binary with the given words and password variable (none
+// when empty), capturing both output streams.
+CliRun lumeto(const std::vector<std::string>& words, const std::string& password = "s3cr3t") {
+    const fs::path dir = fs::temp_directory_path();
+    const fs::path out = dir / ("lumeto-out-" + std::to_string(::getpid()));
+    const fs::path err = dir / ("lumeto-err-" + std::to_string(::getpid()));
+    std::vector<std::string> argvStore{LUMETO_BIN};
+    argvStore.insert(argvStore.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (auto& a : argvStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e)
+        if (!std::string_view(*e).starts_with("VELMORA_PASSWORD="))
+            envStore.emplace_back(*e);
+    if (!password.empty())
+        envStore.push_back("VELMORA_PASSWORD=" + password);
+    std::vector<char*> envp;
+    for (auto& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    CliRun r;
+    if (posix_spawn(&pid, LUMETO_BIN, &fa, nullptr, argv.data(), envp.data()) == 0) {
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    r.out = slurp(out);
+    r.err = slurp(err);
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+}
+
+TEST(LumetoGet, PrintsTheReplyAndItsEvents) {
+    TestServer server;
+    const std::string base = server.url("/velmora/v2/dornave");
+    server.route("/velmora/v2/dornave/balancete/2018-10-1",
+                 Reply::json("{\"success\":true,\"status\":200,\"count\":2,\"data\":"
+                             "{\"r\":[{\"nome\":\"Jos\xC3\xA9\"}]}}"));
+    server.route("/velmora/v2/dornave/vazio", Reply::json(""));
+    server.route("/velmora/v2/dornave/html", Reply::json("<html></html>"));
+    server.route("/velmora/v2/dornave/nada", Reply::json(R"({"success":false,"status":404})", 404));
+    server.route("/velmora/v2/dornave/lento", Reply::never());
+    struct {
+        std::vector<std::string> words;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"get", "balancete/2018-10-1", "--url", base},
+         0,
+         "{\"success\":true,\"status\":200,\"count\":2,\"data\":{\"r\":[{\"nome\":\"Jos\xC3\xA9\"}]"
+         "}}"
+         "\n",
+         "OnResponse: 2\n"},
+        {{"get", "vazio", "--url=" + base + "/"}, 0, "{}\n", ""},
+        {{"get", "html", "--url", base}, 0, "null\n", ""},
+        {{"get", "nada", "--url", base}, 0, "{\"success\":false,\"status\":404}\n", ""},
+        {{"get", "nada", "--url", base, "--options"},
+         1,
+         "{}\n",
+         "OnError: EHTTPError: HTTP/1.1 404 Not Found\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words[1]);
+        const CliRun r = lumeto(c.words);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+    const auto first = server.requests().front();
+    EXPECT_EQ(first.requestLine(), "GET /velmora/v2/dornave/balancete/2018-10-1 HTTP/1.1");
+    EXPECT_TRUE(first.header("Authorization")
+                    .starts_with("Digest username=\"admin\", realm=\"Velmora\", nonce=\"\""));
+    EXPECT_EQ(server.last().method, "OPTIONS");
+
+    CliRun r = lumeto({"get", "x", "--url", base, "--user", "bia", "--basic"});
+    EXPECT_EQ(server.last().header("Authorization"),
+              "Basic " + lumeto::crypto::base64Encode("bia:s3cr3t"));
+    lumeto({"get", "x", "--url", base, "--realm", "Outro"});
+    EXPECT_NE(server.last().header("Authorization").find("realm=\"Outro\""), std::string::npos);
+
+    r = lumeto({"get", "lento", "--url", base, "--timeout", "300"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "{}\n");
+    EXPECT_TRUE(r.err.starts_with("OnError: ETimeoutError: ")) << r.err;
+    server.release();
+}
+
+TEST(LumetoGet, PasswordComesFromTheEnvironmentOrAnOwnerOnlyFile) {
+    TestServer server;
+    server.reply(Reply::json(R"({"success":false})"));
+    const std::string base = server.url("/b");
+    const fs::path file = fs::temp_directory_path() / "lumeto-cli-password";
+    std::ofstream(file) << "do-arquivo\n";
+    ::chmod(file.c_str(), 0600);
+    CliRun r = lumeto({"get", "x", "--url", base, "--basic", "--password-file", file}, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(server.last().header("Authorization"),
+              "Basic " + lumeto::crypto::base64Encode("admin:do-arquivo"));
+    ::chmod(file.c_str(), 0644);
+    r = lumeto({"get", "x", "--url", base, "--password-file", file}, "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("chmod 600"), std::string::npos) << r.err;
+    fs::remove(file);
+}
+
+TEST(LumetoGet, UsageErrorsArePortugueseWithStatusTwo) {
+    struct {
+        std::vector<std::string> words;
+        const char* password;
+        const char* message;
+    } cases[] = {
+        {{}, "p", "falta o comando"},
+        {{"pegar"}, "p", "comando desconhecido: pegar"},
+        {{"get", "--url", "http://127.0.0.1:1"}, "p", "falta a rota"},
+        {{"get", "a", "b", "--url", "http://127.0.0.1:1"}, "p", "argumento a mais: b"},
+        {{"get", "a"}, "p", "falta a opção --url"},
+        {{"get", "a", "--url"}, "p", "a opção --url precisa de um valor"},
+        {{"get", "a", "--url", "u", "--verbose"}, "p", "opção desconhecida: --verbose"},
+        {{"get", "a", "--url", "u", "--timeout", "abc"}, "p", "valor inválido para --timeout"},
+        {{"get", "a", "--url", "u", "--timeout", "0"}, "p", "valor inválido para --timeout"},
+        {{"get", "a", "--url", "u", "--password", "x"}, "p", "a senha não é aceita"},
+        {{"get", "a", "--url", "u"}, "", "senha do serviço não informada"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const CliRun r = lumeto(c.words, c.password);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.starts_with(std::string("lumeto: ") + c.message)) << r.err;
+        EXPECT_NE(r.err.find("lumeto --help"), std::string::npos);
+    }
+    CliRun r = lumeto({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "lumeto " LUMETO_VERSION "\n");
+    r = lumeto({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("get"), std::string::npos);
+    r = lumeto({"get", "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("Uso: lumeto get ROTA --url URLBASE")) << r.out;
+}
+
+} // namespace

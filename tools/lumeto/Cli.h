@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velmora {
+class TDB;
+}
+
+namespace lumeto::cli {
+
+// A wrong command line: printed with a hint to --help, exit status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct OptionSpec {
+    std::string name; // without the leading "--"
+    bool takesValue = false;
+};
+
+// The words after the command name: positional arguments and --options
+// ("--name value" or "--name=value"). Only the listed options are accepted.
+class Args {
+public:
+    Args(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs);
+
+    const std::vector<std::string>& positional() const { return positional_; }
+    bool has(const std::string& name) const { return values_.count(name) != 0; }
+    std::optional<std::string> value(const std::string& name) const;
+    std::string value(const std::string& name, const std::string& fallback) const;
+    // A required option.
+    std::string required(const std::string& name) const;
+    // A positive integer option, or fallback when absent.
+    int positive(const std::string& name, int fallback) const;
+
+private:
+    std::vector<std::string> positional_;
+    std::map<std::string, std::string> values_;
+};
+
+// Options shared by every command that talks to the service.
+std::vector<OptionSpec> connectionOptions();
+
+// The client of the service from --url, --user (admin), --realm (Velmora),
+// --basic, --timeout and the password (VELMORA_PASSWORD or --password-file,
+// never the command line).
+std::unique_ptr<velmora::TDB> connect(const Args& args);
+
+} // namespace lumeto::cli

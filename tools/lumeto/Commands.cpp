@@ -1,0 +1,16 @@
+#include "tools/lumeto/Commands.h"
+
+namespace lumeto::cli {
+
+const std::vector<Command>& commands() {
+    // A new command: its file, its declaration in Commands.h and one line here.
+    static const std::vector<Command> table = {
+        {"get",
+         "get ROTA --url URLBASE [--user USUARIO] [--realm REALM] [--basic] [--options] "
+         "[--timeout MS] [--password-file ARQUIVO]",
+         "envia GET (ou OPTIONS) à rota e mostra o JSON da resposta", runGet},
+    };
+    return table;
+}
+
+} // namespace lumeto::cli

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lumeto::cli {
+
+// One subcommand of lumeto. run receives the words after the command name
+// and returns the exit status; it throws UsageError for a wrong command line.
+struct Command {
+    const char* name;
+    const char* usage;   // the synopsis after "lumeto "
+    const char* summary; // one line, for --help
+    int (*run)(const std::vector<std::string>& words);
+};
+
+// Every command, in the order --help lists them.
+const std::vector<Command>& commands();
+
+int runGet(const std::vector<std::string>& words);
+
+} // namespace lumeto::cli

@@ -1,0 +1,38 @@
+#include "tools/lumeto/Cli.h"
+#include "tools/lumeto/Commands.h"
+
+#include "velmora/Velmora.DB.h"
+
+#include <iostream>
+
+namespace lumeto::cli {
+
+int runGet(const std::vector<std::string>& words) {
+    auto specs = connectionOptions();
+    specs.push_back({"options", false});
+    const Args args(words, specs);
+    if (args.positional().empty())
+        throw UsageError("falta a rota");
+    if (args.positional().size() > 1)
+        throw UsageError("argumento a mais: " + args.positional()[1]);
+    const std::string& route = args.positional()[0];
+
+    auto db = connect(args);
+    bool failed = false;
+    db->OnError = [&](velmora::TDB&, const std::string& className, const std::string& message) {
+        failed = true;
+        std::cerr << "OnError: " << className << ": " << message << std::endl;
+    };
+    db->OnResponse = [](velmora::TDB&, std::int32_t count) {
+        std::cerr << "OnResponse: " << count << std::endl;
+    };
+    db->OnCancelled = [](velmora::TDB&) {
+        std::cerr << "OnCancelled" << std::endl;
+    };
+
+    const auto reply = args.has("options") ? db->Options(route, true) : db->Get(route, true);
+    std::cout << (reply ? reply->toJson(lumeto::json::Style::Utf8) : "null") << std::endl;
+    return failed ? 1 : 0;
+}
+
+} // namespace lumeto::cli
