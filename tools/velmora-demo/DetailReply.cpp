@@ -65,6 +65,11 @@ std::string_view clip(std::string_view text, int size) {
     return text;
 }
 
+// a mod n in [0, n), also for days before the epoch.
+std::int64_t positiveMod(std::int64_t a, std::int64_t n) {
+    return (a % n + n) % n;
+}
+
 // Division rounded half away from zero.
 std::int64_t roundDiv(std::int64_t a, std::int64_t b) {
     if (b < 0) {
@@ -248,9 +253,9 @@ void DetailReply::writeMember(JsonOut& out, const resources::DetailColumn& colum
         else if (m == "codigo")
             out.integer(10000 + static_cast<std::int64_t>(product) * 7);
         else if (m == "pedido")
-            out.integer(100000 + (dayNumber * 97 + row.inDay / 2) % 900000);
+            out.integer(100000 + positiveMod(dayNumber * 97 + row.inDay / 2, 900000));
         else if (m == "lote")
-            out.integer(1 + dayNumber % 500);
+            out.integer(1 + positiveMod(dayNumber, 500));
         else
             out.integer(rangeOf(h, 1, 9999));
         return;

@@ -131,6 +131,8 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A client that hangs up in the middle of a long reply must not end the service.
+    std::signal(SIGPIPE, SIG_IGN);
 
     try {
         DemoServer server(o.server, &std::cerr);

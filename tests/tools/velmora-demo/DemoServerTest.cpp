@@ -48,6 +48,7 @@ TEST(DemoServer, RoutesAndTheirFailures) {
     } cases[] = {
         {"balancete/2019-3-15", 200, true, 10},
         {"balancete/2019-03-05", 200, true, 10},
+        {"balancete/2019-3-15?loja=1", 200, true, 10}, // signed with its query string
         {"balancete/detalhamento/balvendas/arvela/2019-3-01/2019-3-15", 200, true, 25},
         {"balancete/detalhamento/BalVendas/PV-Corina/2019-3-1/2019-3-15", 200, true, 25},
         {"balancete/detalhamento/balvendas/lojanova/2019-3-01/2019-3-15", 200, true, 0},
