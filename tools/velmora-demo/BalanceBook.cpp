@@ -1,5 +1,6 @@
 #include "tools/velmora-demo/BalanceBook.h"
 
+#include "module/site/Stores.h"
 #include "resources/BalanceRecord.h"
 #include "resources/BoardLayout.h"
 #include "resources/DrillDown.h"
@@ -180,15 +181,10 @@ Model buildModel() {
     for (auto n : kSigned)
         m.signedField[fieldIndex(n)] = true;
 
-    const auto stores = demoStores();
-    m.ownFields.resize(stores.size());
-    for (std::size_t s = 0; s < stores.size(); ++s)
-        for (std::string_view block : {"Lotes", "Contas a Receber", "Contas a Pagar"})
-            for (const auto& section : res::boardSections())
-                if (section.name == block)
-                    for (const auto& row : section.rows)
-                        if (row.caption == stores[s].rowCaption)
-                            m.ownFields[s].push_back(fieldIndex(row.field));
+    for (const auto& store : site::stores())
+        m.ownFields.push_back({fieldIndex(site::transfersField(store)),
+                               fieldIndex(site::receivablesField(store)),
+                               fieldIndex(site::payablesField(store))});
     return m;
 }
 
@@ -325,7 +321,7 @@ BalanceValues balanceRecord(const DemoData& data, int store, DateDays date) {
     const std::uint64_t hh =
         hashOf(data.seed(), {nameKey("hora"), std::uint64_t(store), std::uint64_t(date)});
     r.id = static_cast<std::int32_t>((date - daysFromCivil(2000, 1, 1)) * 10 + store + 1);
-    r.cd = std::string(demoStores()[store].filterCode);
+    r.cd = std::string(site::stores()[store].filterCode);
     r.data = wireDate(date);
     // The nightly calculation runs early in the morning.
     r.hora = wireTime(5 + static_cast<int>(hh % 3), static_cast<int>(hh / 3 % 60),
@@ -336,7 +332,7 @@ BalanceValues balanceRecord(const DemoData& data, int store, DateDays date) {
 
 void writeBalancete(std::string& out, const DemoData& data, DateDays date) {
     const auto fields = res::balanceFields();
-    const auto stores = demoStores();
+    const auto stores = site::stores();
     JsonOut j(out);
     writeEnvelopeHead(j, static_cast<std::int64_t>(stores.size()), "Balancete calculado");
     j.raw("{").key("balancete").raw("[");

@@ -10,19 +10,6 @@ namespace lumeto::demo {
 
 namespace {
 
-constexpr std::array<DemoStore, 10> kStores{{
-    {"ARVELA", "arvela", "Arvela"},
-    {"PELVANO", "pelvano", "Pelvano"},
-    {"TREVANE", "trevane", "Trevane"},
-    {"VARENCAL", "varencal", "Varençal"},
-    {"OSTERNA", "osterna", "Osterna"},
-    {"TALVERANOVA", "talvera", "Talv. Nova"},
-    {"MORENE", "morene", "Morené"},
-    {"PV-TALVERA", "pv-talvera", "PV-Talvera"},
-    {"PV-CORINA", "pv-corina", "PV-Corina"},
-    {"FESTAMO", "festamo", "Festamo"},
-}};
-
 // How large a kind's day is, in reais, and whether it may go below zero.
 struct KindProfile {
     std::string_view kind;
@@ -65,26 +52,7 @@ const KindProfile& profileOf(const resources::DetailKind& kind) {
     return fallback;
 }
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 } // namespace
-
-std::span<const DemoStore> demoStores() {
-    return kStores;
-}
-
-int findStore(std::string_view code) {
-    for (std::size_t i = 0; i < kStores.size(); ++i) {
-        const std::string_view c = kStores[i].code;
-        if (c.size() == code.size() &&
-            std::equal(c.begin(), c.end(), code.begin(),
-                       [](char a, char b) { return a == lowerAscii(b); }))
-            return static_cast<int>(i);
-    }
-    return -1;
-}
 
 std::int64_t DemoData::dailyCents(const resources::DetailKind& kind, int store,
                                   DateDays day) const {

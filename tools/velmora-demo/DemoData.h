@@ -4,22 +4,8 @@
 #include "resources/DetailKinds.h"
 
 #include <cstdint>
-#include <span>
-#include <string_view>
 
 namespace lumeto::demo {
-
-// The stores the service keeps books for, in the order of the module's store list.
-struct DemoStore {
-    std::string_view filterCode; // "ARVELA", the record's cd
-    std::string_view code;       // "arvela", as the detail route carries it
-    std::string_view rowCaption; // the store's row in the per-store blocks of the board
-};
-
-std::span<const DemoStore> demoStores();
-
-// The store whose code is that text, case ignored; -1 for none.
-int findStore(std::string_view code);
 
 struct DemoSettings {
     std::uint64_t seed = 1;
@@ -37,7 +23,8 @@ public:
     const DemoSettings& settings() const { return settings_; }
     std::uint64_t seed() const { return settings_.seed; }
 
-    // What the kind's total sums over the rows of one day, in cents.
+    // What the kind's total sums over the rows of one day, in cents; store is
+    // an index of site::stores().
     std::int64_t dailyCents(const resources::DetailKind& kind, int store, DateDays day) const;
     // The same over first..last (zero when the period is empty).
     std::int64_t periodCents(const resources::DetailKind& kind, int store, DateDays first,

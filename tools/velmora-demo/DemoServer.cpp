@@ -1,5 +1,6 @@
 #include "tools/velmora-demo/DemoServer.h"
 
+#include "module/site/Stores.h"
 #include "resources/DetailKinds.h"
 #include "tools/velmora-demo/BalanceBook.h"
 #include "tools/velmora-demo/DemoDates.h"
@@ -183,7 +184,8 @@ struct DemoServer::Impl {
             return fail(res, 400,
                         "Data inválida: " + std::string(first ? parts[5] : parts[4]) +
                             " (use ano-mês-dia, por exemplo 2019-3-15)");
-        auto reply = std::make_shared<DetailReply>(data, *kind, findStore(parts[3]), *first, *last);
+        auto reply =
+            std::make_shared<DetailReply>(data, *kind, site::storeIndex(parts[3]), *first, *last);
         res.status = 200;
         // Sent in chunks as it is generated, so the size of a reply never
         // decides the memory it takes.

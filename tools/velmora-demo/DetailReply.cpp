@@ -1,5 +1,7 @@
 #include "tools/velmora-demo/DetailReply.h"
 
+#include "module/site/Stores.h"
+
 #include "tools/velmora-demo/DemoDates.h"
 #include "tools/velmora-demo/DemoRandom.h"
 #include "tools/velmora-demo/Envelope.h"
@@ -319,7 +321,7 @@ void DetailReply::writeMember(JsonOut& out, const resources::DetailColumn& colum
             text = pick(kLines, product);
         else if (m == "destino") {
             // Another store of the chain.
-            const auto stores = demoStores();
+            const auto stores = site::stores();
             const auto other = (store_ + 1 + static_cast<int>(h % (stores.size() - 1))) %
                                static_cast<int>(stores.size());
             text = stores[other].rowCaption;

@@ -1,4 +1,5 @@
 #include "tools/velmora-demo/BalanceBook.h"
+#include "module/site/Stores.h"
 #include "resources/BalanceRecord.h"
 #include "resources/BoardLayout.h"
 #include "resources/DrillDown.h"
@@ -53,7 +54,7 @@ TEST(BalanceBook, EveryRecordCarriesExactlyTheFieldsOfTheRecord) {
     EXPECT_EQ(doc["count"].get_int64().value(), 10);
 
     const auto fields = res::balanceFields();
-    const auto stores = demoStores();
+    const auto stores = site::stores();
     simdjson::dom::array records = doc["data"]["balancete"];
     ASSERT_EQ(records.size(), stores.size());
     std::size_t s = 0;
@@ -184,7 +185,7 @@ TEST(BalanceBook, DrillDownTotalsEqualTheirFigures) {
         for (Day day : kDays) {
             const DateDays date = daysFromCivil(day.y, day.m, day.d);
             const auto figures =
-                figuresOf(balanceText(data, day)).at(std::string(demoStores()[store].filterCode));
+                figuresOf(balanceText(data, day)).at(std::string(site::stores()[store].filterCode));
             for (const auto& kind : res::detailKinds()) {
                 DetailReply reply(data, kind, store, firstOfMonth(date), date);
                 StringSink sink;
