@@ -107,6 +107,7 @@ TEST(KindLoader, AFailureKeepsThePostedRowsAndDropsTheRowBeingFilled) {
     };
     for (const auto& c : cases) {
         memtable::MemTable table(kindFields(*kind));
+        table.setFormatSettings(FormatSettings::fromLocaleName("pt_BR"));
         table.open();
         const std::string what =
             message([&] { loadKindRows(*kind, json::Value::parse(c.rows), table); });
