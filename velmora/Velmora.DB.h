@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/format/FormatSettings.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/json/JsonValue.h"
 #include "velmora/Velmora.Errors.h"
@@ -129,6 +130,90 @@ private:
     Authenticator FAuth;
     std::string FLastMessage;
     std::int32_t FDataCount = 0;
+};
+
+// Reads one field of a row. FieldName is a path: member names joined by "."
+// and array positions "[n]"; a plain member name is the common case. A
+// missing field fails with "Value '%s' not found"; a value of the wrong kind
+// with "Conversion from %0:s to %1:s is not supported".
+class TValue {
+public:
+    TValue(lumeto::json::Value ARecord, std::string FieldName);
+
+    const std::string& FieldName() const { return FFieldName; }
+    // The value the path leads to.
+    lumeto::json::Value Found() const;
+
+    // A string's text, a number's text with "." as sent, "true"/"false", "" for null.
+    std::string AsString() const;
+    // An integral string or number; true/false give 1/0.
+    std::int32_t AsInteger() const;
+    // "." is the decimal separator whatever the user's locale; true/false give 1/0.
+    double AsFloat() const;
+    // ISO 8601 text ("2018-10-01", "2018-10-01T14:05:09.250-03:00"), as UTC.
+    lumeto::DateDays AsDate() const;
+    lumeto::TimeMs AsTime() const;
+    lumeto::DateTimeMs AsDateTime() const;
+
+private:
+    lumeto::json::Value FRecord;
+    std::string FFieldName;
+};
+
+// The rows of one reply, walked with a 1-based record position (-1 until the
+// first read). The rows are the array that the member ModelName of "data"
+// holds, or its first member when ModelName is empty.
+class TResultSet {
+public:
+    // An empty set over DB. Sets DB.TimeOut to 600000: long replies need it,
+    // and the change stays on that shared client.
+    static std::unique_ptr<TResultSet> CreateLoaded(TDB& DB);
+    // A set over a reply in hand (no client); runs LoadData.
+    explicit TResultSet(const std::optional<lumeto::json::Value>& Response);
+    ~TResultSet();
+    TResultSet(const TResultSet&) = delete;
+    TResultSet& operator=(const TResultSet&) = delete;
+
+    std::string ModelName;
+
+    // Replaces the reply, rows and attributes; its failures reach the caller.
+    void LoadData(const std::optional<lumeto::json::Value>& Response);
+    // DB.Get(Route, True) then LoadData; True when the reply is not empty and
+    // its "success" is true. Never throws: any failure gives False.
+    bool Get(const std::string& Route);
+    bool Options(const std::string& Route);
+
+    std::int32_t Count() const { return FCount; }
+    std::int32_t RecNo() const { return FRecNo; }
+    void First() { FRecNo = 1; }
+    void Last() { FRecNo = FCount; }
+    void Next() { ++FRecNo; }
+    void Prior() { --FRecNo; }
+    bool Bof() const { return FRecNo < 0; }
+    bool Eof() const { return FRecNo > FCount; }
+
+    // A reader of that field of the current row; positions on row 1 first
+    // when not yet positioned. Outside rows 1..Count it fails.
+    TValue FieldByName(const std::string& FieldName);
+    // The current row itself, positioned as FieldByName does.
+    lumeto::json::Value Row();
+
+    // Member names of the first row in its order; later rows are not looked at.
+    const std::vector<std::string>& Attributes() const { return FAttributes; }
+    // The reply loaded last; none before a load or after none was loaded.
+    const std::optional<lumeto::json::Value>& Response() const { return FResponse; }
+
+private:
+    struct TRows;
+    explicit TResultSet(TDB* DB);
+    bool Load(const std::optional<lumeto::json::Value>& Reply);
+
+    std::int32_t FRecNo = -1;
+    std::optional<lumeto::json::Value> FResponse;
+    std::unique_ptr<TRows> FRows;
+    std::int32_t FCount = 0;
+    TDB* FDB = nullptr;
+    std::vector<std::string> FAttributes;
 };
 
 // First character to upper case when it is a-z, the rest to lower case.

@@ -1,0 +1,33 @@
+#include "velmora/Velmora.Connection.h"
+
+namespace velmora {
+
+TVelmoraConnection::TVelmoraConnection() = default;
+TVelmoraConnection::~TVelmoraConnection() = default;
+
+void TVelmoraConnection::SetConnected(bool Value) {
+    FMessage.clear();
+    if (!Value && !URL.empty() && !Realm.empty() && !AuthUser.empty() && !AuthPassword.empty()) {
+        FConnected = false;
+        return;
+    }
+    auto db = std::make_unique<TDB>(URL, AuthUser, AuthPassword, Realm);
+    db->TimeOut = 180000;
+    db->CAFile = CAFile;
+    FDB = std::move(db);
+    const std::optional<lumeto::json::Value> reply = FDB->Get("/", true);
+    if (TDB::IsEmptyJSON(reply)) {
+        FConnected = false;
+        return;
+    }
+    const auto success = reply->get("success");
+    if (success && success->text() == "true") {
+        FConnected = Value;
+        const auto message = reply->get("message");
+        FMessage = message ? message->text() : std::string();
+    } else {
+        FConnected = false;
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "velmora/Velmora.DB.h"
+
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+enum class TAPIVersion { v2 };
+
+// Holds the service address and credentials, owns the client, and checks the
+// service with a test request when switched on. URL and AuthPassword start
+// empty: the site settings fill them (the password is a secret of its own and
+// is never built in).
+class TVelmoraConnection {
+public:
+    TVelmoraConnection();
+    ~TVelmoraConnection();
+    TVelmoraConnection(const TVelmoraConnection&) = delete;
+    TVelmoraConnection& operator=(const TVelmoraConnection&) = delete;
+
+    TAPIVersion APIVersion() const { return TAPIVersion::v2; }
+    std::string URL; // without a trailing "/"
+    std::string Realm = "Velmora";
+    std::string AuthUser = "admin";
+    std::string AuthPassword;
+    // An extra CA bundle handed to each new client, for HTTPS.
+    std::string CAFile;
+
+    bool Connected() const { return FConnected; }
+    // Runs the connection test: a fresh client (time-out three minutes)
+    // becomes DB and sends GET "/". Assigning False with all four settings
+    // filled just disconnects. Never throws for transport failures.
+    void SetConnected(bool Value);
+    // The "message" of the last successful test; empty otherwise.
+    const std::string& Message() const { return FMessage; }
+
+    // The client of the last test; null before the first. Owned.
+    TDB* DB() const { return FDB.get(); }
+    void SetDB(std::unique_ptr<TDB> Value) { FDB = std::move(Value); }
+
+private:
+    bool FConnected = false;
+    std::string FMessage;
+    std::unique_ptr<TDB> FDB;
+};
+
+} // namespace velmora

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/memtable/MemTable.h"
+#include "velmora/Velmora.Connection.h"
+#include "velmora/Velmora.Params.h"
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// An in-memory table that fills itself from one route of the service. The
+// route comes from the template in the parameter "route", each ":name" being
+// replaced by the value of the parameter of that name (plain text, case
+// ignored, in parameter order), plus "?" QueryParams when that is not blank.
+// Opening, closing and filtering are the table's own and fetch nothing.
+class TVelmoraView : public lumeto::memtable::MemTable {
+public:
+    TVelmoraView();
+    explicit TVelmoraView(std::vector<lumeto::memtable::FieldDef> fields);
+
+    TVelmoraConnection* Connection = nullptr; // not owned
+    // Member of "data" holding the rows; empty takes the first one.
+    std::string ModelResponse;
+    TParams Params;
+    std::string QueryParams; // without the "?"
+
+    // The route Reload sends; "Parameter 'route' not found" without one.
+    std::string Route() const;
+
+    // Connects first when not connected, fetches the route and replaces the
+    // rows, each reply member going to the field of that name (case ignored).
+    // A JSON number goes into a numeric field as the number itself; any other
+    // value goes through the field's text setter, so text reads with the
+    // user's locale. A failed fetch keeps the old rows silently. A member
+    // without a field ("Field '%s' not found"), a row without a member of
+    // the first row ("Value '%s' not found") or a value the field cannot
+    // take fail after the rows already copied; the unfinished row is dropped.
+    // Whatever happens, the table ends on its first row with its controls
+    // enabled again.
+    void Reload();
+
+    // Sets every parameter but the one named exactly "route" to null.
+    void Clear();
+
+private:
+    void CopyRows(TResultSet& Result);
+    void Assign(int Field, const lumeto::json::Value& Value);
+};
+
+} // namespace velmora
