@@ -1,0 +1,460 @@
+#include "detail/UClique.h"
+
+#include "detail/CaptionPanel.h"
+#include "detail/ColumnMenus.h"
+#include "detail/DetailGridModel.h"
+#include "detail/FilterBox.h"
+#include "detail/FilterText.h"
+#include "detail/GridPresentation.h"
+#include "detail/KindLoader.h"
+#include "detail/RecordNavigator.h"
+#include "platform/json/JsonValue.h"
+#include "platform/memtable/MemTable.h"
+#include "platform/ui/ErrorGuard.h"
+#include "resources/DetailKinds.h"
+#include "velmora/Velmora.Connection.h"
+#include "velmora/Velmora.DB.h"
+#include "velmora/Velmora.Errors.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace lumeto::detail {
+
+using resources::DetailKind;
+
+namespace {
+
+std::string asciiLower(const QString& text) {
+    std::string s = text.toStdString();
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+QString fromUtf8(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The member of a reply as the object or array the reader expects.
+json::Value objectAt(const json::Value& parent, std::string_view name, json::Kind kind) {
+    json::Value v = parent.at(name);
+    if (v.kind() != kind)
+        throw json::unsupportedConversion(json::kindName(v.kind()), json::kindName(kind));
+    return v;
+}
+
+// Puts a client's event back however the caller leaves.
+class ErrorHook {
+public:
+    explicit ErrorHook(velmora::TDB& db) : db_(db), previous_(db.OnError) {
+        db_.OnError = [this](velmora::TDB& sender, const std::string& cls,
+                             const std::string& message) {
+            className_ = cls;
+            message_ = message;
+            failed_ = true;
+            if (previous_)
+                previous_(sender, cls, message);
+        };
+    }
+    ~ErrorHook() { db_.OnError = previous_; }
+    ErrorHook(const ErrorHook&) = delete;
+    ErrorHook& operator=(const ErrorHook&) = delete;
+
+    bool failed() const { return failed_; }
+    const std::string& className() const { return className_; }
+    const std::string& message() const { return message_; }
+
+private:
+    velmora::TDB& db_;
+    velmora::TNotifyError previous_;
+    bool failed_ = false;
+    std::string className_;
+    std::string message_;
+};
+
+class CursorReset {
+public:
+    explicit CursorReset(QWidget* w) : w_(w) { w_->setCursor(Qt::WaitCursor); }
+    ~CursorReset() { w_->unsetCursor(); }
+    CursorReset(const CursorReset&) = delete;
+    CursorReset& operator=(const CursorReset&) = delete;
+
+private:
+    QWidget* w_;
+};
+
+} // namespace
+
+TfrmLocalizarPedido::TfrmLocalizarPedido(QWidget* parent) : QDialog(parent) {
+    for (const DetailKind& kind : resources::detailKinds()) {
+        auto table = std::make_unique<memtable::MemTable>(kindFields(kind));
+        table->open();
+        tables_.push_back(std::move(table));
+    }
+    buildLayout();
+    wireHandlers();
+    // Esc must close the window wherever the focus is: see every key first.
+    qApp->installEventFilter(this);
+}
+
+TfrmLocalizarPedido::~TfrmLocalizarPedido() {
+    // The model lets go of the table before the tables go.
+    dsTodos_->setTable(nullptr);
+}
+
+void TfrmLocalizarPedido::buildLayout() {
+    setObjectName(QStringLiteral("frmLocalizarPedido"));
+    setWindowTitle(QStringLiteral("Localizar Pedido"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setSizeGripEnabled(false);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSize(8);
+    setFont(tahoma);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    resize(741, 371);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    dsTodos_ = new DetailGridModel(this);
+    dsTodos_->setObjectName(QStringLiteral("dsTodos"));
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setFrameShape(QFrame::NoFrame);
+    DBGrid1->setModel(dsTodos_);
+    DBGrid1->setItemDelegate(new RowShadeDelegate(DBGrid1));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setTabKeyNavigation(true);
+    DBGrid1->setShowGrid(true);
+    DBGrid1->setWordWrap(false);
+    DBGrid1->setCornerButtonEnabled(false);
+    DBGrid1->verticalHeader()->hide();
+    // Every row the same height, so a million rows cost the header nothing.
+    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
+    auto* header = DBGrid1->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto* gridBox = new QVBoxLayout;
+    gridBox->setContentsMargins(3, 3, 3, 3);
+    gridBox->addWidget(DBGrid1);
+    layout->addLayout(gridBox, 1);
+
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("Panel3"));
+    strip->setFixedHeight(25);
+    auto* stripBox = new QHBoxLayout(strip);
+    stripBox->setContentsMargins(3, 0, 3, 1);
+    lblEsc = new QLabel(QStringLiteral("Tecle ESC para retornar "), strip);
+    lblEsc->setObjectName(QStringLiteral("Label1"));
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSize(8);
+    lblEsc->setFont(arial);
+    QPalette escPal = lblEsc->palette();
+    escPal.setColor(QPalette::WindowText, QColor(255, 127, 128));
+    lblEsc->setPalette(escPal);
+    lblEsc->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    stripBox->addWidget(lblEsc, 0, Qt::AlignBottom);
+    stripBox->addStretch(1);
+    DBNavigator1 = new RecordNavigator(strip);
+    stripBox->addWidget(DBNavigator1, 0, Qt::AlignVCenter);
+    layout->addWidget(strip);
+
+    Panel2 = new CaptionPanel(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(32);
+    Panel2->setFrameShape(QFrame::StyledPanel);
+    Panel2->setFrameShadow(QFrame::Plain);
+    Label2 = new QLabel(Panel2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setTextFormat(Qt::PlainText);
+    Panel2->addRightLabel(Label2, 5);
+    layout->addWidget(Panel2);
+
+    Panel1 = new FilterBox(this);
+    menus_ = new ColumnMenus(this);
+}
+
+void TfrmLocalizarPedido::wireHandlers() {
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { ui::guard(this, [&] { DBGrid1TitleClick(column); }); });
+    connect(menus_, &ColumnMenus::sortAscending, this,
+            ui::guarded(this, [this] { sortAscending(); }));
+    connect(menus_, &ColumnMenus::sortDescending, this,
+            ui::guarded(this, [this] { sortDescending(); }));
+    connect(menus_, &ColumnMenus::clearFilter, this,
+            ui::guarded(this, [this] { LimparFiltro1Click(); }));
+    connect(menus_, &ColumnMenus::modeChosen, this, [this](int mode, const QString& caption) {
+        ui::guard(this, [&] {
+            const auto& info = detail::filterMode(mode);
+            ShowFilterBox(mode, mode <= 1 ? caption : fromUtf8(info.operatorText));
+        });
+    });
+    connect(Panel1->okButton(), &QPushButton::clicked, this,
+            ui::guarded(this, [this] { Button1Click(); }));
+    connect(Panel1->cancelButton(), &QPushButton::clicked, this,
+            ui::guarded(this, [this] { Button2Click(); }));
+
+    connect(DBNavigator1, &RecordNavigator::first, this, ui::guarded(this, [this] {
+                if (auto* t = attachedTable())
+                    t->first();
+            }));
+    connect(DBNavigator1, &RecordNavigator::prior, this, ui::guarded(this, [this] {
+                if (auto* t = attachedTable())
+                    t->prior();
+            }));
+    connect(DBNavigator1, &RecordNavigator::next, this, ui::guarded(this, [this] {
+                if (auto* t = attachedTable())
+                    t->next();
+            }));
+    connect(DBNavigator1, &RecordNavigator::last, this, ui::guarded(this, [this] {
+                if (auto* t = attachedTable())
+                    t->last();
+            }));
+
+    // The grid and the table share one current row.
+    connect(dsTodos_, &DetailGridModel::currentRowChanged, this, [this] { syncGridToTable(); });
+    connect(dsTodos_, &QAbstractItemModel::modelReset, this, [this] { syncGridToTable(); });
+    connect(dsTodos_, &QAbstractItemModel::rowsInserted, this, [this] { syncGridToTable(); });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (syncing_ || !current.isValid())
+                    return;
+                ui::guard(this, [&] {
+                    if (auto* t = attachedTable())
+                        t->setRecNo(current.row() + 1);
+                });
+            });
+}
+
+void TfrmLocalizarPedido::syncGridToTable() {
+    auto* t = attachedTable();
+    const int recNo = t ? t->recNo() : 0;
+    const int count = t ? t->recordCount() : 0;
+    DBNavigator1->setPosition(recNo, count);
+    if (recNo <= 0)
+        return;
+    syncing_ = true;
+    const int column = std::max(0, DBGrid1->currentIndex().column());
+    const QModelIndex index = dsTodos_->index(recNo - 1, column);
+    DBGrid1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    syncing_ = false;
+}
+
+memtable::MemTable* TfrmLocalizarPedido::attachedTable() const {
+    return dsTodos_->table();
+}
+
+memtable::MemTable& TfrmLocalizarPedido::kindTable(const DetailKind& kind) {
+    return *tables_.at(static_cast<std::size_t>(kind.number - 1));
+}
+
+QString TfrmLocalizarPedido::totalText() const {
+    return Label2->text();
+}
+
+QString TfrmLocalizarPedido::filterCaption() const {
+    return Panel2->caption();
+}
+
+std::string TfrmLocalizarPedido::detailRoute(const QString& FModel, const QString& FCD,
+                                             const QString& FDate1, const QString& FDate2) {
+    return "balancete/detalhamento/" + asciiLower(FModel) + "/" + FCD.toStdString() + "/" +
+           FDate1.toStdString() + "/" + FDate2.toStdString();
+}
+
+void TfrmLocalizarPedido::GetData(const QString& FModel, const QString& FCD, const QString& FDate1,
+                                  const QString& FDate2, velmora::TVelmoraConnection* FConnection) {
+    const CursorReset cursor(this);
+    // Lets the caller's wait notice paint before the request blocks.
+    QCoreApplication::processEvents();
+
+    const std::string route = detailRoute(FModel, FCD, FDate1, FDate2);
+    const std::string member = asciiLower(FModel);
+    if (!FConnection || !FConnection->DB())
+        throw velmora::Exception("EAccessViolation", "A conexão com o serviço não está ativa.");
+    velmora::TDB& db = *FConnection->DB();
+
+    std::optional<json::Value> reply;
+    {
+        ErrorHook hook(db);
+        reply = db.Get(route, false);
+        // A failed request answers an empty object; say why instead of "success" not found.
+        if (hook.failed() && reply && reply->isEmptyObject())
+            throw velmora::Exception(hook.className(),
+                                     "Falha ao consultar o serviço: " + hook.message());
+    }
+    if (!reply)
+        return;
+    if (!reply->at("success").asBoolean())
+        return;
+    const json::Value data = objectAt(*reply, "data", json::Kind::Object);
+    const json::Value rows = objectAt(data, member, json::Kind::Array);
+    if (const DetailKind* kind = resources::findDetailKind(member))
+        loadKind(*kind, rows);
+}
+
+void TfrmLocalizarPedido::loadKind(const DetailKind& kind, const json::Value& rows) {
+    setWindowTitle(fromUtf8(kind.title));
+    if (rows.size() == 0 && !kind.attachWhenEmpty)
+        return;
+    memtable::MemTable& table = kindTable(kind);
+    const std::string total = loadKindRows(kind, rows, table);
+    attach(&table);
+    Label2->setText(QString::fromStdString(total));
+}
+
+void TfrmLocalizarPedido::attach(memtable::MemTable* table) {
+    dsTodos_->setTable(table);
+    syncGridToTable();
+}
+
+QMenu* TfrmLocalizarPedido::DBGrid1TitleClick(int column, bool popup) {
+    auto* t = attachedTable();
+    if (!t || column < 0 || column >= t->fieldCount())
+        return nullptr;
+    const auto& def = t->fieldDef(column);
+    FilterField = QString::fromStdString(def.name);
+    FilterMenu which;
+    if (memtable::isTextType(def.type))
+        which = FilterMenu::String;
+    else if (memtable::isNumericType(def.type))
+        which = FilterMenu::Numero;
+    else if (def.type == memtable::FieldType::Date)
+        which = FilterMenu::Data;
+    else
+        return nullptr;
+    menus_->filterSubmenu(which)->setTitle(QStringLiteral("Filtro de ") + FilterField);
+    QMenu* menu = menus_->menu(which);
+    if (popup)
+        menu->popup(QCursor::pos());
+    return menu;
+}
+
+void TfrmLocalizarPedido::sortAscending() {
+    if (auto* t = attachedTable()) {
+        t->setIndexFieldNames(FilterField.toStdString());
+        t->first();
+    }
+}
+
+void TfrmLocalizarPedido::sortDescending() {
+    if (auto* t = attachedTable()) {
+        t->setIndexFieldNames(FilterField.toStdString() + ":D");
+        t->first();
+    }
+}
+
+void TfrmLocalizarPedido::LimparFiltro1Click() {
+    if (auto* t = attachedTable()) {
+        t->setFiltered(false);
+        t->setFilter("");
+    }
+    Panel2->setCaption(QString());
+}
+
+void TfrmLocalizarPedido::ShowFilterBox(int mode, const QString& operatorText) {
+    const FilterModeInfo& info = detail::filterMode(mode);
+    FilterMode = mode;
+    const DateParts now = Clock::now();
+    QWidget* first = Panel1->prepare(info, FilterField + QLatin1Char(' ') + operatorText,
+                                     daysFromCivil(now.year, now.month, now.day));
+    Panel1->show();
+    Panel1->raise();
+    first->setFocus();
+    if (auto* t = attachedTable())
+        t->first();
+}
+
+void TfrmLocalizarPedido::Button1Click() {
+    auto* t = attachedTable();
+    if (!t) {
+        Panel1->hide();
+        return;
+    }
+    // Built before anything changes: a value that is no number leaves all as it was.
+    const std::string condition = filterExpression(FilterMode, FilterField.toStdString(),
+                                                   Panel1->values(), t->formatSettings());
+    const std::string before = t->filter();
+    const bool wasOn = t->filtered();
+    const std::string whole = joinFilter(before, condition);
+    t->setFiltered(false);
+    t->setFilter(whole);
+    try {
+        t->setFiltered(true);
+    } catch (const memtable::TableError& e) {
+        // A rejected text must not stay: every later filter would join onto it.
+        t->setFilter(before);
+        try {
+            t->setFiltered(wasOn);
+        } catch (const memtable::TableError&) {
+        }
+        throw FilterInputError(std::string("Filtro não aceito: ") + e.what());
+    }
+    FilterCaption = QString::fromStdString(detail::filterCaption(whole));
+    Panel2->setCaption(QString::fromStdString(filterPanelCaption(FilterCaption.toStdString())));
+    Panel1->hide();
+}
+
+void TfrmLocalizarPedido::Button2Click() {
+    Panel1->hide();
+}
+
+void TfrmLocalizarPedido::FitColumns() {
+    fitColumns(*DBGrid1);
+}
+
+void TfrmLocalizarPedido::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!parentWidget()) {
+        // Centred over the window it was opened from.
+        QWidget* main = QApplication::activeWindow();
+        if (main && main != this)
+            move(main->frameGeometry().center() - rect().center());
+    }
+    ui::guard(this, [this] { FitColumns(); });
+}
+
+bool TfrmLocalizarPedido::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QDialog::eventFilter(watched, event);
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->window() != this)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    // Enter in any input of the filter box is "Ok".
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Panel1->isVisible() &&
+        Panel1->isAncestorOf(w) && !qobject_cast<QPushButton*>(w)) {
+        ui::guard(this, [this] { Button1Click(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace lumeto::detail
