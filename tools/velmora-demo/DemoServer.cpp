@@ -73,7 +73,6 @@ struct DemoServer::Impl {
     httplib::Server server;
     std::mutex logMutex;
     std::thread thread;
-    bool bound = false;
     std::atomic<bool> finished{false};
 
     Impl(ServerOptions o, std::ostream* l) : options(std::move(o)), log(l), data(options.data) {
@@ -219,7 +218,6 @@ int DemoServer::bind() {
     if (!ok)
         throw std::runtime_error("Não foi possível escutar em " + o.host + ":" +
                                  std::to_string(o.port) + " (endereço inválido ou porta em uso)");
-    impl_->bound = true;
     return port;
 }
 
