@@ -449,7 +449,7 @@ bool TfrmLocalizarPedido::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     // Enter in any input of the filter box is "Ok".
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Panel1->isVisible() &&
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !Panel1->isHidden() &&
         Panel1->isAncestorOf(w) && !qobject_cast<QPushButton*>(w)) {
         ui::guard(this, [this] { Button1Click(); });
         return true;

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "detail/DetailGridModel.h"
+#include "detail/UClique.h"
+#include "platform/memtable/MemTable.h"
+#include "platform/ui/ErrorGuard.h"
+#include "resources/DetailKinds.h"
+#include "tests/velmora/TestServer.h"
+#include "velmora/Velmora.Connection.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace lumeto::detail::testing {
+
+// One QApplication for the whole program; widgets need it.
+inline void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "detail_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        return a;
+    }();
+    (void)app;
+}
+
+// A reply envelope holding rows under the member of a kind.
+inline std::string detailReply(const std::string& member, const std::string& rows) {
+    return R"({"success":true,"status":200,"count":1,"data":{")" + member + R"(":)" + rows + "}}";
+}
+
+// A service on loopback, a connection whose client points at it, and a window.
+class DetailWindowFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureApplication(); }
+
+    void SetUp() override {
+        FormatSettings::setCurrent(FormatSettings::fromLocaleName("pt_BR"));
+        connection.SetDB(std::make_unique<velmora::TDB>(server.url("/velmora/v2/dornave"), "admin",
+                                                        "segredo", "Velmora"));
+        window = new TfrmLocalizarPedido();
+    }
+    void TearDown() override { delete window.data(); }
+
+    // Answers the detail route of `member` with these rows and runs GetData.
+    void load(const std::string& kind, const std::string& rows, const QString& store = "arvela") {
+        std::string member = kind;
+        for (char& c : member)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        server.reply(lumeto::testing::Reply::json(detailReply(member, rows)));
+        window->setWindowTitle(QString::fromStdString(kind));
+        window->GetData(QString::fromStdString(kind), store, "2019-3-01", "2019-3-15", &connection);
+    }
+
+    std::string cell(int row, int column) const {
+        return window->dsTodos()->cellText(row, column).toStdString();
+    }
+
+    lumeto::testing::TestServer server;
+    velmora::TVelmoraConnection connection;
+    QPointer<TfrmLocalizarPedido> window;
+};
+
+} // namespace lumeto::detail::testing

@@ -1,0 +1,243 @@
+#include "tests/detail/DetailFixture.h"
+
+#include "detail/ColumnMenus.h"
+#include "detail/FilterBox.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+namespace lumeto::detail::testing {
+namespace {
+
+// Turnover rows: Nome, Valor and Total vary; the rest is filler.
+std::string turnoverRows() {
+    struct R {
+        int id;
+        const char* nome;
+        double total;
+    } rows[] = {{1, "CAIXA D'AGUA", 50}, {2, "CAIXA TERMICA", 150}, {3, "BIKE ARO 29", 300},
+                {4, "CAPACETE", 700},    {5, "MINI CAIXA", 120},    {6, "caixa pequena", 90}};
+    std::string out = "[";
+    for (const auto& r : rows) {
+        if (out.size() > 1)
+            out += ",";
+        out += R"({"id":)" + std::to_string(r.id) + R"(,"data":"0)" + std::to_string(r.id) +
+               R"(/03/2019","pedido":1,"tipoPg":"A",)" + R"("codigo":1,"nome":")" + r.nome +
+               R"(","tipo":"T","cor":"A","fabricante":"F",)" +
+               R"("produto40":"N","valor":1,"quantidade":1,"total":)" + std::to_string(r.total) +
+               "}";
+    }
+    return out + "]";
+}
+
+class FilterWindow : public DetailWindowFixture {
+protected:
+    void SetUp() override {
+        DetailWindowFixture::SetUp();
+        load("BalFaturamento", turnoverRows());
+    }
+
+    int column(const char* name) { return window->attachedTable()->fieldIndex(name); }
+
+    QMenu* titleClick(const char* name) { return window->DBGrid1TitleClick(column(name), false); }
+
+    // Picks a filter item of the column's menu as the user would.
+    void choose(const char* field, int mode) {
+        QMenu* menu = titleClick(field);
+        ASSERT_NE(menu, nullptr);
+        menu
+            ->findChild<QAction*>(QString::fromUtf8(
+                filterMode(mode).item.data(), static_cast<qsizetype>(filterMode(mode).item.size())))
+            ->trigger();
+    }
+
+    QLineEdit* edit(const char* name) { return window->findChild<QLineEdit*>(name); }
+
+    std::vector<std::string> ids() {
+        std::vector<std::string> out;
+        for (int r = 0; r < window->dsTodos()->rowCount(); ++r)
+            out.push_back(cell(r, 0));
+        return out;
+    }
+
+    ui::ErrorRecorder errors;
+};
+
+TEST_F(FilterWindow, TwoFiltersAccumulateAndReadAsWords) {
+    choose("Total", 2);
+    QTest::keyClicks(edit("Edit1"), "100");
+    QTest::keyClick(edit("Edit1"), Qt::Key_Return);
+    choose("Total", 4);
+    QTest::keyClicks(edit("Edit1"), "500");
+    QTest::keyClick(edit("Edit1"), Qt::Key_Return);
+
+    EXPECT_TRUE(errors.messages().isEmpty()) << errors.messages().join("; ").toStdString();
+    EXPECT_EQ(window->attachedTable()->filter(), "(Total>100) and (Total<500)");
+    EXPECT_EQ(window->filterCaption(),
+              "FILTRO: (TOTAL é MAIOR QUE 100)  E  (TOTAL é MENOR DO QUE500)");
+    EXPECT_EQ(ids(), (std::vector<std::string>{"2", "3", "5"}));
+    EXPECT_FALSE(window->filterBox()->isVisible());
+    EXPECT_EQ(window->totalText(), "Total: 1.410,00") << "the load-time total stays";
+}
+
+TEST_F(FilterWindow, TypedTextBecomesCapitalsAndQuotesAreDoubled) {
+    choose("Nome", 11);
+    QTest::keyClicks(edit("Edit1"), "caixa d'agua");
+    EXPECT_EQ(edit("Edit1")->text(), "CAIXA D'AGUA");
+    window->Button1Click();
+    EXPECT_EQ(window->attachedTable()->filter(), "(Nome = 'CAIXA D''AGUA')");
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1"}));
+}
+
+TEST_F(FilterWindow, ContainsWithAnEmptyBoxKeepsEveryRow) {
+    choose("Nome", 15);
+    window->Button1Click();
+    EXPECT_EQ(window->attachedTable()->filter(), "(Nome like '%%')");
+    EXPECT_EQ(window->dsTodos()->rowCount(), 6);
+}
+
+TEST_F(FilterWindow, TheBoxShowsTheInputsOfTheMode) {
+    Clock::fix(DateParts{2019, 3, 15});
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+    struct Case {
+        const char* field;
+        int mode;
+        const char* prompt;
+        std::vector<const char*> shown;
+    } cases[] = {
+        {"Total", 0, "Total É Igual a...", {"Edit1"}},
+        {"Total", 6, "Total Está entre", {"Edit2", "Edit3"}},
+        {"Nome", 11, "Nome É Igual", {"Edit1"}},
+        {"Data", 10, "Data Está entre", {"Data1", "Data2"}},
+    };
+    for (const auto& c : cases) {
+        edit("Edit1")->setText("OLD");
+        choose(c.field, c.mode);
+        EXPECT_EQ(window->filterBox()->prompt()->text().toStdString(), c.prompt);
+        int visible = 0;
+        for (const char* name : {"Edit1", "Edit2", "Edit3", "Data1", "Data2"})
+            visible += window->findChild<QWidget*>(name)->isVisible();
+        EXPECT_EQ(visible, static_cast<int>(c.shown.size())) << c.prompt;
+        for (const char* name : c.shown) {
+            QWidget* w = window->findChild<QWidget*>(name);
+            EXPECT_TRUE(w->isVisible()) << name;
+            EXPECT_EQ(w->y(), 72) << name;
+            if (auto* e = qobject_cast<QLineEdit*>(w)) {
+                EXPECT_TRUE(e->text().isEmpty()) << name;
+            }
+            if (auto* d = qobject_cast<QDateEdit*>(w)) {
+                EXPECT_EQ(d->date(), QDate(2019, 3, 15)) << name;
+            }
+        }
+        QWidget* first = window->findChild<QWidget*>(c.shown.front());
+        EXPECT_TRUE(first == QApplication::focusWidget() ||
+                    first->isAncestorOf(QApplication::focusWidget()))
+            << c.prompt;
+    }
+    window->findChild<QDateEdit*>("Data1")->setDate(QDate(2019, 3, 2));
+    window->findChild<QDateEdit*>("Data2")->setDate(QDate(2019, 3, 4));
+    window->Button1Click();
+    EXPECT_EQ(window->attachedTable()->filter(), "(Data between '02/03/2019' and '04/03/2019')");
+    EXPECT_EQ(ids(), (std::vector<std::string>{"2", "3", "4"}));
+    Clock::fix(std::nullopt);
+}
+
+TEST_F(FilterWindow, MenusFollowTheColumnType) {
+    QMenu* numbers = titleClick("Total");
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_EQ(numbers->objectName(), "MenuNumero");
+    EXPECT_EQ(numbers->findChild<QMenu*>("FiltroNumero")->title(), "Filtro de Total");
+    EXPECT_EQ(titleClick("Nome")->objectName(), "MenuString");
+    EXPECT_EQ(titleClick("Data")->objectName(), "MenuData");
+    EXPECT_EQ(titleClick("ID")->objectName(), "MenuNumero");
+    EXPECT_EQ(window->filterField(), "ID");
+}
+
+TEST_F(FilterWindow, DescendingSortSurvivesClearingTheFilter) {
+    choose("Total", 2);
+    edit("Edit1")->setText("100");
+    window->Button1Click();
+    titleClick("Total")->findChild<QAction*>("ClassificardoMaiorparaoMenor1")->trigger();
+    EXPECT_EQ(window->attachedTable()->indexFieldNames(), "Total:D");
+    EXPECT_EQ(window->attachedTable()->recNo(), 1);
+    EXPECT_EQ(ids(), (std::vector<std::string>{"4", "3", "2", "5"}));
+
+    titleClick("Nome")->findChild<QAction*>("MenuItem14")->trigger();
+    EXPECT_EQ(window->attachedTable()->filter(), "");
+    EXPECT_EQ(window->filterCaption(), "");
+    EXPECT_EQ(window->attachedTable()->indexFieldNames(), "Total:D");
+    EXPECT_EQ(ids(), (std::vector<std::string>{"4", "3", "2", "5", "6", "1"}));
+}
+
+TEST_F(FilterWindow, AnEmptyResultKeepsTheLoadTimeTotal) {
+    choose("Nome", 13);
+    edit("Edit1")->setText("NADA");
+    window->Button1Click();
+    EXPECT_EQ(window->dsTodos()->rowCount(), 0);
+    EXPECT_EQ(window->attachedTable()->recNo(), 0);
+    EXPECT_EQ(window->totalText(), "Total: 1.410,00");
+}
+
+TEST_F(FilterWindow, ARejectedFilterLeavesTheOneInForce) {
+    choose("Total", 2);
+    edit("Edit1")->setText("100");
+    window->Button1Click();
+
+    // A letter where a number goes, and a text against a number column.
+    choose("Total", 0);
+    QTest::keyClicks(edit("Edit1"), "abc");
+    QTest::keyClick(edit("Edit1"), Qt::Key_Return);
+    titleClick("Total");
+    window->ShowFilterBox(11, "É Igual");
+    edit("Edit1")->setText("ABC");
+    QTest::keyClick(edit("Edit1"), Qt::Key_Enter);
+
+    ASSERT_EQ(errors.messages().size(), 2);
+    EXPECT_EQ(errors.messages()[0], "'ABC' não é um número válido para filtrar Total.");
+    EXPECT_TRUE(errors.messages()[1].startsWith("Filtro não aceito: "))
+        << errors.messages()[1].toStdString();
+    EXPECT_TRUE(errors.messages()[1].contains("'ABC'"));
+    EXPECT_EQ(window->attachedTable()->filter(), "(Total>100)");
+    EXPECT_TRUE(window->attachedTable()->filtered());
+    EXPECT_EQ(window->filterCaption(), "FILTRO: (TOTAL é MAIOR QUE 100)");
+    EXPECT_EQ(ids(), (std::vector<std::string>{"2", "3", "4", "5"}));
+
+    // The next good filter joins onto the one in force only.
+    choose("Total", 4);
+    edit("Edit1")->setText("500");
+    window->Button1Click();
+    EXPECT_EQ(window->attachedTable()->filter(), "(Total>100) and (Total<500)");
+}
+
+TEST_F(FilterWindow, CancelOnlyHidesTheBox) {
+    window->show();
+    choose("Total", 2);
+    edit("Edit1")->setText("100");
+    window->findChild<QPushButton*>("Button2")->click();
+    EXPECT_FALSE(window->filterBox()->isVisible());
+    EXPECT_EQ(window->attachedTable()->filter(), "");
+    EXPECT_EQ(window->dsTodos()->rowCount(), 6);
+}
+
+TEST(FilterMenus, DateAndTimeColumnOpensNoMenu) {
+    ensureApplication();
+    lumeto::testing::TestServer server;
+    velmora::TVelmoraConnection connection;
+    connection.SetDB(std::make_unique<velmora::TDB>(server.url(), "admin", "s", "Velmora"));
+    server.reply(lumeto::testing::Reply::json(detailReply("baldespesasgeral", R"([{"id":1,
+        "data":"05/03/2019","dataHora":"05/03/2019 14:02:33","valor":10,"descricao":"D",
+        "movimento":"M","origem":"O","usuario":"U"}])")));
+    TfrmLocalizarPedido window;
+    window.GetData("BalDespesasGeral", "arvela", "2019-3-01", "2019-3-15", &connection);
+    EXPECT_EQ(window.DBGrid1TitleClick(2, false), nullptr);
+    EXPECT_EQ(window.filterField(), "DataHora");
+}
+
+} // namespace
+} // namespace lumeto::detail::testing
