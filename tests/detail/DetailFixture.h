@@ -24,8 +24,10 @@ inline void ensureApplication() {
     static char name[] = "detail_tests";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        return a;
+        // No display in CI: draw off screen unless told otherwise.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
     }();
     (void)app;
 }
