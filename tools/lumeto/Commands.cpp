@@ -9,6 +9,8 @@ const std::vector<Command>& commands() {
          "get ROTA --url URLBASE [--user USUARIO] [--realm REALM] [--basic] [--options] "
          "[--timeout MS] [--password-file ARQUIVO]",
          "envia GET (ou OPTIONS) à rota e mostra o JSON da resposta", runGet},
+        {"ping", "ping --url URLBASE [--user USUARIO] [--realm REALM] [--password-file ARQUIVO]",
+         "testa a conexão com o serviço e mostra Connected e Message", runPing},
     };
     return table;
 }

@@ -18,5 +18,6 @@ struct Command {
 const std::vector<Command>& commands();
 
 int runGet(const std::vector<std::string>& words);
+int runPing(const std::vector<std::string>& words);
 
 } // namespace lumeto::cli
