@@ -244,8 +244,12 @@ private:
 
     std::unique_ptr<FilterNode> notExpr() {
         if (isWord(peek(), "not")) {
-            const int p = pos(take());
-            return join(FilterNode::Not, notExpr(), nullptr, p);
+            const Token& t = take();
+            if (++depth_ > kMaxDepth)
+                fail(t, "'not' aninhados demais");
+            auto inner = notExpr();
+            --depth_;
+            return join(FilterNode::Not, std::move(inner), nullptr, pos(t));
         }
         return primary();
     }
@@ -253,7 +257,11 @@ private:
     std::unique_ptr<FilterNode> primary() {
         if (peek().kind == Token::LParen) {
             const Token& open = take();
+            // A bound on nesting keeps a pathological text from exhausting the stack.
+            if (++depth_ > kMaxDepth)
+                fail(open, "parênteses aninhados demais");
             auto node = orExpr();
+            --depth_;
             if (peek().kind != Token::RParen) {
                 if (peek().kind == Token::End)
                     fail(peek(),
@@ -355,9 +363,11 @@ private:
                          n->lhs.text + "', encontrado " + describe(peek()));
     }
 
+    static constexpr int kMaxDepth = 256;
     std::string_view s_;
     std::vector<Token> t_;
     std::size_t k_ = 0;
+    int depth_ = 0;
 };
 
 } // namespace

@@ -30,10 +30,13 @@ struct Storage;
 // quotes doubled; numbers are bare, with '.' or the locale's decimal
 // separator. Field names ignore case; text compares case-sensitively; a
 // quoted value against a date, time or date-time field is read with the
-// locale's formats. A null cell fails every comparison.
+// locale's formats. A null cell fails every comparison; "not" keeps every
+// row its condition drops, nulls included.
 //
 // Ordering: "Name" or "Name:D" (descending); several fields joined by ';'.
-// The sort is stable; nulls come first ascending, last descending.
+// The sort is stable; nulls come first ascending, last descending. Text
+// sorts as a reader expects, case and accents aside ("Água" before "Bola"),
+// then by its bytes.
 class MemTable {
 public:
     enum class State { Inactive, Browse, Insert, Edit };

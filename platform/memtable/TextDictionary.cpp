@@ -1,5 +1,7 @@
 #include "platform/memtable/TextDictionary.h"
 
+#include "platform/memtable/Collation.h"
+
 #include <algorithm>
 #include <functional>
 #include <numeric>
@@ -74,10 +76,15 @@ void TextDictionary::clear() {
 const std::vector<std::uint32_t>& TextDictionary::ranks() const {
     if (rankedGeneration_ == generation_ && rankedSize_ == size())
         return ranks_;
+    std::vector<std::string> keys(size());
+    for (std::uint32_t code = 0; code < size(); ++code)
+        keys[code] = collationKey(at(code));
     std::vector<std::uint32_t> order(size());
     std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return at(a) < at(b); });
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int primary = keys[a].compare(keys[b]);
+        return primary != 0 ? primary < 0 : at(a) < at(b);
+    });
     ranks_.resize(size());
     for (std::uint32_t r = 0; r < order.size(); ++r)
         ranks_[order[r]] = r;

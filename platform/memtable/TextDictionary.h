@@ -22,7 +22,7 @@ public:
     std::uint64_t generation() const { return generation_; }
     void clear();
 
-    // rank[code]: the place of the text in byte order among all codes.
+    // rank[code]: the place of the text among all codes in collation order.
     const std::vector<std::uint32_t>& ranks() const;
 
 private:

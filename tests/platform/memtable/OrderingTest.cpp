@@ -21,18 +21,37 @@ TEST(Ordering, AscendingAndDescendingAreStableWithNullsAtTheLowEnd) {
     } cases[] = {
         {"Valor", {6, 2, 4, 1, 3, 5}},
         {"Valor:D", {5, 3, 1, 4, 2, 6}},
-        // Equal keys keep their posting order both ways; capitals sort before small letters.
-        {"Cor", {4, 1, 3, 2, 6, 5}},
-        {"cor:d", {5, 2, 6, 1, 3, 4}},
+        // Equal keys keep their posting order both ways.
+        {"Cor", {4, 5, 1, 3, 2, 6}},
+        {"cor:d", {2, 6, 1, 3, 5, 4}},
         {"Data", {5, 4, 2, 1, 6, 3}},
-        {"Nome", {5, 1, 6, 2, 3, 4}},
-        {"Cor;Valor:D", {4, 3, 1, 2, 6, 5}},
+        {"Nome", {5, 1, 2, 6, 3, 4}},
+        {"Cor;Valor:D", {4, 5, 3, 1, 2, 6}},
         {"", {1, 2, 3, 4, 5, 6}},
     };
     for (const auto& c : cases) {
         t.setIndexFieldNames(c.order);
         EXPECT_EQ(ids(t), c.ids) << c.order;
     }
+}
+
+TEST(Ordering, TextSortsAsAReaderExpects) {
+    MemTable t;
+    t.addField({"ID", FieldType::Integer, 0, "", ""});
+    t.addField({"Nome", FieldType::WideString, 0, "", ""});
+    t.open();
+    const char* names[] = {"Zinco", "Água", "agua", "Bola", "Ética", "eta", "Çedilha", "casa"};
+    for (int i = 0; i < 8; ++i) {
+        t.append();
+        t.setInteger(0, i + 1);
+        t.setText(1, names[i]);
+        t.post();
+    }
+    // Case and accents aside first, then the bytes: "agua" before "Água".
+    t.setIndexFieldNames("Nome");
+    EXPECT_EQ(ids(t), (std::vector<int>{3, 2, 4, 8, 7, 6, 5, 1}));
+    t.setIndexFieldNames("Nome:D");
+    EXPECT_EQ(ids(t), (std::vector<int>{1, 5, 6, 7, 8, 4, 2, 3}));
 }
 
 TEST(Ordering, CombinesWithTheFilterAndTheRecordNumbersFollow) {
