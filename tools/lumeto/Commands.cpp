@@ -11,6 +11,10 @@ const std::vector<Command>& commands() {
          "envia GET (ou OPTIONS) à rota e mostra o JSON da resposta", runGet},
         {"ping", "ping --url URLBASE [--user USUARIO] [--realm REALM] [--password-file ARQUIVO]",
          "testa a conexão com o serviço e mostra Connected e Message", runPing},
+        {"board",
+         "board --date ANO-MÊS-DIA [--compare ANO-MÊS-DIA] [--store CODIGO] "
+         "[--screenshot ARQUIVO.png]",
+         "monta o painel do balancete e mostra cada figura (texto e cor) em JSON", runBoard},
     };
     return table;
 }

@@ -1,0 +1,148 @@
+#include "dashboard/BoardPicture.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace lumeto::dashboard {
+
+namespace {
+
+using resources::kRowPitch;
+
+const QColor kStripe(240, 240, 240);
+const QColor kGridLine(215, 215, 215);
+constexpr int kCaptionIndent = 6;
+constexpr int kLevelIndent = 12;
+
+QFont boardFont(int style, int px) {
+    QFont f(QString::fromUtf8(resources::kBoardFont.data(), int(resources::kBoardFont.size())));
+    f.setPixelSize(px);
+    f.setBold(style & resources::kBold);
+    f.setItalic(style & resources::kItalic);
+    return f;
+}
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// A row band: one pixel above the label so the 15 px figure sits in the middle.
+QRect rowBand(int left, int width, int labelTop) {
+    return {left, labelTop - 1, width, kRowPitch};
+}
+
+void drawHeading(QPainter& p, const QRect& bar, const QColor& hue, const QString& text) {
+    QLinearGradient g(bar.topLeft(), bar.bottomLeft());
+    g.setColorAt(0, hue.lighter(130));
+    g.setColorAt(1, hue);
+    p.fillRect(bar, g);
+    p.setPen(toQColor(resources::kHeadingText));
+    p.setFont(boardFont(resources::kBold, 13));
+    p.drawText(bar, Qt::AlignCenter, text);
+}
+
+} // namespace
+
+SectionPicture::SectionPicture(std::string_view picture, QWidget* parent) : QWidget(parent) {
+    setObjectName(qs(picture));
+    for (const auto& s : resources::boardSections())
+        if (s.picture == picture) {
+            sections_.push_back(&s);
+            area_ = s.pictureRect;
+        }
+    setGeometry(area_.left, area_.top, area_.width, area_.height);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QRect SectionPicture::rectOf(const resources::Rect& r) const {
+    return {r.left - area_.left, r.top - area_.top, r.width, r.height};
+}
+
+void SectionPicture::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    for (const auto* s : sections_) {
+        const int top = s->headingTop - area_.top;
+        const int barHeight = s->firstRowY - s->headingTop - 2;
+        drawHeading(p, QRect(0, top, width(), barHeight), toQColor(s->heading), qs(s->name));
+        for (std::size_t i = 0; i < s->rows.size(); ++i) {
+            const auto& row = s->rows[i];
+            const QRect band = rowBand(0, width(), s->rowTop(int(i)) - area_.top);
+            p.fillRect(band, i % 2 ? kStripe : QColor(Qt::white));
+            if (row.caption.empty())
+                continue; // a link label captions it
+            const bool total = row.caption == "Total Geral";
+            p.setPen(total ? toQColor(resources::kTotalBlue) : QColor(Qt::black));
+            p.setFont(boardFont(row.style & (resources::kBold | resources::kItalic), 13));
+            const QRect text = band.adjusted(kCaptionIndent + row.level * kLevelIndent, 0, 0, 0);
+            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, qs(row.caption));
+        }
+        const int bottom = s->rowTop(int(s->rows.size())) - 1 - area_.top;
+        p.setPen(kGridLine);
+        p.drawLine(0, bottom, width() - 1, bottom);
+    }
+    p.setPen(kGridLine);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+StockAgePicture::StockAgePicture(QWidget* parent) : QWidget(parent) {
+    const auto& t = resources::stockAgeTable();
+    setObjectName(qs(t.picture));
+    setGeometry(t.pictureRect.left, t.pictureRect.top, t.pictureRect.width, t.pictureRect.height);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void StockAgePicture::paintEvent(QPaintEvent*) {
+    const auto& t = resources::stockAgeTable();
+    const int left = t.pictureRect.left;
+    const int top = t.pictureRect.top;
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+
+    const QRect bar(0, 0, width(), t.firstRowY - top - 2);
+    QLinearGradient g(bar.topLeft(), bar.bottomLeft());
+    g.setColorAt(0, toQColor(t.heading).lighter(150));
+    g.setColorAt(1, toQColor(t.heading));
+    p.fillRect(bar, g);
+    p.setPen(toQColor(resources::kHeadingText));
+    p.setFont(boardFont(resources::kBold, 13));
+    const int rights[] = {0, t.costRight, t.costPercentRight, t.saleRight, t.salePercentRight};
+    for (std::size_t i = 0; i < t.headers.size() && i < std::size(rights); ++i) {
+        if (i == 0) {
+            p.drawText(bar.adjusted(kCaptionIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                       qs(t.headers[i]));
+            continue;
+        }
+        const QRect cell(0, bar.top(), rights[i] - left, bar.height());
+        p.drawText(cell, Qt::AlignRight | Qt::AlignVCenter, qs(t.headers[i]));
+    }
+
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        const QRect band = rowBand(0, width(), t.rowTop(int(i)) - top);
+        p.fillRect(band, i % 2 ? kStripe : QColor(Qt::white));
+        p.setPen(Qt::black);
+        p.setFont(boardFont(t.rows[i].bold ? resources::kBold : 0, 13));
+        p.drawText(band.adjusted(kCaptionIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   qs(t.rows[i].caption));
+    }
+    p.setPen(kGridLine);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+BarBackground::BarBackground(Qt::Orientation orientation, QWidget* parent)
+    : QWidget(parent), orientation_(orientation) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void BarBackground::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRectF r = rect();
+    QLinearGradient g = orientation_ == Qt::Horizontal
+                            ? QLinearGradient(r.topLeft(), r.bottomLeft())
+                            : QLinearGradient(r.topLeft(), r.topRight());
+    g.setColorAt(0, QColor(28, 58, 98));
+    g.setColorAt(1, QColor(12, 30, 56));
+    p.fillRect(r, g);
+}
+
+} // namespace lumeto::dashboard

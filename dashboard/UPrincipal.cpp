@@ -1,0 +1,692 @@
+#include "dashboard/UPrincipal.h"
+
+#include "dashboard/BoardPicture.h"
+#include "dashboard/LoadWatch.h"
+#include "dashboard/SideControls.h"
+#include "dashboard/SystemLocale.h"
+#include "dashboard/TLabel.h"
+#include "detail/UClique.h"
+#include "module/site/SiteConfig.h"
+#include "module/site/Stores.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/ui/ErrorGuard.h"
+#include "report/ReportFilling.h"
+#include "resources/BalanceRecord.h"
+#include "resources/BoardLayout.h"
+#include "resources/DrillDown.h"
+#include "velmora/Velmora.View.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include <optional>
+#include <stdexcept>
+
+namespace lumeto::dashboard {
+
+namespace {
+
+namespace res = lumeto::resources;
+using memtable::FieldDef;
+using memtable::FieldType;
+
+std::string& currentStoreSlot() {
+    static std::string code;
+    return code;
+}
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+const QString kWaitRefresh = QStringLiteral("Aguarde... Atualizando Dados...");
+const QString kWaitDetail = QStringLiteral("Aguarde...");
+const QColor kYellow(255, 255, 0);
+constexpr int kTopBarHeight = 25;
+constexpr int kSideBarWidth = 150;
+constexpr int kMargin = 3;
+constexpr int kStampWidth = 206;
+
+QFont arial(int px, bool bold = false) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+QFont boardFont(int px, int style) {
+    QFont f(qs(res::kBoardFont));
+    f.setPixelSize(px);
+    f.setBold(style & res::kBold);
+    f.setItalic(style & res::kItalic);
+    f.setUnderline(style & res::kUnderline);
+    return f;
+}
+
+FieldType fieldTypeOf(res::BalanceFieldType t) {
+    switch (t) {
+    case res::BalanceFieldType::Integer:
+        return FieldType::Integer;
+    case res::BalanceFieldType::Text:
+        return FieldType::String;
+    case res::BalanceFieldType::Time:
+        return FieldType::Time;
+    case res::BalanceFieldType::Float:
+        break;
+    }
+    return FieldType::Float;
+}
+
+std::vector<FieldDef> balanceFieldDefs() {
+    std::vector<FieldDef> defs;
+    for (const auto& f : res::balanceFields())
+        defs.push_back({std::string(f.name), fieldTypeOf(f.type), f.size, {}, {}});
+    return defs;
+}
+
+QToolButton* flatButton(QWidget* parent, const char* name, const QString& text, const QFont& font,
+                        const QString& hint, QRect rect) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setFont(font);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setGeometry(rect);
+    b->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; background: "
+                                    "transparent; } QToolButton:hover { background: "
+                                    "rgba(255,255,255,40); border-radius: 2px; }"));
+    return b;
+}
+
+QLabel* barLabel(QWidget* parent, const char* name, const QString& text, const QColor& color,
+                 QPoint at) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFont(arial(11, true));
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    l->move(at);
+    l->adjustSize();
+    return l;
+}
+
+// 95 % rounded to the nearest pixel, a half to the even neighbour, in integers
+// so that 1281.55 cannot come out as 1281.5499...
+int ninetyFivePercent(int size) {
+    const long long scaled = static_cast<long long>(size) * 95;
+    long long q = scaled / 100;
+    const long long r = scaled % 100;
+    if (r > 50 || (r == 50 && (q % 2) != 0))
+        ++q;
+    return static_cast<int>(q);
+}
+
+} // namespace
+
+const std::string& currentStore() {
+    return currentStoreSlot();
+}
+
+void setCurrentStore(std::string code) {
+    currentStoreSlot() = std::move(code);
+}
+
+// The wait text and the busy cursor for as long as it lives: reset however
+// the work ends.
+class WaitNotice {
+public:
+    WaitNotice(TFormPrincipal& form, const QString& text) : form_(&form) {
+        form.lblFalha->hide();
+        form.lblAguarde->setText(text);
+        form.lblAguarde->adjustSize();
+        form.lblAguarde->show();
+        form.lblAguarde->repaint();
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    ~WaitNotice() {
+        QApplication::restoreOverrideCursor();
+        if (form_) {
+            form_->lblAguarde->hide();
+            form_->lblAguarde->repaint();
+            form_->lblFalha->setVisible(!form_->failureText().isEmpty());
+        }
+    }
+    WaitNotice(const WaitNotice&) = delete;
+    WaitNotice& operator=(const WaitNotice&) = delete;
+
+private:
+    QPointer<TFormPrincipal> form_;
+};
+
+struct TFormPrincipal::PreviewRef {
+    QPointer<reporting::ReportPreview> preview;
+};
+
+TFormPrincipal::TFormPrincipal(QWidget* parent)
+    : QWidget(parent), Connection_(std::make_unique<velmora::TVelmoraConnection>()),
+      rvBalancete_(std::make_unique<velmora::TVelmoraView>(balanceFieldDefs())),
+      rvBalancete2_(std::make_unique<velmora::TVelmoraView>(balanceFieldDefs())),
+      report_(std::make_unique<report::TrialBalanceReport>()),
+      preview_(std::make_unique<PreviewRef>()) {
+    applySystemLocale();
+    setObjectName(QStringLiteral("FormPrincipal"));
+    setWindowTitle(QStringLiteral("Formulário Padrão"));
+    setFont(arial(11));
+    setAutoFillBackground(true);
+    resize(kDesignWidth, kDesignHeight);
+
+    // The stored address is only a setting: nothing is tested until getConfig.
+    Connection_->URL = site::storedServiceUrl(site::kDefaultStoredHost);
+    Connection_->Realm = std::string(site::kDefaultRealm);
+    Connection_->AuthUser = std::string(site::kDefaultUser);
+    defineViews();
+
+    buildTopBar();
+    buildSideBar();
+    buildBoard();
+    wireHandlers();
+    presenter_ = [](std::unique_ptr<detail::TfrmLocalizarPedido> window) {
+        detail::TfrmLocalizarPedido* w = window.release();
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->exec();
+    };
+    layoutBars();
+}
+
+TFormPrincipal::~TFormPrincipal() = default;
+
+void TFormPrincipal::defineViews() {
+    for (velmora::TVelmoraView* view : {rvBalancete_.get(), rvBalancete2_.get()}) {
+        view->Connection = Connection_.get();
+        view->Params.Add("route", velmora::TFieldType::ftString).SetAsString("balancete/:data");
+        view->Params.Add("data", velmora::TFieldType::ftString);
+        view->open();
+    }
+}
+
+void TFormPrincipal::buildTopBar() {
+    Panel4 = new BarBackground(Qt::Horizontal, this);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    btn = flatButton(Panel4, "btn", QStringLiteral("<<"), arial(13, true),
+                     QStringLiteral("Esconde/Mostra barra lateral"), {7, 4, 65, 18});
+    SpeedButton1 = flatButton(Panel4, "SpeedButton1", QStringLiteral("Imprimir"), arial(11),
+                              QStringLiteral("Imprimir balancete"), {79, 4, 65, 18});
+    SpeedButton2 =
+        flatButton(Panel4, "SpeedButton2", QStringLiteral("Atualizar"), arial(11),
+                   QStringLiteral("Executar cálculo conforme barra lateral"), {151, 4, 65, 18});
+    lblAguarde = barLabel(Panel4, "lblAguarde", kWaitRefresh, kYellow, {223, 5});
+    lblAguarde->hide();
+    lblFalha = barLabel(Panel4, "lblFalha", QString(), QColor(255, 64, 64), {223, 5});
+    lblFalha->hide();
+
+    Label141 = new TLabel(Panel4);
+    Label141->setObjectName(QStringLiteral("Label141"));
+    Label141->setFont(arial(11, true));
+    Label141->setFontColor(Qt::white);
+    Label141->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TFormPrincipal::buildSideBar() {
+    Panel1 = new BarBackground(Qt::Vertical, this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+
+    auto caption = [this](const char* name, const QString& text, QPoint at) {
+        auto* l = new TLabel(Panel1);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTag(1);
+        l->setFont(arial(11, true));
+        l->setFontColor(kYellow);
+        l->setCaption(text);
+        l->move(at);
+        l->adjustSize();
+    };
+    caption("Label1", QStringLiteral("Data do Cálculo"), {10, 12});
+    Dt1 = new TDateTimePicker(false, Panel1);
+    Dt1->setObjectName(QStringLiteral("Dt1"));
+    Dt1->setGeometry(10, 27, 119, 22);
+    caption("Label2", QStringLiteral("Comparativo"), {10, 68});
+    Dt2 = new TDateTimePicker(true, Panel1);
+    Dt2->setObjectName(QStringLiteral("Dt2"));
+    Dt2->setGeometry(10, 83, 119, 22);
+    Dt2->setChecked(false);
+
+    eLojas = new TRadioGroup(Panel1);
+    eLojas->setObjectName(QStringLiteral("eLojas"));
+    eLojas->setTitle(QStringLiteral("Lojas"));
+    eLojas->setGeometry(9, 124, 120, 256);
+    eLojas->setAutoFillBackground(true);
+    QPalette p = eLojas->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    eLojas->setPalette(p);
+    QStringList items;
+    for (const auto& s : site::stores())
+        items << qs(s.caption);
+    eLojas->setItems(items);
+}
+
+void TFormPrincipal::buildBoard() {
+    SC = new QScrollArea(this);
+    SC->setObjectName(QStringLiteral("SC"));
+    SC->setFrameShape(QFrame::NoFrame);
+    SC->setWidgetResizable(false);
+    SC->setBackgroundRole(QPalette::Base);
+    QPalette sp = SC->palette();
+    sp.setColor(QPalette::Base, Qt::white);
+    sp.setColor(QPalette::Window, Qt::white);
+    SC->setPalette(sp);
+
+    board_ = new QWidget;
+    board_->setObjectName(QStringLiteral("SCContent"));
+    board_->setFixedSize(res::kBoardWidth, res::kBoardHeight);
+    board_->setAutoFillBackground(true);
+    board_->setPalette(sp);
+    board_->setFont(boardFont(res::kFigureFontPx, 0));
+
+    // Pictures first, so the labels lie above them.
+    for (const char* picture : {"Image2", "Image4", "Image6", "Image3", "Image5", "Image7"})
+        new SectionPicture(picture, board_);
+    new StockAgePicture(board_);
+
+    for (const res::BoardLabel& def : res::boardLabels()) {
+        auto* l = new TLabel(board_);
+        l->setObjectName(qs(def.name));
+        l->setTag(def.tag);
+        l->setFont(boardFont(def.fontPx, def.style));
+        l->setFontColor(toQColor(def.colour));
+        l->setAlignment((def.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        switch (def.kind) {
+        case res::LabelKind::Figure:
+        case res::LabelKind::Total:
+            l->setText(qs(res::kFigureDesignText));
+            break;
+        case res::LabelKind::Percentage:
+            l->setText(qs(res::kPercentDesignText));
+            break;
+        case res::LabelKind::ProductLine:
+            l->setText(qs(def.caption));
+            break;
+        case res::LabelKind::Static:
+            l->setText(qs(def.fixedText));
+            break;
+        }
+        l->setDesignGeometry({def.rect.left, def.rect.top, def.rect.width, def.rect.height});
+        if (!def.click.empty()) {
+            l->setLink(true, def.handCursor);
+            const std::string handler(def.click);
+            connect(l, &TLabel::clicked, this,
+                    ui::guarded(this, [this, handler] { runHandler(handler); }));
+        }
+        labels_.emplace(std::string(def.name), l);
+    }
+    labels_.emplace("Label141", Label141);
+    SC->setWidget(board_);
+}
+
+void TFormPrincipal::wireHandlers() {
+    connect(Dt1, &TDateTimePicker::changed, this, ui::guarded(this, [this] { Dt1Change(); }));
+    connect(Dt1, &TDateTimePicker::exited, this, ui::guarded(this, [this] { Dt1Exit(); }));
+    connect(Dt2, &TDateTimePicker::changed, this, ui::guarded(this, [this] { Dt2Change(); }));
+    connect(eLojas, &TRadioGroup::clicked, this, ui::guarded(this, [this] { eLojasClick(); }));
+    connect(btn, &QToolButton::clicked, this, ui::guarded(this, [this] { btnClick(); }));
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            ui::guarded(this, [this] { SpeedButton1Click(); }));
+    connect(SpeedButton2, &QToolButton::clicked, this,
+            ui::guarded(this, [this] { SpeedButton2Click(); }));
+}
+
+void TFormPrincipal::layoutBars() {
+    const int w = width();
+    const int h = height();
+    Panel4->setGeometry(0, 0, w, kTopBarHeight);
+    Label141->setDesignGeometry({w - kStampWidth - 6, 5, kStampWidth, 15});
+    const int top = kTopBarHeight + kMargin;
+    Panel1->setGeometry(kMargin, top, kSideBarWidth, std::max(0, h - top - kMargin));
+    const int left = Panel1->isVisibleTo(this) ? kMargin + kSideBarWidth + kMargin : kMargin;
+    SC->setGeometry(left, top, std::max(0, w - left - kMargin), std::max(0, h - top - kMargin));
+}
+
+void TFormPrincipal::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutBars();
+}
+
+std::span<const std::string_view> TFormPrincipal::storeCodes() const {
+    return site::storeCodes();
+}
+
+TLabel* TFormPrincipal::boardLabel(std::string_view name) const {
+    const auto it = labels_.find(name);
+    return it == labels_.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------- configuration
+
+void TFormPrincipal::getConfig() {
+    const site::SiteConfig config = site::readSiteConfig();
+    setCurrentStore(config.currentStore);
+    velmora::TVelmoraConnection& c = *Connection_;
+    c.URL = config.serviceUrl;
+    c.Realm = config.realm;
+    c.AuthUser = config.user;
+    c.CAFile = config.caFile;
+    const std::optional<std::string> password = site::servicePassword(config);
+    if (!password)
+        throw std::runtime_error(
+            "Senha do serviço de dados não configurada: defina VELMORA_PASSWORD ou a chave "
+            "PasswordFile da seção [Lumeto_Win] de " +
+            config.iniPath + " (um arquivo legível só pelo dono).");
+    c.AuthPassword = *password;
+    c.SetConnected(true);
+}
+
+bool TFormPrincipal::selectStore(std::string_view code) {
+    const int index = site::storeIndex(code);
+    eLojas->setItemIndex(index);
+    return index >= 0;
+}
+
+void TFormPrincipal::setDates(const QDate& calculation, const QDate& comparison, bool compare) {
+    Dt1->setDate(calculation);
+    Dt2->setDate(comparison);
+    Dt2->setChecked(compare);
+}
+
+// ---------------------------------------------------------------- refresh
+
+void TFormPrincipal::dataUpdate() {
+    WaitNotice wait(*this, kWaitRefresh);
+    loadError_.clear();
+    try {
+        getData(Dt1->Date(), *rvBalancete_);
+        if (comparison())
+            getData(Dt2->Date(), *rvBalancete2_);
+        fillBoard();
+    } catch (...) {
+        setFailure(ui::currentExceptionMessage());
+        throw;
+    }
+    setFailure(loadError_);
+}
+
+void TFormPrincipal::getData(const QDate& fDate, velmora::TVelmoraView& xTable) {
+    xTable.emptyDataSet();
+    xTable.Clear();
+    xTable.Params.ParamByName("route").SetAsString("balancete/:data");
+    xTable.Params.ParamByName("data").SetAsString(dateText(fDate).toStdString());
+    {
+        LoadWatch watch(*Connection_);
+        xTable.Reload();
+        if (loadError_.isEmpty())
+            loadError_ = watch.failure(xTable.ModelResponse);
+    }
+    getFilter(xTable);
+}
+
+void TFormPrincipal::getFilter(velmora::TVelmoraView& xTable) {
+    const int index = eLojas->ItemIndex();
+    std::string expression;
+    if (index >= 0 && index < int(site::stores().size()))
+        expression = "cd = '" + std::string(site::stores()[std::size_t(index)].filterCode) + "'";
+    xTable.setFiltered(false);
+    xTable.setFilter(expression);
+    xTable.setFiltered(true);
+}
+
+QString TFormPrincipal::failureText() const {
+    return failure_;
+}
+
+void TFormPrincipal::setFailure(const QString& reason) {
+    failure_ =
+        reason.isEmpty() ? QString() : QStringLiteral("Falha ao atualizar os dados: ") + reason;
+    lblFalha->setText(failure_);
+    lblFalha->adjustSize();
+    lblFalha->setToolTip(failure_);
+    lblFalha->setVisible(!failure_.isEmpty() && !lblAguarde->isVisibleTo(Panel4));
+}
+
+// ---------------------------------------------------------------- handlers
+
+void TFormPrincipal::eLojasClick() {
+    const int index = eLojas->ItemIndex();
+    if (index < 0 || index >= int(site::stores().size()))
+        return;
+    setCurrentStore(std::string(site::stores()[std::size_t(index)].code));
+    getFilter(*rvBalancete_);
+    UpdateLabels();
+    if (comparison())
+        getFilter(*rvBalancete2_);
+    fillBoard();
+}
+
+void TFormPrincipal::btnClick() {
+    if (btn->text() == QStringLiteral("<<")) {
+        Panel1->hide();
+        btn->setText(QStringLiteral(">>"));
+    } else {
+        Panel1->show();
+        btn->setText(QStringLiteral("<<"));
+    }
+    layoutBars();
+}
+
+void TFormPrincipal::Dt1Change() {
+    dataUpdate();
+}
+
+void TFormPrincipal::Dt1Exit() {
+    dataUpdate();
+}
+
+void TFormPrincipal::Dt2Change() {
+    dataUpdate();
+}
+
+void TFormPrincipal::SpeedButton2Click() {
+    dataUpdate();
+}
+
+void TFormPrincipal::SpeedButton1Click() {
+    preview_->preview = report_->print(boardSnapshot(), reportHeader(), this);
+}
+
+reporting::ReportPreview* TFormPrincipal::preview() const {
+    return preview_->preview.data();
+}
+
+// ---------------------------------------------------------------- the board
+
+bool TFormPrincipal::comparison() const {
+    return Dt2->Checked();
+}
+
+QString TFormPrincipal::formatFigure(std::string_view field, bool comparison) const {
+    double value = rvBalancete_->fieldByName(field).asFloat();
+    if (comparison)
+        value -= rvBalancete2_->fieldByName(field).asFloat();
+    return figureText(value);
+}
+
+void TFormPrincipal::fillBoard() {
+    Limpe();
+    const bool cmp = comparison();
+    // The cleared board is painted before the figures are read.
+    QCoreApplication::processEvents();
+    for (const res::BoardLabel& def : res::boardLabels())
+        if (def.kind == res::LabelKind::Figure || def.kind == res::LabelKind::Total)
+            labels_.at(std::string(def.name))->setCaption(formatFigure(def.field, cmp));
+    if (cmp) {
+        LimpePerc();
+    } else {
+        for (const res::BoardLabel& def : res::boardLabels())
+            if (def.kind == res::LabelKind::Percentage)
+                labels_.at(std::string(def.name))
+                    ->setCaption(def.field.empty() ? qs(def.fixedText)
+                                                   : formatFigure(def.field, false));
+    }
+    Label141->setCaption(
+        calculationStamp(QString::fromStdString(rvBalancete_->fieldByName("data").asString()),
+                         QString::fromStdString(rvBalancete_->fieldByName("hora").asString())));
+    colorNegatives();
+}
+
+void TFormPrincipal::Limpe() {
+    for (TLabel* l : findChildren<TLabel*>())
+        if (l->Tag() == res::kFigureTag)
+            l->setCaption(qs(res::kFigureZero));
+}
+
+void TFormPrincipal::LimpePerc() {
+    for (const res::BoardLabel& def : res::boardLabels())
+        if (def.kind == res::LabelKind::Percentage)
+            labels_.at(std::string(def.name))->setCaption(QString());
+}
+
+void TFormPrincipal::colorNegatives() {
+    for (TLabel* l : findChildren<TLabel*>())
+        if (l->Tag() == res::kFigureTag)
+            l->setFontColor(l->Caption().contains(QLatin1Char('-')) ? toQColor(res::kNegativeRed)
+                                                                    : toQColor(res::kBlack));
+}
+
+void TFormPrincipal::UpdateLabels() {
+    const int index = eLojas->ItemIndex();
+    for (const res::ProductLineLabel& line : res::productLineLabels())
+        labels_.at(std::string(line.name))->setCaption(qs(res::productLineCaption(line, index)));
+}
+
+// ---------------------------------------------------------------- drill-down
+
+void TFormPrincipal::Label3Click() {
+    runHandler("Label3Click");
+}
+void TFormPrincipal::Label5Click() {
+    runHandler("Label5Click");
+}
+void TFormPrincipal::Label7Click() {
+    runHandler("Label7Click");
+}
+void TFormPrincipal::Label6Click() {
+    runHandler("Label6Click");
+}
+void TFormPrincipal::Label9Click() {
+    runHandler("Label9Click");
+}
+void TFormPrincipal::Label8Click() {
+    runHandler("Label8Click");
+}
+void TFormPrincipal::Label15Click() {
+    runHandler("Label15Click");
+}
+void TFormPrincipal::Label14Click() {
+    runHandler("Label14Click");
+}
+void TFormPrincipal::Label21Click() {
+    runHandler("Label21Click");
+}
+void TFormPrincipal::Label26Click() {
+    runHandler("Label26Click");
+}
+void TFormPrincipal::Label30Click() {
+    runHandler("Label30Click");
+}
+void TFormPrincipal::Label36Click() {
+    runHandler("Label36Click");
+}
+void TFormPrincipal::Label43Click() {
+    runHandler("Label43Click");
+}
+void TFormPrincipal::Label59Click() {
+    runHandler("Label59Click");
+}
+void TFormPrincipal::Label83Click() {
+    runHandler("Label83Click");
+}
+void TFormPrincipal::Label99Click() {
+    runHandler("Label99Click");
+}
+void TFormPrincipal::Label85Click() {
+    runHandler("Label85Click");
+}
+void TFormPrincipal::Label106Click() {
+    runHandler("Label106Click");
+}
+void TFormPrincipal::Label116Click() {
+    runHandler("Label116Click");
+}
+void TFormPrincipal::Label117Click() {
+    runHandler("Label117Click");
+}
+void TFormPrincipal::Label120Click() {
+    runHandler("Label120Click");
+}
+void TFormPrincipal::Label121Click() {
+    runHandler("Label121Click");
+}
+
+bool TFormPrincipal::runHandler(std::string_view handler) {
+    const res::DrillHandler* h = res::findDrillHandler(handler);
+    if (!h)
+        return false;
+    openDetail(qs(h->kind));
+    return true;
+}
+
+int TFormPrincipal::detailSize(int dashboardSize) {
+    return ninetyFivePercent(dashboardSize);
+}
+
+void TFormPrincipal::setDetailPresenter(DetailPresenter presenter) {
+    presenter_ = std::move(presenter);
+}
+
+void TFormPrincipal::openDetail(const QString& kind) {
+    const QDate calculation = Dt1->Date();
+    const int w = width();
+    const int h = height();
+    std::optional<WaitNotice> wait(std::in_place, *this, kWaitDetail);
+
+    // Owned here until shown: a window whose fetch failed is destroyed unseen.
+    auto window = std::make_unique<detail::TfrmLocalizarPedido>();
+    window->setWindowTitle(kind);
+    window->resize(detailSize(w), detailSize(h));
+    const res::DetailPeriod period =
+        res::detailPeriod(toDateDays(calculation), comparison(), toDateDays(Dt2->Date()));
+    window->GetData(kind, QString::fromStdString(currentStore()),
+                    QString::fromStdString(period.first), QString::fromStdString(period.last),
+                    Connection_.get());
+    wait.reset();
+    presenter_(std::move(window));
+}
+
+// ---------------------------------------------------------------- the print
+
+report::BoardSnapshot TFormPrincipal::boardSnapshot() const {
+    report::BoardSnapshot snapshot;
+    for (const auto& [name, label] : labels_) {
+        const QColor c = label->fontColor();
+        snapshot.set(name, label->Caption().toStdString(),
+                     reporting::Color{std::uint8_t(c.red()), std::uint8_t(c.green()),
+                                      std::uint8_t(c.blue())});
+    }
+    return snapshot;
+}
+
+report::ReportHeader TFormPrincipal::reportHeader() const {
+    report::ReportHeader header;
+    header.calculationDate = toDateDays(Dt1->Date());
+    header.comparisonDate = toDateDays(Dt2->Date());
+    header.comparison = comparison();
+    header.storeCode = rvBalancete_->fieldByName("cd").asString();
+    header.calculationStamp = Label141->Caption().toStdString();
+    return header;
+}
+
+} // namespace lumeto::dashboard

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "dashboard/BoardText.h"
+
+#include <QDate>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+
+namespace velmora {
+class TVelmoraConnection;
+class TVelmoraView;
+} // namespace velmora
+
+namespace lumeto::detail {
+class TfrmLocalizarPedido;
+}
+
+namespace lumeto::report {
+class BoardSnapshot;
+struct ReportHeader;
+class TrialBalanceReport;
+} // namespace lumeto::report
+
+namespace lumeto::reporting {
+class ReportPreview;
+}
+
+namespace lumeto::dashboard {
+
+class TDateTimePicker;
+class TLabel;
+class TRadioGroup;
+
+// The lower-case code of the selected store, module-wide: set by getConfig and
+// by the store choice, read by the opening and by the drill-down.
+const std::string& currentStore();
+void setCurrentStore(std::string code);
+
+// The trial-balance dashboard: a top bar (toggle, print, refresh, wait text,
+// calculation stamp), a side bar (calculation date, comparison date, store)
+// and the scrolling figure board, built from the board table. The form owns
+// its service connection and the two balance views.
+//
+// The handlers below throw; the signals of the controls run them through the
+// error guard, so Qt never sees an exception. Tests and the command-line tool
+// call them directly, as a user's click would.
+class TFormPrincipal : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormPrincipal(QWidget* parent = nullptr);
+    ~TFormPrincipal() override;
+
+    static constexpr int kDesignWidth = 1349;
+    static constexpr int kDesignHeight = 809;
+
+    // --- components
+    velmora::TVelmoraConnection& Connection() const { return *Connection_; }
+    velmora::TVelmoraView& rvBalancete() const { return *rvBalancete_; }
+    velmora::TVelmoraView& rvBalancete2() const { return *rvBalancete2_; }
+    TDateTimePicker* Dt1 = nullptr;
+    TDateTimePicker* Dt2 = nullptr;
+    TRadioGroup* eLojas = nullptr;
+    QWidget* Panel1 = nullptr; // side bar
+    QWidget* Panel4 = nullptr; // top bar
+    QToolButton* btn = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QLabel* lblAguarde = nullptr;
+    TLabel* Label141 = nullptr; // calculation stamp
+    QLabel* lblFalha = nullptr; // why the last refresh failed; hidden after a good one
+    QScrollArea* SC = nullptr;
+
+    // The lower-case store codes in the order of eLojas.
+    std::span<const std::string_view> storeCodes() const;
+
+    // A label of the board (figure, total, percentage, product line, "(%)")
+    // by its name; nullptr when there is none.
+    TLabel* boardLabel(std::string_view name) const;
+
+    // --- configuration and refresh
+    // Reads the site configuration (KRV_INI, section "General" and the
+    // module's own), sets currentStore and points the connection at the
+    // service; throws when the password source is refused.
+    void getConfig();
+    // Selects the store of that code in eLojas (a store choice); false and no
+    // selection when the code is none of the ten.
+    bool selectStore(std::string_view code);
+    // Sets the dates and the comparison check from code, without a refresh.
+    void setDates(const QDate& calculation, const QDate& comparison, bool compare);
+
+    void dataUpdate();
+    void getData(const QDate& fDate, velmora::TVelmoraView& xTable);
+    void getFilter(velmora::TVelmoraView& xTable);
+    static QString dateText(const QDate& date) { return dashboard::dateText(date); }
+
+    // The failure notice of the top bar; empty after a good refresh.
+    QString failureText() const;
+
+    // --- handlers
+    void eLojasClick();
+    void btnClick();
+    void Dt1Change();
+    void Dt1Exit();
+    void Dt2Change();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+
+    // --- the board
+    void fillBoard();
+    QString formatFigure(std::string_view field, bool comparison) const;
+    void Limpe();
+    void LimpePerc();
+    void colorNegatives();
+    void UpdateLabels();
+    bool comparison() const;
+
+    // --- drill-down: each handler opens the detail of its kind.
+    void Label3Click();
+    void Label5Click();
+    void Label7Click();
+    void Label6Click();
+    void Label9Click();
+    void Label8Click();
+    void Label15Click();
+    void Label14Click();
+    void Label21Click();
+    void Label26Click();
+    void Label30Click();
+    void Label36Click();
+    void Label43Click();
+    void Label59Click();
+    void Label83Click();
+    void Label99Click();
+    void Label85Click();
+    void Label106Click();
+    void Label116Click();
+    void Label117Click();
+    void Label120Click();
+    void Label121Click();
+    // Runs the click handler of that name (e.g. "Label3Click"); false when none.
+    bool runHandler(std::string_view handler);
+    void openDetail(const QString& kind);
+
+    // 95 % of a dashboard size, the half going to the even neighbour (1349 gives 1282).
+    static int detailSize(int dashboardSize);
+
+    // How a filled detail window is shown: modally by default. Tests and the
+    // command-line tool take it instead.
+    using DetailPresenter = std::function<void(std::unique_ptr<detail::TfrmLocalizarPedido>)>;
+    void setDetailPresenter(DetailPresenter presenter);
+
+    // --- the print
+    // The board as the report reads it, and the header inputs of a print.
+    report::BoardSnapshot boardSnapshot() const;
+    report::ReportHeader reportHeader() const;
+    report::TrialBalanceReport& frxReport1() const { return *report_; }
+    // The preview the last print opened, while it is open.
+    reporting::ReportPreview* preview() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildTopBar();
+    void buildSideBar();
+    void buildBoard();
+    void defineViews();
+    void wireHandlers();
+    void layoutBars();
+    void showWait(const QString& text);
+    void hideWait();
+    void setFailure(const QString& reason);
+
+    std::unique_ptr<velmora::TVelmoraConnection> Connection_;
+    std::unique_ptr<velmora::TVelmoraView> rvBalancete_;
+    std::unique_ptr<velmora::TVelmoraView> rvBalancete2_;
+    std::unique_ptr<report::TrialBalanceReport> report_;
+    std::map<std::string, TLabel*, std::less<>> labels_;
+    QWidget* board_ = nullptr;
+    DetailPresenter presenter_;
+    QString failure_;
+    QString loadError_; // what the client reported during the current load
+    struct PreviewRef;
+    std::unique_ptr<PreviewRef> preview_;
+};
+
+} // namespace lumeto::dashboard
