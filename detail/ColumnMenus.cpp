@@ -85,8 +85,7 @@ ColumnMenus::ColumnMenus(QWidget* window) : QObject(window) {
                 QString::fromUtf8(info.caption.data(), static_cast<qsizetype>(info.caption.size()));
             QAction* a = item(sub, info.item, caption);
             modes_[mode] = a;
-            connect(a, &QAction::triggered, this,
-                    [this, mode, a] { emit modeChosen(mode, a->text()); });
+            connect(a, &QAction::triggered, this, [this, mode] { emit modeChosen(mode); });
         }
         menus_[m] = menu;
         submenus_[m] = sub;

@@ -28,8 +28,8 @@ signals:
     void sortAscending();
     void sortDescending();
     void clearFilter();
-    // A filter item: its mode and its own caption.
-    void modeChosen(int mode, const QString& caption);
+    // A filter item was picked.
+    void modeChosen(int mode);
 
 private:
     QMenu* menus_[3] = {};

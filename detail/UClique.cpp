@@ -16,6 +16,7 @@
 #include "velmora/Velmora.DB.h"
 #include "velmora/Velmora.Errors.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
@@ -205,12 +206,8 @@ void TfrmLocalizarPedido::wireHandlers() {
             ui::guarded(this, [this] { sortDescending(); }));
     connect(menus_, &ColumnMenus::clearFilter, this,
             ui::guarded(this, [this] { LimparFiltro1Click(); }));
-    connect(menus_, &ColumnMenus::modeChosen, this, [this](int mode, const QString& caption) {
-        ui::guard(this, [&] {
-            const auto& info = detail::filterMode(mode);
-            ShowFilterBox(mode, mode <= 1 ? caption : fromUtf8(info.operatorText));
-        });
-    });
+    connect(menus_, &ColumnMenus::modeChosen, this,
+            [this](int mode) { ui::guard(this, [&] { chooseFilterMode(mode); }); });
     connect(Panel1->okButton(), &QPushButton::clicked, this,
             ui::guarded(this, [this] { Button1Click(); }));
     connect(Panel1->cancelButton(), &QPushButton::clicked, this,
@@ -373,6 +370,13 @@ void TfrmLocalizarPedido::LimparFiltro1Click() {
         t->setFilter("");
     }
     Panel2->setCaption(QString());
+}
+
+void TfrmLocalizarPedido::chooseFilterMode(int mode) {
+    const FilterModeInfo& info = detail::filterMode(mode);
+    // Modes 0 and 1 prompt with the item's own caption, ellipsis included.
+    const QAction* item = menus_->modeAction(mode);
+    ShowFilterBox(mode, mode <= 1 && item ? item->text() : fromUtf8(info.operatorText));
 }
 
 void TfrmLocalizarPedido::ShowFilterBox(int mode, const QString& operatorText) {

@@ -80,6 +80,8 @@ public:
     void sortAscending();
     void sortDescending();
     void LimparFiltro1Click();
+    // A filter item of a column menu: the box for its mode, with its prompt.
+    void chooseFilterMode(int mode);
     void ShowFilterBox(int mode, const QString& operatorText);
     void Button1Click();
     void Button2Click();

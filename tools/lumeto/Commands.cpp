@@ -15,6 +15,13 @@ const std::vector<Command>& commands() {
          "board --date ANO-MÊS-DIA [--compare ANO-MÊS-DIA] [--store CODIGO] "
          "[--screenshot ARQUIVO.png]",
          "monta o painel do balancete e mostra cada figura (texto e cor) em JSON", runBoard},
+        {"detail",
+         "detail TIPO --store CODIGO --from ANO-MÊS-DIA --to ANO-MÊS-DIA "
+         "[--where CAMPO:MODO:VALOR[:VALOR2]]... [--sort CAMPO[:D]] --url URLBASE "
+         "[--user USUARIO] [--realm REALM] [--basic] [--timeout MS] [--password-file ARQUIVO] "
+         "[--screenshot ARQUIVO.png]",
+         "abre a janela de detalhe do tipo, aplica filtros e ordem e mostra as linhas em JSON",
+         runDetail},
     };
     return table;
 }

@@ -20,5 +20,6 @@ const std::vector<Command>& commands();
 int runGet(const std::vector<std::string>& words);
 int runPing(const std::vector<std::string>& words);
 int runBoard(const std::vector<std::string>& words);
+int runDetail(const std::vector<std::string>& words);
 
 } // namespace lumeto::cli

@@ -1,0 +1,126 @@
+#include "tools/lumeto/Cli.h"
+#include "tools/lumeto/Commands.h"
+
+#include "detail/DetailScript.h"
+#include "detail/UClique.h"
+#include "platform/ui/ErrorGuard.h"
+#include "velmora/Velmora.Connection.h"
+
+#include <QApplication>
+
+#include <iostream>
+
+namespace lumeto::cli {
+
+namespace {
+
+// --where and --sort may repeat and keep their order; the rest goes to Args.
+struct Steps {
+    std::vector<std::pair<std::string, std::string>> steps; // option, value
+    std::vector<std::string> rest;
+};
+
+Steps takeSteps(const std::vector<std::string>& words) {
+    Steps out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        bool taken = false;
+        for (const char* option : {"--where", "--sort"}) {
+            const std::string o(option);
+            if (w == o) {
+                if (i + 1 >= words.size())
+                    throw UsageError("falta o valor de " + o);
+                out.steps.emplace_back(o, words[++i]);
+                taken = true;
+            } else if (w.rfind(o + "=", 0) == 0) {
+                out.steps.emplace_back(o, w.substr(o.size() + 1));
+                taken = true;
+            }
+        }
+        if (!taken)
+            out.rest.push_back(w);
+    }
+    return out;
+}
+
+} // namespace
+
+int runDetail(const std::vector<std::string>& words) {
+    const Steps steps = takeSteps(words);
+    auto specs = connectionOptions();
+    specs.insert(specs.end(),
+                 {{"store", true}, {"from", true}, {"to", true}, {"screenshot", true}});
+    const Args args(steps.rest, specs);
+    if (args.positional().empty())
+        throw UsageError("falta o tipo de detalhe (por exemplo BalFaturamento)");
+    if (args.positional().size() > 1)
+        throw UsageError("argumento a mais: " + args.positional()[1]);
+    const auto store = args.value("store");
+    if (!store)
+        throw UsageError("falta a opção --store");
+    const std::string from = args.required("from");
+    const std::string to = args.required("to");
+    std::vector<detail::WhereClause> wheres;
+    std::vector<std::optional<detail::SortClause>> sorts;
+    try {
+        for (const auto& [option, value] : steps.steps) {
+            if (option == "--where") {
+                wheres.push_back(detail::parseWhere(value));
+                sorts.emplace_back();
+            } else {
+                sorts.emplace_back(detail::parseSort(value));
+            }
+        }
+    } catch (const detail::ScriptError& e) {
+        throw UsageError(e.what());
+    }
+
+    velmora::TVelmoraConnection connection;
+    connection.SetDB(connect(args));
+
+    // Off screen unless the caller picked a display (a screenshot under Xvfb).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "lumeto";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Lumeto_Win"));
+    ui::setErrorSink([](QWidget*, const QString& message) {
+        std::cerr << "lumeto: " << message.toStdString() << std::endl;
+    });
+
+    const QString kind = QString::fromStdString(args.positional()[0]);
+    auto* window = new detail::TfrmLocalizarPedido();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    const std::unique_ptr<detail::TfrmLocalizarPedido> owner(window);
+    window->setWindowTitle(kind);
+    window->GetData(kind, QString::fromStdString(*store), QString::fromStdString(from),
+                    QString::fromStdString(to), &connection);
+
+    std::size_t where = 0;
+    try {
+        for (const auto& sort : sorts) {
+            if (sort)
+                detail::applySort(*window, *sort);
+            else
+                detail::applyWhere(*window, wheres[where++]);
+        }
+    } catch (const detail::ScriptError& e) {
+        throw UsageError(e.what());
+    }
+
+    std::cout << detail::detailSnapshot(*window).toJson(json::Style::Utf8) << std::endl;
+    if (const auto shot = args.value("screenshot")) {
+        // As the board opens it: 95 % of the board's design size.
+        window->resize(1282, 769);
+        window->show();
+        QApplication::processEvents();
+        if (!window->grab().save(QString::fromStdString(*shot), "PNG"))
+            throw std::runtime_error("não foi possível gravar a imagem em " + *shot);
+    }
+    ui::setErrorSink({});
+    return 0;
+}
+
+} // namespace lumeto::cli
