@@ -14,27 +14,6 @@
 namespace lumeto::detail::testing {
 namespace {
 
-// Turnover rows: Nome, Valor and Total vary; the rest is filler.
-std::string turnoverRows() {
-    struct R {
-        int id;
-        const char* nome;
-        double total;
-    } rows[] = {{1, "CAIXA D'AGUA", 50}, {2, "CAIXA TERMICA", 150}, {3, "BIKE ARO 29", 300},
-                {4, "CAPACETE", 700},    {5, "MINI CAIXA", 120},    {6, "caixa pequena", 90}};
-    std::string out = "[";
-    for (const auto& r : rows) {
-        if (out.size() > 1)
-            out += ",";
-        out += R"({"id":)" + std::to_string(r.id) + R"(,"data":"0)" + std::to_string(r.id) +
-               R"(/03/2019","pedido":1,"tipoPg":"A",)" + R"("codigo":1,"nome":")" + r.nome +
-               R"(","tipo":"T","cor":"A","fabricante":"F",)" +
-               R"("produto40":"N","valor":1,"quantidade":1,"total":)" + std::to_string(r.total) +
-               "}";
-    }
-    return out + "]";
-}
-
 class FilterWindow : public DetailWindowFixture {
 protected:
     void SetUp() override {
