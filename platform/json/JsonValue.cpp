@@ -145,7 +145,10 @@ void write(std::string& out, dom::element e, Style style) {
     case dom::element_type::OBJECT: {
         out += '{';
         bool first = true;
-        for (dom::key_value_pair kv : e.get_object().value_unsafe()) {
+        // Held by name: the range-for would keep only a reference into the
+        // temporary result.
+        const dom::object object = e.get_object().value_unsafe();
+        for (dom::key_value_pair kv : object) {
             if (!first)
                 out += ',';
             first = false;
@@ -159,7 +162,8 @@ void write(std::string& out, dom::element e, Style style) {
     case dom::element_type::ARRAY: {
         out += '[';
         bool first = true;
-        for (dom::element item : e.get_array().value_unsafe()) {
+        const dom::array array = e.get_array().value_unsafe();
+        for (dom::element item : array) {
             if (!first)
                 out += ',';
             first = false;
