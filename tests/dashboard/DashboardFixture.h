@@ -1,0 +1,157 @@
+#pragma once
+
+#include "dashboard/SideControls.h"
+#include "dashboard/TLabel.h"
+#include "dashboard/UPrincipal.h"
+#include "platform/ui/ErrorGuard.h"
+#include "tests/velmora/TestServer.h"
+#include "velmora/Velmora.View.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace lumeto::dashboard::testing {
+
+// One QApplication for the whole program, off screen, under the Brazilian settings.
+inline void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "dashboard_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("LUMETO_LOCALE"))
+            qputenv("LUMETO_LOCALE", "pt_BR");
+        return new QApplication(argc, argv);
+    }();
+    (void)app;
+}
+
+// Sets an environment variable for as long as it lives; nullopt unsets it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// One store's record in a balance reply: its cd and the figures it sets;
+// every other figure of the reply is 0.
+struct StoreRecord {
+    std::string cd;
+    std::map<std::string, double> figures;
+};
+
+inline std::string number(double v) {
+    std::ostringstream os;
+    os.precision(17);
+    os << v;
+    return os.str();
+}
+
+// The reply to "balancete/<date>": the envelope with one record per store,
+// every record carrying the same members, figures as JSON numbers.
+inline std::string balanceReply(const std::vector<StoreRecord>& records,
+                                const std::string& data = "15/03/2019",
+                                const std::string& hora = "06:05:09") {
+    std::map<std::string, double> names;
+    for (const auto& r : records)
+        for (const auto& [k, v] : r.figures)
+            names.emplace(k, 0.0);
+    std::string rows;
+    int id = 1;
+    for (const auto& r : records) {
+        std::string row = "{\"id\":" + std::to_string(id++) + ",\"cd\":\"" + r.cd +
+                          "\",\"data\":\"" + data + "\",\"hora\":\"" + hora + "\"";
+        for (const auto& [name, zero] : names) {
+            const auto it = r.figures.find(name);
+            row += ",\"" + name + "\":" + number(it == r.figures.end() ? zero : it->second);
+        }
+        rows += (rows.empty() ? "" : ",") + row + "}";
+    }
+    return R"({"success":true,"status":200,"count":)" + std::to_string(records.size()) +
+           R"(,"data":{"balancete":[)" + rows + "]}}";
+}
+
+inline constexpr const char* kBasePath = "/velmora/v2/dornave";
+
+inline std::string balanceTarget(const std::string& date) {
+    return std::string(kBasePath) + "/balancete/" + date;
+}
+
+// A service on loopback and a dashboard form whose connection points at it.
+class BoardFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureApplication(); }
+
+    void SetUp() override {
+        server.reply(lumeto::testing::Reply::json(
+            R"({"success":false,"status":404,"message":"rota desconhecida"})", 404));
+        server.route(std::string(kBasePath) + "//",
+                     lumeto::testing::Reply::json(
+                         R"({"success":true,"status":200,"count":0,"data":{},"message":"ok"})"));
+        form = std::make_unique<TFormPrincipal>();
+        auto& c = form->Connection();
+        c.URL = server.url(kBasePath);
+        c.AuthPassword = "segredo";
+        c.SetConnected(true);
+        form->setDates(QDate(2019, 3, 15), QDate(2019, 3, 14), false);
+    }
+
+    void TearDown() override { form.reset(); }
+
+    void answer(const std::string& date, const std::vector<StoreRecord>& records) {
+        server.route(balanceTarget(date), lumeto::testing::Reply::json(balanceReply(records)));
+    }
+
+    // The balance requests the server saw, in order.
+    std::vector<std::string> balanceRequests() const {
+        std::vector<std::string> out;
+        for (const auto& r : server.requests())
+            if (r.target.find("/balancete/") != std::string::npos)
+                out.push_back(r.target);
+        return out;
+    }
+
+    QString text(std::string_view label) const {
+        TLabel* l = form->boardLabel(label);
+        EXPECT_NE(l, nullptr) << label;
+        return l ? l->Caption() : QString();
+    }
+    QColor color(std::string_view label) const {
+        TLabel* l = form->boardLabel(label);
+        EXPECT_NE(l, nullptr) << label;
+        return l ? l->fontColor() : QColor();
+    }
+
+    lumeto::testing::TestServer server;
+    std::unique_ptr<TFormPrincipal> form;
+};
+
+} // namespace lumeto::dashboard::testing

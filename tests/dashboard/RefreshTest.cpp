@@ -1,0 +1,290 @@
+// The refresh cycle and the fill of the board against a service on loopback.
+#include "resources/BoardLayout.h"
+#include "tests/dashboard/DashboardFixture.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace lumeto::dashboard {
+namespace {
+
+using testing::BoardFixture;
+using testing::StoreRecord;
+using Reply = lumeto::testing::Reply;
+
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+const QColor kBlue(0, 120, 179);
+const QColor kPurple(128, 0, 128);
+
+// Two stores with figures that show the formatting and the colours.
+std::vector<StoreRecord> twoStores() {
+    return {
+        {"ARVELA",
+         {{"estoqueEntradas", 1234567.891},
+          {"estoqueAjustes", -5},
+          {"estoqueTotal", -10},
+          {"saldoTotalGeral", 7},
+          {"perFaturamentoBike", 12.34},
+          {"faturamentoPer10", -1.5},
+          {"saldoMercadoriaAvariada", 0.25}}},
+        {"PELVANO", {{"estoqueEntradas", 1000}, {"saldoTotalGeral", -3}}},
+    };
+}
+
+class Refresh : public BoardFixture {};
+
+TEST_F(Refresh, SendsTheDateWithoutLeadingZeros) {
+    form->setDates(QDate(2018, 10, 1), QDate(2018, 9, 30), false);
+    answer("2018-10-1", twoStores());
+    form->dataUpdate();
+    EXPECT_EQ(balanceRequests(), std::vector<std::string>{testing::balanceTarget("2018-10-1")});
+    EXPECT_EQ(form->rvBalancete().Params.ParamByName("data").AsString(), "2018-10-1");
+    EXPECT_EQ(form->rvBalancete().Params.ParamByName("route").AsString(), "balancete/:data");
+}
+
+TEST_F(Refresh, FillsFiguresColoursPercentagesAndStamp) {
+    answer("2019-3-15", twoStores());
+    form->selectStore("arvela");
+    form->dataUpdate();
+    EXPECT_TRUE(form->failureText().isEmpty());
+    EXPECT_EQ(text("Label3"), "1.234.567,89");
+    EXPECT_EQ(color("Label3"), kBlack);
+    EXPECT_EQ(text("Label5"), "-5,00");
+    EXPECT_EQ(color("Label5"), kRed);
+    // A negative total keeps its blue.
+    EXPECT_EQ(text("Label21"), "-10,00");
+    EXPECT_EQ(color("Label21"), kBlue);
+    // Designed blue, but a figure label: black or red after a fill.
+    EXPECT_EQ(text("Label138"), "7,00");
+    EXPECT_EQ(color("Label138"), kBlack);
+    // Field names are looked up ignoring case: both rows read one field.
+    EXPECT_EQ(text("Label14"), "0,25");
+    EXPECT_EQ(text("Label124"), "0,25");
+    EXPECT_EQ(text("Label6"), "0,00");
+    EXPECT_EQ(text("lf1"), "12,34");
+    EXPECT_EQ(text("lff10"), "-1,50");
+    EXPECT_EQ(color("lff10"), kPurple);
+    EXPECT_EQ(text("lfvT"), "100,00");
+    EXPECT_EQ(text("Label141"), "Calculado em: 15/03/2019 06:05:09");
+    // Labels outside the board passes stay as they are.
+    EXPECT_EQ(form->findChild<TLabel*>("Label1")->Caption(), "Data do Cálculo");
+    EXPECT_EQ(text("Label4"), "(%)");
+    EXPECT_FALSE(form->lblAguarde->isVisibleTo(form.get()));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A long figure grows to the left and still ends on its row's edge.
+    const auto* def = resources::findBoardLabel("Label3");
+    EXPECT_EQ(form->boardLabel("Label3")->geometry().right() + 1, def->rect.right());
+    EXPECT_GT(form->boardLabel("Label3")->width(), def->rect.width);
+}
+
+TEST_F(Refresh, StoreChoiceSendsNothingAndSwapsProductLines) {
+    answer("2019-3-15", twoStores());
+    form->selectStore("arvela");
+    form->dataUpdate();
+    ASSERT_EQ(balanceRequests().size(), 1u);
+    EXPECT_EQ(text("lFatBike"), "Bicicleta");
+
+    form->eLojas->setItemIndex(1); // Pelvano, a bicycle shop
+    EXPECT_EQ(balanceRequests().size(), 1u);
+    EXPECT_EQ(currentStore(), "pelvano");
+    EXPECT_EQ(text("Label3"), "1.000,00");
+    EXPECT_EQ(text("Label138"), "-3,00");
+    EXPECT_EQ(color("Label138"), kRed);
+    const char* bicycle[][2] = {{"lFatBike", "Varejo"},        {"lFatBikePecas", "Peças"},
+                                {"lFatBikeBorrahas", "Bikes"}, {"lFatMoto", "Atacado"},
+                                {"lFatMotoPecas", "Peças"},    {"lFatMotoBorrachas", "Bikes"}};
+    for (const auto& [name, caption] : bicycle)
+        EXPECT_EQ(text(name), QString::fromUtf8(caption)) << name;
+
+    // A date change keeps the captions of the last store choice.
+    answer("2019-3-16", twoStores());
+    form->setDates(QDate(2019, 3, 16), QDate(2019, 3, 14), false);
+    form->Dt1Change();
+    EXPECT_EQ(text("lFatBike"), "Varejo");
+
+    form->eLojas->setItemIndex(0);
+    EXPECT_EQ(text("lFatBike"), "Bicicleta");
+    EXPECT_EQ(text("lFatBikeBorrahas"), "Borrachas");
+}
+
+TEST_F(Refresh, ComparisonLoadsBothDatesInOrderAndShowsDifferences) {
+    answer("2019-3-15", twoStores());
+    answer("2019-3-1",
+           {{"ARVELA", {{"estoqueEntradas", 1234000}, {"estoqueAjustes", 5}}}, {"PELVANO", {}}});
+    form->selectStore("arvela");
+    form->setDates(QDate(2019, 3, 15), QDate(2019, 3, 1), true);
+    form->Dt2Change();
+    EXPECT_EQ(balanceRequests(), (std::vector<std::string>{testing::balanceTarget("2019-3-15"),
+                                                           testing::balanceTarget("2019-3-1")}));
+    EXPECT_EQ(text("Label3"), "567,89");
+    EXPECT_EQ(text("Label5"), "-10,00");
+    EXPECT_EQ(color("Label5"), kRed);
+    for (const auto& def : resources::boardLabels())
+        if (def.kind == resources::LabelKind::Percentage) {
+            EXPECT_EQ(text(def.name), "") << def.name;
+        }
+    EXPECT_EQ(text("Label141"), "Calculado em: 15/03/2019 06:05:09");
+
+    // Leaving comparison loads the calculation date alone and refills the percentages.
+    form->Dt2->setChecked(false);
+    form->Dt2Change();
+    EXPECT_EQ(balanceRequests().size(), 3u);
+    EXPECT_EQ(text("lfvT"), "100,00");
+    EXPECT_EQ(text("lf1"), "12,34");
+    EXPECT_EQ(text("Label3"), "1.234.567,89");
+}
+
+TEST_F(Refresh, EqualDatesInComparisonGiveBlackZerosEverywhere) {
+    answer("2019-3-15", twoStores());
+    answer("2019-3-14", twoStores());
+    form->selectStore("arvela");
+    form->setDates(QDate(2019, 3, 15), QDate(2019, 3, 14), true);
+    form->dataUpdate();
+    for (const auto& def : resources::boardLabels()) {
+        if (def.kind != resources::LabelKind::Figure && def.kind != resources::LabelKind::Total)
+            continue;
+        EXPECT_EQ(text(def.name), "0,00") << def.name;
+        if (def.kind == resources::LabelKind::Figure) {
+            EXPECT_EQ(color(def.name), kBlack) << def.name;
+        }
+    }
+}
+
+TEST_F(Refresh, ReplyWithoutTheStoreShowsZerosAndAnEmptyStamp) {
+    answer("2019-3-15", {{"PELVANO", {{"estoqueEntradas", 1000}}}});
+    form->selectStore("arvela");
+    form->dataUpdate();
+    EXPECT_TRUE(form->failureText().isEmpty());
+    EXPECT_EQ(text("Label3"), "0,00");
+    EXPECT_EQ(text("Label21"), "0,00");
+    EXPECT_EQ(text("lf1"), "0,00");
+    EXPECT_EQ(text("lfvT"), "100,00");
+    EXPECT_EQ(text("Label141"), "Calculado em:  ");
+}
+
+TEST_F(Refresh, NoStoreSelectedShowsTheFirstRecord) {
+    answer("2019-3-15", twoStores());
+    form->dataUpdate();
+    EXPECT_EQ(text("Label3"), "1.234.567,89");
+}
+
+// A load that brings nothing is told in the top bar, not shown as a board of zeros.
+TEST_F(Refresh, FailedLoadIsNoticedUntilTheNextGoodOne) {
+    struct Case {
+        const char* name;
+        Reply reply;
+        const char* reason;
+    } cases[] = {
+        {"service says no",
+         Reply::json(R"({"success":false,"status":500,"message":"Banco de dados indisponível"})"),
+         "Banco de dados indisponível"},
+        {"status of a failure",
+         Reply::json(R"({"success":true,"status":503,"count":0,"message":"Em manutenção"})"),
+         "Em manutenção"},
+        {"not JSON",
+         [] {
+             Reply r;
+             r.status = 502;
+             r.contentType = "text/html";
+             r.body = "<html>Bad gateway</html>";
+             return r;
+         }(),
+         "a resposta do serviço não é JSON"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer("2019-3-15", twoStores());
+        form->selectStore("arvela");
+        form->dataUpdate();
+        ASSERT_EQ(text("Label3"), "1.234.567,89");
+
+        server.route(testing::balanceTarget("2019-3-15"), c.reply);
+        form->SpeedButton2Click();
+        EXPECT_EQ(form->failureText(),
+                  QStringLiteral("Falha ao atualizar os dados: ") + QString::fromUtf8(c.reason));
+        EXPECT_TRUE(form->lblFalha->isVisibleTo(form.get()));
+        EXPECT_EQ(form->lblFalha->palette().color(QPalette::WindowText).red(), 255);
+        EXPECT_EQ(text("Label3"), "0,00");
+        EXPECT_EQ(text("Label141"), "Calculado em:  ");
+
+        // A store choice re-filters the empty views: the notice stays.
+        form->eLojas->setItemIndex(1);
+        EXPECT_FALSE(form->failureText().isEmpty());
+
+        answer("2019-3-15", twoStores());
+        form->eLojas->setItemIndex(0);
+        form->SpeedButton2Click();
+        EXPECT_TRUE(form->failureText().isEmpty());
+        EXPECT_FALSE(form->lblFalha->isVisibleTo(form.get()));
+    }
+}
+
+TEST_F(Refresh, ClientFailureIsNoticedWithTheClientsMessage) {
+    // "count" is required of a successful reply: the client reports its absence.
+    server.route(testing::balanceTarget("2019-3-15"),
+                 Reply::json(R"({"success":true,"status":200,"data":{"balancete":[]}})"));
+    form->dataUpdate();
+    EXPECT_TRUE(form->failureText().startsWith("Falha ao atualizar os dados: "));
+    EXPECT_GT(form->failureText().size(), QString("Falha ao atualizar os dados: ").size());
+    EXPECT_EQ(text("Label3"), "0,00");
+}
+
+TEST(RefreshUnreachable, ServiceThatDoesNotAnswerIsNoticed) {
+    testing::ensureApplication();
+    std::string url;
+    {
+        lumeto::testing::TestServer closed; // a port that was free a moment ago
+        url = closed.url(testing::kBasePath);
+    }
+    TFormPrincipal form;
+    form.Connection().URL = url;
+    form.Connection().AuthPassword = "segredo";
+    form.dataUpdate();
+    EXPECT_TRUE(form.failureText().startsWith("Falha ao atualizar os dados: "));
+    EXPECT_FALSE(form.Connection().Connected());
+    EXPECT_EQ(form.boardLabel("Label3")->Caption(), "0,00");
+}
+
+TEST_F(Refresh, UnstorableReplyReachesTheErrorBoxAndResetsTheWait) {
+    server.route(testing::balanceTarget("2019-3-15"),
+                 Reply::json(R"({"success":true,"status":200,"count":1,"data":{"balancete":[)"
+                             R"({"cd":"ARVELA","semCampo":1}]}})"));
+    ui::ErrorRecorder errors;
+    form->SpeedButton2->click();
+    ASSERT_EQ(errors.messages().size(), 1);
+    EXPECT_EQ(errors.messages()[0], "Field 'semCampo' not found");
+    EXPECT_FALSE(form->lblAguarde->isVisibleTo(form.get()));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The board was not filled: the design texts stay.
+    EXPECT_EQ(text("Label3"), "Label3");
+    EXPECT_EQ(form->failureText(), "Falha ao atualizar os dados: Field 'semCampo' not found");
+}
+
+TEST_F(Refresh, ToggleHidesAndShowsTheSideBar) {
+    const int boardWidth = form->SC->width();
+    form->btn->click();
+    EXPECT_EQ(form->btn->text(), ">>");
+    EXPECT_FALSE(form->Panel1->isVisibleTo(form.get()));
+    EXPECT_GT(form->SC->width(), boardWidth);
+    form->btnClick();
+    EXPECT_EQ(form->btn->text(), "<<");
+    EXPECT_TRUE(form->Panel1->isVisibleTo(form.get()));
+    EXPECT_EQ(form->SC->width(), boardWidth);
+}
+
+TEST_F(Refresh, UserChangesRefreshButDatesSetFromCodeDoNot) {
+    answer("2019-3-15", twoStores());
+    form->setDates(QDate(2019, 3, 15), QDate(2019, 3, 14), false);
+    EXPECT_TRUE(balanceRequests().empty());
+    form->Dt2->checkBox()->click(); // the user checks the comparison
+    EXPECT_EQ(balanceRequests().size(), 2u);
+    form->Dt1->dateEdit()->setDate(QDate(2019, 3, 16)); // as typing in the picker does
+    EXPECT_EQ(balanceRequests().size(), 4u);
+}
+
+} // namespace
+} // namespace lumeto::dashboard
