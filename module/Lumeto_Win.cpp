@@ -1,0 +1,278 @@
+// The module's entry points and its callbacks into the host, all in one file so
+// that a Windows build can wrap them in thunks of the host's convention.
+
+#include "module/Lumeto_Win.h"
+
+#include "dashboard/UPrincipal.h"
+#include "platform/format/FormatSettings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#ifndef LUMETO_FILE_VERSION
+#define LUMETO_FILE_VERSION "0.0.0.0"
+#endif
+#ifndef LUMETO_PRODUCT_VERSION
+#define LUMETO_PRODUCT_VERSION "0.0.0.0"
+#endif
+
+namespace {
+
+using lumeto::dashboard::TFormPrincipal;
+
+// The version record, kept in a section of its own so that tools read it
+// without loading the library.
+[[gnu::used, gnu::section(".lumeto_version")]] const char kVersionRecord[] =
+    "FileVersion=" LUMETO_FILE_VERSION "\n"
+    "ProductVersion=" LUMETO_PRODUCT_VERSION "\n"
+    "FileDescription=Lumeto_Win\n"
+    "ProductName=Lumeto_Win\n"
+    "OriginalFilename=Lumeto_Win.dll\n";
+
+// ------------------------------------------------------------- host callbacks
+
+struct LibraryCloser {
+    void operator()(void* handle) const { dlclose(handle); }
+};
+using LibraryHandle = std::unique_ptr<void, LibraryCloser>;
+
+std::string executablePath() {
+    std::string path(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0 || std::size_t(n) >= path.size())
+        return {};
+    path.resize(std::size_t(n));
+    return path;
+}
+
+// The executable as a library handle. glibc refuses to open the running
+// program by its path; the null name is its handle then. RTLD_NOLOAD keeps a
+// second copy from ever being mapped.
+LibraryHandle openExecutable() {
+    const std::string path = executablePath();
+    if (!path.empty())
+        if (void* h = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD))
+            return LibraryHandle(h);
+    return LibraryHandle(dlopen(nullptr, RTLD_LAZY));
+}
+
+// dlsym also searches the handle's dependencies: take only what the
+// executable itself defines.
+bool definedBy(void* handle, void* symbol) {
+    Dl_info info;
+    link_map* owner = nullptr;
+    link_map* self = nullptr;
+    if (dladdr1(symbol, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) == 0)
+        return false;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &self) != 0)
+        return false;
+    return owner != nullptr && owner == self;
+}
+
+// Calls the host's export of that name with the token; every failure (no
+// handle, no such export, a fault in the host's function) is swallowed.
+void callHost(const char* name, std::int32_t token) noexcept {
+    try {
+        const LibraryHandle host = openExecutable();
+        if (!host)
+            return;
+        void* symbol = dlsym(host.get(), name);
+        if (symbol == nullptr || !definedBy(host.get(), symbol))
+            return;
+        reinterpret_cast<void (*)(std::int32_t)>(symbol)(token);
+    } catch (...) {
+    }
+}
+
+void hostSetLibOpen(std::int32_t token) noexcept {
+    callHost("SetLibOpen", token);
+}
+
+void hostResetLibOpen(std::int32_t token) noexcept {
+    callHost("ResetLibOpen", token);
+}
+
+// ------------------------------------------------------------- the dashboard
+
+// The dashboard as the module opens it: it frees itself on close and tells
+// the host once, with the token of its own opening.
+class ModuleForm final : public TFormPrincipal {
+public:
+    ModuleForm(QWidget* parent, std::int32_t token) : TFormPrincipal(parent), token_(token) {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+
+protected:
+    // FormClose
+    void closeEvent(QCloseEvent* event) override {
+        TFormPrincipal::closeEvent(event);
+        if (!event->isAccepted() || told_)
+            return;
+        told_ = true;
+        hostResetLibOpen(token_);
+    }
+
+private:
+    std::int32_t token_;
+    bool told_ = false;
+};
+
+// Module-wide state of the last opening.
+QPointer<QWidget> g_window;
+std::int32_t g_token = 0;
+
+QString text(const char16_t* s) {
+    return s ? QString::fromUtf16(s) : QString();
+}
+
+char16_t* newText(std::u16string_view s) {
+    auto* p = static_cast<char16_t*>(std::malloc((s.size() + 1) * sizeof(char16_t)));
+    if (p) {
+        std::memcpy(p, s.data(), s.size() * sizeof(char16_t));
+        p[s.size()] = u'\0';
+    }
+    return p;
+}
+
+void replaceResult(char16_t** result, std::u16string_view s) {
+    if (!result)
+        return;
+    std::free(*result);
+    *result = newText(s);
+}
+
+// The host's QApplication; one of the module's own when the host has none.
+// nullptr when the host runs a QCoreApplication, where no window can exist.
+QApplication* application() {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return app;
+    if (QCoreApplication::instance())
+        return nullptr;
+    static int argc = 1;
+    static char name[] = "Lumeto_Win";
+    static char* argv[] = {name, nullptr};
+    return new QApplication(argc, argv); // lives as long as the process
+}
+
+// A borderless child of ParentWindow: a widget of this process when the id is
+// one, else the foreign window embedded; a window of its own for 0.
+ModuleForm* createForm(std::uintptr_t parentWindow, std::int32_t token) {
+    const auto id = static_cast<WId>(parentWindow);
+    QWidget* parent = id ? QWidget::find(id) : nullptr;
+    auto* form = new ModuleForm(parent, token);
+    if (parent || !id) {
+        if (!parent)
+            form->setWindowFlag(Qt::FramelessWindowHint);
+        return form;
+    }
+    form->setWindowFlag(Qt::FramelessWindowHint);
+    QWindow* foreign = QWindow::fromWinId(id);
+    if (foreign) {
+        form->winId();
+        form->windowHandle()->setParent(foreign);
+        // Destroying the wrapper leaves the foreign window alone.
+        QObject::connect(form, &QObject::destroyed, foreign, [foreign] { delete foreign; });
+    }
+    return form;
+}
+
+// "Maximised": the whole client area of the parent, or the screen without one.
+void showMaximised(QWidget* form) {
+    form->hide();
+    if (QWidget* parent = form->parentWidget()) {
+        form->setGeometry(parent->rect());
+        form->show();
+        return;
+    }
+    QWindow* handle = form->windowHandle();
+    if (handle && handle->parent()) {
+        form->setGeometry(QRect(QPoint(0, 0), handle->parent()->geometry().size()));
+        form->show();
+        return;
+    }
+    form->showMaximized();
+}
+
+void openDashboard(const QString& caption, std::uintptr_t parentWindow, std::int32_t token) {
+    QPointer<ModuleForm> form;
+    try {
+        form = createForm(parentWindow, token);
+        g_window = form.data();
+        g_token = token;
+        hostSetLibOpen(g_token);
+        // The stored form is visible from its creation; shown now, the first
+        // load paints its wait text.
+        showMaximised(form);
+        form->setWindowTitle(caption);
+        const lumeto::DateParts now = lumeto::Clock::now();
+        const QDate today(now.year, now.month, now.day);
+        const lumeto::DateParts dayBefore =
+            lumeto::fromDateTimeMs(lumeto::toDateTimeMs(now) - 24LL * 60 * 60 * 1000);
+        form->setDates(today, QDate(dayBefore.year, dayBefore.month, dayBefore.day), false);
+        form->getConfig();
+        form->selectStore(lumeto::dashboard::currentStore());
+        form->dataUpdate();
+        if (form) {
+            showMaximised(form);
+            form->raise();
+        }
+    } catch (const std::exception& e) {
+        QWidget* owner =
+            form ? static_cast<QWidget*>(form.data()) : QWidget::find(WId(parentWindow));
+        QMessageBox::information(owner, QGuiApplication::applicationDisplayName(),
+                                 QString::fromUtf8(e.what()), QMessageBox::Ok);
+    }
+}
+
+} // namespace
+
+// ------------------------------------------------------------- entry points
+
+extern "C" void CallProc(const char16_t* Caption, uintptr_t ParentWindow, int32_t LibToken,
+                         int32_t /*Arg4*/, const char16_t* /*Arg5*/, const char16_t* /*Arg6*/,
+                         const char16_t* /*Arg7*/, const char16_t* /*Arg8*/) {
+    if (!application()) {
+        std::fputs("Lumeto_Win: o programa hospedeiro não tem QApplication; o módulo não pode "
+                   "abrir janelas.\n",
+                   stderr);
+        return;
+    }
+    openDashboard(text(Caption), ParentWindow, LibToken);
+}
+
+extern "C" void Description(char16_t** Result) {
+    replaceResult(Result, u"Clientes");
+}
+
+extern "C" void Category(char16_t** Result) {
+    replaceResult(Result, u"Cadastros");
+}
+
+extern "C" int32_t SelectIcon(void) {
+    return 18;
+}
+
+extern "C" int32_t CategoryIcon(void) {
+    return 0;
+}
+
+extern "C" void NewPosition(void) {
+    if (QWidget* window = g_window.data())
+        showMaximised(window);
+}
