@@ -1,0 +1,128 @@
+// krv-host: a small host program for the module. It exports SetLibOpen and
+// ResetLibOpen, lists the module in its "Módulos" menu and opens it inside its
+// main window.
+
+#include "tools/krv-host/HostWindow.h"
+#include "tools/krv-host/ModuleLibrary.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#ifndef KRV_DEFAULT_MODULE
+#define KRV_DEFAULT_MODULE ""
+#endif
+
+namespace {
+
+constexpr const char* kUsage =
+    "Uso: krv-host [opções]\n"
+    "  --module ARQUIVO     o módulo a carregar (padrão: Lumeto_Win.so ao lado do\n"
+    "                       krv-host, senão o da compilação)\n"
+    "  --open               abre o módulo ao iniciar\n"
+    "  --screenshot ARQUIVO abre o módulo, grava a janela em PNG e sai\n"
+    "  --help               mostra esta ajuda\n"
+    "O módulo lê KRV_INI (padrão /opt/KRV/Bin/KRV.ini) e as variáveis LUMETO_*.\n";
+
+struct Options {
+    std::string module;
+    bool open = false;
+    std::string screenshot;
+};
+
+std::string defaultModule(const char* argv0) {
+    const QFileInfo beside(QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath() +
+                           QStringLiteral("/Lumeto_Win.so"));
+    if (beside.exists())
+        return beside.absoluteFilePath().toStdString();
+    return KRV_DEFAULT_MODULE;
+}
+
+// Returns false (after printing why) on a usage error.
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        } else if (arg == "--open") {
+            o.open = true;
+        } else if ((arg == "--module" || arg == "--screenshot") && i + 1 < argc) {
+            (arg == "--module" ? o.module : o.screenshot) = argv[++i];
+        } else {
+            std::cerr << "krv-host: opção desconhecida ou sem valor: " << arg << "\n\n" << kUsage;
+            return false;
+        }
+    }
+    if (o.module.empty())
+        o.module = defaultModule(argv[0]);
+    return true;
+}
+
+// The host window as it is on the screen, native children included.
+bool saveScreenshot(QWidget& window, const QString& file) {
+    QPixmap shot;
+    if (QScreen* screen = window.screen())
+        shot = screen->grabWindow(window.winId());
+    if (shot.isNull())
+        shot = window.grab();
+    return shot.save(file, "PNG");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o))
+        return 2;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KRV"));
+    QApplication::setApplicationDisplayName(QStringLiteral("KRV"));
+
+    std::unique_ptr<krv::ModuleLibrary> module;
+    try {
+        module = std::make_unique<krv::ModuleLibrary>(o.module);
+    } catch (const std::exception& e) {
+        std::cerr << "krv-host: " << e.what() << std::endl;
+        if (o.screenshot.empty())
+            QMessageBox::critical(nullptr, QStringLiteral("KRV"), QString::fromUtf8(e.what()));
+        return 1;
+    }
+
+    int status = 0;
+    {
+        krv::HostWindow window(*module);
+        const QSize room = window.screen()->availableGeometry().size();
+        window.resize(room.boundedTo(QSize(1400, 900)));
+        window.show();
+
+        if (o.open || !o.screenshot.empty())
+            QTimer::singleShot(0, &window, [&window] { window.openModule(); });
+        if (!o.screenshot.empty()) {
+            const QString file = QString::fromLocal8Bit(o.screenshot.c_str());
+            // After the opening, once the dashboard has painted.
+            QTimer::singleShot(1500, &window, [&window, &status, file] {
+                if (saveScreenshot(window, file)) {
+                    std::cerr << "krv-host: janela gravada em " << file.toStdString() << std::endl;
+                } else {
+                    std::cerr << "krv-host: não foi possível gravar " << file.toStdString()
+                              << std::endl;
+                    status = 1;
+                }
+                window.close();
+            });
+        }
+        const int rc = app.exec();
+        if (status == 0)
+            status = rc;
+    }
+    return status;
+}
