@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -65,9 +66,13 @@ void TDateTimePicker::setChecked(bool checked) {
 
 bool TDateTimePicker::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && (watched == edit_ || watched == check_)) {
-        // Leaving for the other half of the same picker is no exit.
+        // Only a move to another control of the form is an exit: not the
+        // calendar popup, not another window (an error box would otherwise
+        // refresh again), not the other half of the same picker.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         QWidget* next = QApplication::focusWidget();
-        if (!next || !isAncestorOf(next))
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            (!next || (!isAncestorOf(next) && next->window() == window())))
             emit exited();
     }
     return QWidget::eventFilter(watched, event);

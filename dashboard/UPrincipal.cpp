@@ -350,6 +350,15 @@ void TFormPrincipal::layoutBars() {
     Panel1->setGeometry(kMargin, top, kSideBarWidth, std::max(0, h - top - kMargin));
     const int left = Panel1->isVisibleTo(this) ? kMargin + kSideBarWidth + kMargin : kMargin;
     SC->setGeometry(left, top, std::max(0, w - left - kMargin), std::max(0, h - top - kMargin));
+    placeFailure();
+}
+
+// The notice takes the room between the buttons and the stamp, elided when longer.
+void TFormPrincipal::placeFailure() {
+    const int left = lblFalha->x();
+    const int room = std::max(0, Label141->x() - 8 - left);
+    lblFalha->setText(lblFalha->fontMetrics().elidedText(failure_, Qt::ElideRight, room));
+    lblFalha->resize(std::min(room, lblFalha->sizeHint().width()), lblFalha->sizeHint().height());
 }
 
 void TFormPrincipal::resizeEvent(QResizeEvent* event) {
@@ -446,9 +455,8 @@ QString TFormPrincipal::failureText() const {
 void TFormPrincipal::setFailure(const QString& reason) {
     failure_ =
         reason.isEmpty() ? QString() : QStringLiteral("Falha ao atualizar os dados: ") + reason;
-    lblFalha->setText(failure_);
-    lblFalha->adjustSize();
     lblFalha->setToolTip(failure_);
+    placeFailure();
     lblFalha->setVisible(!failure_.isEmpty() && !lblAguarde->isVisibleTo(Panel4));
 }
 

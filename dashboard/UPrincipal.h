@@ -181,6 +181,7 @@ private:
     void showWait(const QString& text);
     void hideWait();
     void setFailure(const QString& reason);
+    void placeFailure();
 
     std::unique_ptr<velmora::TVelmoraConnection> Connection_;
     std::unique_ptr<velmora::TVelmoraView> rvBalancete_;
