@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace lumeto::detail {
@@ -48,7 +49,13 @@ void fitColumns(QTableView& grid) {
                            memtable::isTextType(def.type) ? def.size : 0});
     }
     const bool lines = grid.showGrid();
-    const auto widths = fitColumnWidths(columns, grid.viewport()->width(), grid.width(),
+    // On show the vertical scroll bar may not be laid out yet: leave room for it.
+    int client = grid.viewport()->width();
+    QScrollBar* bar = grid.verticalScrollBar();
+    if (!bar->isVisible() && grid.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+        grid.verticalHeader()->length() > grid.viewport()->height())
+        client -= grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    const auto widths = fitColumnWidths(columns, client, grid.width(),
                                         fm.horizontalAdvance(QStringLiteral("AAAAAAAA")), lines);
     // A Qt section holds its grid line, which the widths above leave out.
     for (std::size_t c = 0; c < widths.size(); ++c)

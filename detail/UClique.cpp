@@ -156,6 +156,8 @@ void TfrmLocalizarPedido::buildLayout() {
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
+    // Fitted widths may be narrower than the style's minimum.
+    header->setMinimumSectionSize(2);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto* gridBox = new QVBoxLayout;
     gridBox->setContentsMargins(3, 3, 3, 3);
