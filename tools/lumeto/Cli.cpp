@@ -79,10 +79,14 @@ std::vector<OptionSpec> connectionOptions() {
             {"basic", false}, {"timeout", true}, {"password-file", true}};
 }
 
-std::unique_ptr<velmora::TDB> connect(const Args& args) {
+std::string serviceUrl(const Args& args) {
     std::string url = args.required("url");
     while (url.size() > 1 && url.back() == '/')
         url.pop_back(); // routes are joined with "/"
+    return url;
+}
+
+std::string servicePassword(const Args& args) {
     std::optional<std::string> password;
     try {
         password = secret::servicePassword(args.value("password-file", ""));
@@ -92,8 +96,12 @@ std::unique_ptr<velmora::TDB> connect(const Args& args) {
     if (!password)
         throw UsageError("senha do serviço não informada: defina VELMORA_PASSWORD ou use "
                          "--password-file ARQUIVO");
-    auto db = std::make_unique<velmora::TDB>(url, args.value("user", "admin"), *password,
-                                             args.value("realm", "Velmora"));
+    return *password;
+}
+
+std::unique_ptr<velmora::TDB> connect(const Args& args) {
+    auto db = std::make_unique<velmora::TDB>(serviceUrl(args), args.value("user", "admin"),
+                                             servicePassword(args), args.value("realm", "Velmora"));
     db->BasicAuthorization = args.has("basic");
     db->TimeOut = args.positive("timeout", db->TimeOut);
     return db;

@@ -47,6 +47,11 @@ private:
 // Options shared by every command that talks to the service.
 std::vector<OptionSpec> connectionOptions();
 
+// --url without trailing "/", and the service password (VELMORA_PASSWORD or
+// --password-file, never the command line); usage errors when missing.
+std::string serviceUrl(const Args& args);
+std::string servicePassword(const Args& args);
+
 // The client of the service from --url, --user (admin), --realm (Velmora),
 // --basic, --timeout and the password (VELMORA_PASSWORD or --password-file,
 // never the command line).

@@ -1,7 +1,6 @@
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
 
-#include "platform/secret/Secret.h"
 #include "velmora/Velmora.Connection.h"
 
 #include <iostream>
@@ -15,21 +14,10 @@ int runPing(const std::vector<std::string>& words) {
         throw UsageError("argumento a mais: " + args.positional()[0]);
 
     velmora::TVelmoraConnection connection;
-    connection.URL = args.required("url");
-    while (connection.URL.size() > 1 && connection.URL.back() == '/')
-        connection.URL.pop_back(); // the test request appends "//" itself
+    connection.URL = serviceUrl(args);
     connection.AuthUser = args.value("user", connection.AuthUser);
     connection.Realm = args.value("realm", connection.Realm);
-    std::optional<std::string> password;
-    try {
-        password = secret::servicePassword(args.value("password-file", ""));
-    } catch (const secret::SecretError& e) {
-        throw UsageError(e.what());
-    }
-    if (!password)
-        throw UsageError("senha do serviço não informada: defina VELMORA_PASSWORD ou use "
-                         "--password-file ARQUIVO");
-    connection.AuthPassword = *password;
+    connection.AuthPassword = servicePassword(args);
 
     connection.SetConnected(true);
     std::cout << "Connected: " << (connection.Connected() ? "true" : "false") << "\n"
