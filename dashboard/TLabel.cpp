@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace lumeto::dashboard {
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
