@@ -3,13 +3,16 @@
 #include "detail/ColumnMenus.h"
 #include "detail/FilterBox.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 namespace lumeto::detail::testing {
 namespace {
@@ -201,6 +204,33 @@ TEST_F(FilterWindow, CancelOnlyHidesTheBox) {
     window->findChild<QPushButton*>("Button2")->click();
     EXPECT_FALSE(window->filterBox()->isVisible());
     EXPECT_EQ(window->attachedTable()->filter(), "");
+    EXPECT_EQ(window->dsTodos()->rowCount(), 6);
+}
+
+TEST_F(DetailWindowFixture, GridModelAndNavigatorFollowTheTable) {
+    QAbstractItemModelTester tester(window->dsTodos(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    load("BalFaturamento", turnoverRows());
+    auto* table = window->attachedTable();
+    EXPECT_EQ(table->recNo(), 6) << "the last appended row stays current";
+    EXPECT_EQ(window->grid()->currentIndex().row(), 5);
+
+    window->findChild<QToolButton*>("nbFirst")->click();
+    EXPECT_EQ(table->recNo(), 1);
+    EXPECT_EQ(window->grid()->currentIndex().row(), 0);
+    EXPECT_FALSE(window->findChild<QToolButton*>("nbPrior")->isEnabled());
+    window->findChild<QToolButton*>("nbNext")->click();
+    EXPECT_EQ(table->recNo(), 2);
+    window->grid()->setCurrentIndex(window->dsTodos()->index(4, 0));
+    EXPECT_EQ(table->recNo(), 5) << "a click in the grid moves the table";
+
+    window->DBGrid1TitleClick(table->fieldIndex("Nome"), false);
+    window->sortAscending();
+    table->setFilter("Total > 100");
+    table->setFiltered(true);
+    EXPECT_EQ(window->dsTodos()->rowCount(), 4);
+    EXPECT_EQ(window->dsTodos()->cellText(0, 5), "BIKE ARO 29");
+    window->LimparFiltro1Click();
     EXPECT_EQ(window->dsTodos()->rowCount(), 6);
 }
 
