@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <optional>
+#include <algorithm>
 #include <stdexcept>
 
 namespace lumeto::dashboard {
