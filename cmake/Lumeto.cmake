@@ -14,13 +14,14 @@ function(lumeto_library name alias)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# A GoogleTest program registered with CTest; tests pin the Brazilian locale.
+# A GoogleTest program registered with CTest; its main (tests/TestMain.cpp)
+# pins the Brazilian locale and the off-screen platform.
 function(lumeto_gtest name)
   add_executable(${name} ${ARGN})
   lumeto_warnings(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock lumeto_testmain)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LUMETO_LOCALE=pt_BR;QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "LUMETO_LOCALE=pt_BR")
 endfunction()

@@ -1,0 +1,12 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// Every test program pins the Brazilian settings and draws off screen, also
+// when it runs outside CTest; a test of another locale sets its own.
+int main(int argc, char** argv) {
+    ::setenv("LUMETO_LOCALE", "pt_BR", 0);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
