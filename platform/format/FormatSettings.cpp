@@ -170,7 +170,9 @@ DateParts fromDateTimeMs(DateTimeMs ms) {
 FormatSettings FormatSettings::fromLocaleName(std::string_view name) {
     const std::string n = normalizeName(name);
     FormatSettings fs; // pt_BR
-    if (n == "en_US" || n == "C" || n == "POSIX") {
+    // "C" and "POSIX" are no regional choice at all: the product's own
+    // convention applies, as for an unknown name.
+    if (n == "en_US") {
         fs = {n, '.', ',', '/', ':', "m/d/yyyy", "h:nn:ss", "h:nn"};
     } else if (n == "en_GB") {
         fs = {n, '.', ',', '/', ':', "dd/mm/yyyy", "hh:nn:ss", "hh:nn"};

@@ -43,8 +43,9 @@ struct FormatSettings {
     std::string shortTimeFormat = "hh:nn";
 
     // A known locale by name ("pt_BR", "en_US", "de_DE", "en_GB", "fr_FR",
-    // "C"); accepts "pt-BR" and suffixes such as ".UTF-8". Unknown names fall
-    // back to pt_BR, the convention the product is made for.
+    // "pt_PT"); accepts "pt-BR" and suffixes such as ".UTF-8". Unknown names,
+    // and "C"/"POSIX" (no regional choice), give pt_BR, the convention the
+    // product is made for.
     static FormatSettings fromLocaleName(std::string_view name);
 
     // The process-wide settings: LUMETO_LOCALE, else LC_ALL / LC_NUMERIC /

@@ -38,6 +38,15 @@ TEST(FormatSettings, RejectsWhatTheLocaleDoesNotWrite) {
     EXPECT_EQ(us.parseDate("3/15/2019"), br.parseDate("15/03/2019"));
 }
 
+TEST(FormatSettings, NoRegionalChoiceMeansTheBrazilianConvention) {
+    for (const char* name : {"C", "C.UTF-8", "POSIX", "xx_YY"}) {
+        const auto fs = FormatSettings::fromLocaleName(name);
+        EXPECT_EQ(fs.decimalSeparator, ',') << name;
+        EXPECT_EQ(fs.shortDateFormat, "dd/mm/yyyy") << name;
+    }
+    EXPECT_EQ(FormatSettings::fromLocaleName("en_US.UTF-8").decimalSeparator, '.');
+}
+
 TEST(Clock, CanBeFixed) {
     lumeto::DateParts p{2018, 10, 1, 14, 5, 9, 0};
     lumeto::Clock::fix(p);
