@@ -10,6 +10,7 @@
 #include "detail/RecordNavigator.h"
 #include "platform/json/JsonValue.h"
 #include "platform/memtable/MemTable.h"
+#include "platform/ui/DesignFonts.h"
 #include "platform/ui/ErrorGuard.h"
 #include "resources/DetailKinds.h"
 #include "velmora/Velmora.Connection.h"
@@ -119,6 +120,7 @@ void TfrmLocalizarPedido::buildLayout() {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setSizeGripEnabled(false);
+    ui::ensureDesignFonts();
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSize(8);
     setFont(tahoma);
