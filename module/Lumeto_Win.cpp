@@ -9,9 +9,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWindow>
+#include <qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -186,10 +190,27 @@ ModuleForm* createForm(std::uintptr_t parentWindow, std::int32_t token) {
     if (foreign) {
         form->winId();
         form->windowHandle()->setParent(foreign);
-        // Destroying the wrapper leaves the foreign window alone.
-        QObject::connect(form, &QObject::destroyed, foreign, [foreign] { delete foreign; });
+        // The wrapper goes once the form's own window has left it; deleting it
+        // leaves the foreign window alone.
+        QObject::connect(form, &QObject::destroyed, foreign, &QObject::deleteLater);
     }
     return form;
+}
+
+// The client size of a foreign window. Qt's X11 wrapper of a foreign window
+// knows no geometry, so the server is asked; the design size when no one knows.
+QSize foreignSize(const QWindow& foreign) {
+    if (!foreign.geometry().isEmpty())
+        return foreign.geometry().size();
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* c = x11->connection();
+        const auto cookie = xcb_get_geometry(c, xcb_drawable_t(foreign.winId()));
+        const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+            xcb_get_geometry_reply(c, cookie, nullptr), &std::free);
+        if (reply && reply->width > 0 && reply->height > 0)
+            return QSize(reply->width, reply->height);
+    }
+    return QSize(TFormPrincipal::kDesignWidth, TFormPrincipal::kDesignHeight);
 }
 
 // "Maximised": the whole client area of the parent, or the screen without one.
@@ -202,7 +223,7 @@ void showMaximised(QWidget* form) {
     }
     QWindow* handle = form->windowHandle();
     if (handle && handle->parent()) {
-        form->setGeometry(QRect(QPoint(0, 0), handle->parent()->geometry().size()));
+        form->setGeometry(QRect(QPoint(0, 0), foreignSize(*handle->parent())));
         form->show();
         return;
     }
