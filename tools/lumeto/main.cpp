@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (words[0] == "--version") {
-        std::cout << "lumeto " << LUMETO_VERSION << std::endl;
+        std::cout << "lumeto " << LUMETO_VERSION << " (produto " << LUMETO_PRODUCT_VERSION << ")"
+                  << std::endl;
         return 0;
     }
     for (const auto& c : lumeto::cli::commands()) {

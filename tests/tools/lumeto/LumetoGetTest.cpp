@@ -179,7 +179,7 @@ TEST(LumetoGet, UsageErrorsArePortugueseWithStatusTwo) {
     }
     CliRun r = lumeto({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "lumeto " LUMETO_VERSION "\n");
+    EXPECT_EQ(r.out, "lumeto " LUMETO_VERSION " (produto " LUMETO_PRODUCT_VERSION ")\n");
     r = lumeto({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("get"), std::string::npos);
