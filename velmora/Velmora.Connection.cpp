@@ -14,6 +14,7 @@ void TVelmoraConnection::SetConnected(bool Value) {
     auto db = std::make_unique<TDB>(URL, AuthUser, AuthPassword, Realm);
     db->TimeOut = 180000;
     db->CAFile = CAFile;
+    db->OnError = OnError;
     FDB = std::move(db);
     const std::optional<lumeto::json::Value> reply = FDB->Get("/", true);
     if (TDB::IsEmptyJSON(reply)) {

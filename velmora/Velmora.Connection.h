@@ -27,6 +27,9 @@ public:
     std::string AuthPassword;
     // An extra CA bundle handed to each new client, for HTTPS.
     std::string CAFile;
+    // Handed to each client the connection builds, so a load that has to
+    // test the connection first still hears why a request failed.
+    TNotifyError OnError;
 
     bool Connected() const { return FConnected; }
     // Runs the connection test: a fresh client (time-out three minutes)

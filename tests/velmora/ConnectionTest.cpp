@@ -96,6 +96,36 @@ TEST(Connection, UnreachableServiceLeavesAFreshClientAndNoMessage) {
     EXPECT_EQ(c.DB()->URLBase, c.URL);
 }
 
+TEST(Connection, EachClientItBuildsReportsToTheConnectionsHook) {
+    struct Failure {
+        const velmora::TDB* sender;
+        std::string className, message;
+    };
+    std::vector<Failure> failures;
+    TVelmoraConnection c;
+    c.OnError = [&](velmora::TDB& sender, const std::string& className,
+                    const std::string& message) {
+        failures.push_back({&sender, className, message});
+    };
+    const int port = lumeto::testing::closedPort();
+    pointTo(c, "http://127.0.0.1:" + std::to_string(port) + kBase);
+    c.SetConnected(true);
+    EXPECT_FALSE(c.Connected());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].sender, c.DB());
+    EXPECT_EQ(failures[0].className, lumeto::http::kConnectionError);
+    EXPECT_EQ(
+        failures[0].message.rfind("Falha de conexão com 127.0.0.1:" + std::to_string(port), 0), 0u)
+        << failures[0].message;
+
+    // The next client carries it too: a later request through it is heard.
+    c.SetConnected(true);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[1].sender, c.DB());
+    c.DB()->Get("balancete/2019-3-15", true);
+    EXPECT_EQ(failures.size(), 3u);
+}
+
 TEST(Connection, AssigningFalse) {
     TestServer server;
     server.reply(Reply::json(R"({"success":true,"status":200,"count":0,"message":"ok"})"));
