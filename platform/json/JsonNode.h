@@ -18,19 +18,20 @@ public:
     using Array = std::vector<Node>;
     using Object = std::vector<Member>;
 
-    Node() = default; // null
-    Node(std::nullptr_t) {}
-    Node(bool v) : v_(v) {}
-    Node(std::int32_t v) : v_(static_cast<std::int64_t>(v)) {}
-    Node(std::int64_t v) : v_(v) {}
-    Node(std::uint64_t v) : v_(v) {}
-    Node(double v) : v_(v) {}
-    Node(std::string v) : v_(std::move(v)) {}
-    Node(std::string_view v) : v_(std::string(v)) {}
-    Node(const char* v) : v_(std::string(v)) {}
+    // Defined below, where Member is complete: the value's destructor needs it.
+    Node(); // null
+    Node(std::nullptr_t);
+    Node(bool v);
+    Node(std::int32_t v);
+    Node(std::int64_t v);
+    Node(std::uint64_t v);
+    Node(double v);
+    Node(std::string v);
+    Node(std::string_view v);
+    Node(const char* v);
 
-    static Node object() { return Node(Object{}); }
-    static Node array() { return Node(Array{}); }
+    static Node object();
+    static Node array();
     // A deep copy of a parsed value.
     static Node from(const Value& value);
 
@@ -58,8 +59,8 @@ public:
     std::string toJson(Style style = Style::Ascii) const;
 
 private:
-    explicit Node(Object o) : v_(std::move(o)) {}
-    explicit Node(Array a) : v_(std::move(a)) {}
+    explicit Node(Object o);
+    explicit Node(Array a);
     void write(std::string& out, Style style) const;
     std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, Array,
                  Object>
@@ -70,5 +71,24 @@ struct Node::Member {
     std::string name;
     Node value;
 };
+
+inline Node::Node() = default;
+inline Node::Node(std::nullptr_t) {}
+inline Node::Node(bool v) : v_(v) {}
+inline Node::Node(std::int32_t v) : v_(static_cast<std::int64_t>(v)) {}
+inline Node::Node(std::int64_t v) : v_(v) {}
+inline Node::Node(std::uint64_t v) : v_(v) {}
+inline Node::Node(double v) : v_(v) {}
+inline Node::Node(std::string v) : v_(std::move(v)) {}
+inline Node::Node(std::string_view v) : v_(std::string(v)) {}
+inline Node::Node(const char* v) : v_(std::string(v)) {}
+inline Node::Node(Object o) : v_(std::move(o)) {}
+inline Node::Node(Array a) : v_(std::move(a)) {}
+inline Node Node::object() {
+    return Node(Object{});
+}
+inline Node Node::array() {
+    return Node(Array{});
+}
 
 } // namespace lumeto::json
