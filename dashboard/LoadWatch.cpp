@@ -3,6 +3,8 @@
 #include "platform/json/JsonValue.h"
 #include "velmora/Velmora.Connection.h"
 
+#include <utility>
+
 namespace lumeto::dashboard {
 
 namespace {
@@ -54,29 +56,43 @@ QString replyFailure(std::string_view body, std::string_view modelResponse, std:
     return {};
 }
 
-LoadWatch::LoadWatch(velmora::TVelmoraConnection& connection) : connection_(connection) {
-    // A connected client serves the load itself; otherwise the load builds a
-    // fresh one, whose reply (or its absence) tells the story afterwards.
-    if (connection.Connected() && connection.DB()) {
-        hooked_ = connection.DB();
-        hooked_->OnError = [this](velmora::TDB&, const std::string&, const std::string& message) {
-            if (clientError_.empty())
-                clientError_ = message;
-        };
+LoadWatch::LoadWatch(velmora::TVelmoraConnection& connection)
+    : connection_(connection), before_(connection.DB()) {
+    const velmora::TNotifyError hook = [this](velmora::TDB& sender, const std::string&,
+                                              const std::string& message) {
+        heard(sender, message);
+    };
+    // A connected client serves the load itself; otherwise the load builds
+    // a fresh one, which takes the connection's hook.
+    connectionHook_ = std::exchange(connection.OnError, hook);
+    if (connection.Connected() && before_) {
+        hookedBefore_ = true;
+        clientHook_ = std::exchange(before_->OnError, hook);
     }
 }
 
 LoadWatch::~LoadWatch() {
-    if (hooked_ && connection_.DB() == hooked_)
-        hooked_->OnError = nullptr;
+    connection_.OnError = connectionHook_;
+    velmora::TDB* db = connection_.DB();
+    if (!db)
+        return;
+    if (db != before_)
+        db->OnError = connectionHook_;
+    else if (hookedBefore_)
+        db->OnError = clientHook_;
+}
+
+void LoadWatch::heard(const velmora::TDB& sender, const std::string& message) {
+    clientError_ = message;
+    errorReply_ = sender.LastMessage();
 }
 
 QString LoadWatch::failure(std::string_view modelResponse) const {
-    if (!clientError_.empty())
-        return QString::fromStdString(clientError_);
     const velmora::TDB* db = connection_.DB();
     if (!db)
         return QStringLiteral("sem cliente do serviço de dados");
+    if (!clientError_.empty() && errorReply_ == db->LastMessage())
+        return QString::fromStdString(clientError_);
     return replyFailure(db->LastMessage(), modelResponse, connection_.URL);
 }
 

@@ -1,6 +1,7 @@
 // The refresh cycle and the fill of the board against a service on loopback.
 #include "resources/BoardLayout.h"
 #include "tests/dashboard/DashboardFixture.h"
+#include "tests/velmora/ClosedPort.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -233,20 +234,41 @@ TEST_F(Refresh, ClientFailureIsNoticedWithTheClientsMessage) {
     EXPECT_EQ(text("Label3"), "0,00");
 }
 
-TEST(RefreshUnreachable, ServiceThatDoesNotAnswerIsNoticed) {
+// Not connected, each load first tests the connection on a fresh client:
+// the notice still carries that client's own words.
+TEST(RefreshUnreachable, RefusedConnectionIsNoticedWithTheClientsMessage) {
     testing::ensureApplication();
-    std::string url;
-    {
-        lumeto::testing::TestServer closed; // a port that was free a moment ago
-        url = closed.url(testing::kBasePath);
-    }
+    const int port = lumeto::testing::closedPort();
     TFormPrincipal form;
-    form.Connection().URL = url;
+    form.Connection().URL = "http://127.0.0.1:" + std::to_string(port) + testing::kBasePath;
     form.Connection().AuthPassword = "segredo";
+    ui::ErrorRecorder errors;
     form.dataUpdate();
-    EXPECT_TRUE(form.failureText().startsWith("Falha ao atualizar os dados: "));
+    EXPECT_EQ(form.failureText().toStdString().rfind(
+                  "Falha ao atualizar os dados: Falha de conexão com 127.0.0.1:" +
+                      std::to_string(port) + ": ",
+                  0),
+              0u)
+        << form.failureText().toStdString();
+    EXPECT_TRUE(errors.messages().isEmpty());
     EXPECT_FALSE(form.Connection().Connected());
     EXPECT_EQ(form.boardLabel("Label3")->Caption(), "0,00");
+    // The hook was the load's: the client left behind reports to no one.
+    EXPECT_FALSE(form.Connection().OnError);
+    EXPECT_FALSE(form.Connection().DB()->OnError);
+}
+
+TEST_F(Refresh, FailedConnectionTestBeforeAGoodLoadIsNoNotice) {
+    // "count" is missing: the client reports the test, the load then goes well.
+    server.route(std::string(testing::kBasePath) + "//",
+                 Reply::json(R"({"success":true,"status":200,"data":{}})"));
+    form->Connection().SetConnected(true);
+    ASSERT_FALSE(form->Connection().Connected());
+    answer("2019-3-15", twoStores());
+    form->selectStore("arvela");
+    form->dataUpdate();
+    EXPECT_TRUE(form->failureText().isEmpty()) << form->failureText().toStdString();
+    EXPECT_EQ(text("Label3"), "1.234.567,89");
 }
 
 TEST_F(Refresh, UnstorableReplyReachesTheErrorBoxAndResetsTheWait) {
