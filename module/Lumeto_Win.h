@@ -77,8 +77,9 @@
  * ParentWindow (a window id; 0 opens it as a maximised window of its own),
  * titled Caption. LibToken is passed to SetLibOpen and, when this dashboard
  * closes, to ResetLibOpen. Arg4 to Arg8 are accepted and not used. An error
- * while opening is shown in an information box; the dashboard then stays open
- * in the state it reached.
+ * while opening (a std::exception) is shown in an information box and the
+ * dashboard stays open in the state it reached; anything else thrown passes
+ * on to the host.
  */
 LUMETO_WIN_API void CallProc(const char16_t* Caption, uintptr_t ParentWindow, int32_t LibToken,
                              int32_t Arg4, const char16_t* Arg5, const char16_t* Arg6,
