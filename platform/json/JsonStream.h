@@ -1,0 +1,117 @@
+#pragma once
+
+#include "platform/json/JsonError.h"
+#include "platform/json/JsonValue.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace lumeto::json {
+
+// The text turned out not to be JSON while a stream was being read.
+class SyntaxError : public Error {
+public:
+    explicit SyntaxError(const std::string& message) : Error(message) {}
+};
+
+// A non-owning callable, so a callback per row costs no allocation.
+template <class Signature> class FunctionRef;
+template <class R, class... A> class FunctionRef<R(A...)> {
+public:
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef>)
+        FunctionRef(F&& f) // NOLINT: implicit, as a lambda argument
+        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+          call_([](void* o, A... a) -> R {
+              return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<A>(a)...);
+          }) {}
+    R operator()(A... a) const { return call_(object_, std::forward<A>(a)...); }
+
+private:
+    void* object_;
+    R (*call_)(void*, A...);
+};
+
+class StreamDocument;
+
+// One value of a stream, read in place. It is valid until the stream moves
+// past it: read a value once, in document order. Scalar reads convert as
+// Value's do, with the same failures.
+class StreamValue {
+public:
+    Kind kind();
+    bool isString() { return kind() == Kind::String; }
+
+    // Member of an object by exact name (the first when repeated); nullopt
+    // when missing. Members before it are skipped.
+    std::optional<StreamValue> get(std::string_view name);
+    // Elements of an array in order; the callback reads each before the next.
+    void forEachElement(FunctionRef<void(StreamValue&)> f);
+    // Members of an object in order; key is the unescaped name.
+    void forEachMember(FunctionRef<void(std::string_view key, StreamValue&)> f);
+
+    // The text asString gives, without a copy for a string without escapes
+    // (valid while the document lives); for other kinds valid until the next read.
+    std::string_view stringView();
+    // A string as sent, between its quotes, escapes not decoded: the same
+    // text always stands for the same value. Empty view for other kinds.
+    std::string_view rawString();
+    std::string asString();
+    bool asBoolean();
+    std::int32_t asInt32();
+    double asDouble();
+    // The value as a parsed Value (for scalars and small parts).
+    Value toValue();
+
+    struct Opaque {
+        alignas(8) unsigned char bytes[32];
+    };
+
+private:
+    friend class StreamDocument;
+    friend struct StreamAccess;
+    explicit StreamValue(const Opaque& v) : v_(v) {}
+    Opaque v_;
+};
+
+// A large JSON text read once, front to back, with simdjson On-Demand: only
+// what the reader asks for is decoded, and nothing is built per element.
+// Faults in the text show up as SyntaxError when the reader reaches them.
+// One parser per thread is kept warm between documents; a document must end
+// before the next one on the same thread starts.
+class StreamDocument {
+public:
+    // Takes the text without copying it (room for the parser's padding is
+    // reserved in place). Never throws for the text: reads do.
+    explicit StreamDocument(std::string text);
+    ~StreamDocument();
+    StreamDocument(const StreamDocument&) = delete;
+    StreamDocument& operator=(const StreamDocument&) = delete;
+
+    const std::string& text() const { return text_; }
+    // Gives the text back; the document cannot be read afterwards.
+    std::string release();
+
+    Kind kind();
+    bool isEmptyObject();
+    // A member of the root object, looked up in any order. Scalars come back
+    // as they are; an object or array comes back empty of its kind (read it
+    // with member()). nullopt when missing.
+    std::optional<Value> get(std::string_view name);
+    // As get, but throws "Value 'name' not found".
+    Value at(std::string_view name);
+    // A member of the root object to read in place; nullopt when missing.
+    std::optional<StreamValue> member(std::string_view name);
+
+private:
+    struct Impl;
+    std::string text_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace lumeto::json

@@ -1,0 +1,125 @@
+#include "platform/json/JsonStream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lumeto::json {
+namespace {
+
+TEST(JsonStream, RootMembersInAnyOrderWithContainersLeftForReadingInPlace) {
+    StreamDocument doc(R"({"data":{"rows":[1,2]},"success":true,"count":2,"status":200})");
+    ASSERT_EQ(doc.kind(), Kind::Object);
+    EXPECT_FALSE(doc.isEmptyObject());
+    EXPECT_TRUE(doc.at("success").asBoolean());
+    EXPECT_EQ(doc.at("count").asInt32(), 2);
+    EXPECT_TRUE(doc.at("success").asBoolean()); // asked again: from what was read
+    EXPECT_TRUE(doc.get("data")->isEmptyObject());
+    EXPECT_FALSE(doc.get("missing"));
+    try {
+        doc.at("message");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Value 'message' not found");
+    }
+    auto data = doc.member("data");
+    ASSERT_TRUE(data);
+    auto rows = data->get("rows");
+    ASSERT_TRUE(rows);
+    std::vector<int> seen;
+    rows->forEachElement([&](StreamValue& v) { seen.push_back(v.asInt32()); });
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(doc.release().substr(0, 8), R"({"data":)");
+}
+
+TEST(JsonStream, EmptyObjectAndTextsThatAreNoJson) {
+    StreamDocument empty(" { } ");
+    EXPECT_TRUE(empty.isEmptyObject());
+    for (const char* text : {"<html>erro</html>", "", "{\"a\":tru}"}) {
+        StreamDocument doc(text);
+        EXPECT_THROW(
+            {
+                doc.kind();
+                doc.at("a");
+            },
+            SyntaxError)
+            << text;
+    }
+}
+
+// Each cell read in place must give what the parsed Value gives, failures included.
+TEST(JsonStream, CellReadsMatchTheParsedValue) {
+    const std::string row =
+        R"({"i":7,"neg":-3,"big":3000000000,"f":1.5,"s":"12","t":"CAIXA D'AGUA",)"
+        R"("esc":"C\u00c2MARA \"x\"","n":null,"b":true,"o":{"x":1},"k\u0065y":1})";
+    const Value parsed = Value::parse(row);
+    StreamDocument doc("[" + row + "]");
+    auto root = doc.member("x"); // an array has no members
+    EXPECT_FALSE(root);
+    StreamDocument again("{\"rows\":[" + row + "]}");
+    auto rows = again.member("rows");
+    ASSERT_TRUE(rows);
+    int members = 0;
+    rows->forEachElement([&](StreamValue& r) {
+        r.forEachMember([&](std::string_view key, StreamValue& v) {
+            ++members;
+            const Value expected = parsed.at(key);
+            EXPECT_EQ(v.kind(), expected.kind()) << key;
+            auto same = [&](auto streamRead, auto valueRead) {
+                std::string want, got;
+                try {
+                    want = valueRead();
+                } catch (const Error& e) {
+                    want = std::string("error: ") + e.what();
+                }
+                try {
+                    got = streamRead();
+                } catch (const Error& e) {
+                    got = std::string("error: ") + e.what();
+                }
+                EXPECT_EQ(got, want) << key;
+            };
+            if (key == "o") {
+                same([&] { return v.asString(); }, [&] { return expected.asString(); });
+                return;
+            }
+            if (v.isString() || key == "n" || key == "b") {
+                same([&] { return v.asString(); }, [&] { return expected.asString(); });
+            } else {
+                same([&] { return std::to_string(v.asInt32()); },
+                     [&] { return std::to_string(expected.asInt32()); });
+            }
+        });
+    });
+    EXPECT_EQ(members, 11);
+}
+
+TEST(JsonStream, NumbersAsDoublesAndTheRawTextOfStrings) {
+    StreamDocument doc(R"({"rows":[{"a":2,"b":-0.25,"c":"x\/y","d":"1,5"}]})");
+    auto rows = doc.member("rows");
+    std::vector<double> numbers;
+    std::vector<std::string> raw;
+    rows->forEachElement([&](StreamValue& r) {
+        r.forEachMember([&](std::string_view, StreamValue& v) {
+            if (v.isString()) {
+                raw.emplace_back(v.rawString());
+                raw.emplace_back(v.stringView());
+            } else {
+                numbers.push_back(v.asDouble());
+            }
+        });
+    });
+    EXPECT_EQ(numbers, (std::vector<double>{2, -0.25}));
+    EXPECT_EQ(raw, (std::vector<std::string>{"x\\/y", "x/y", "1,5", "1,5"}));
+}
+
+TEST(JsonStream, TwoDocumentsOpenAtOnceOnOneThread) {
+    StreamDocument a(R"({"v":1})");
+    StreamDocument b(R"({"v":2})");
+    EXPECT_EQ(a.at("v").asInt32(), 1);
+    EXPECT_EQ(b.at("v").asInt32(), 2);
+}
+
+} // namespace
+} // namespace lumeto::json
