@@ -46,6 +46,15 @@ struct Column {
             i32.pop_back();
         nulls.pop_back();
     }
+    void reserve(std::size_t rows) {
+        if (isFloat())
+            f64.reserve(rows);
+        else if (wide64())
+            i64.reserve(rows);
+        else
+            i32.reserve(rows);
+        nulls.reserve(rows);
+    }
     void clear() {
         i32.clear();
         i64.clear();

@@ -152,6 +152,14 @@ void MemTable::emptyDataSet() {
     s_->eof = s_->bof = true;
 }
 
+void MemTable::reserve(int rows) {
+    if (rows <= 0)
+        return;
+    // One more for the row an append holds before it is posted.
+    for (detail::Column& c : s_->cols)
+        c.reserve(static_cast<std::size_t>(rows) + 1);
+}
+
 // --- editing
 
 void MemTable::append() {

@@ -65,6 +65,8 @@ public:
     State state() const;
     // Drops every row (fields, filter and ordering stay).
     void emptyDataSet();
+    // Makes room for that many rows in all, so a bulk load grows no column.
+    void reserve(int rows);
 
     // --- editing the current row. Navigating, appending or emptying while a
     // row is being edited posts it first, as bound controls expect; cancel()
