@@ -136,6 +136,68 @@ std::optional<json::Value> TDB::ParseResponse(const std::string& Body) {
     return reply;
 }
 
+// The checks of ParseResponse on a reply that is read in place.
+void TDB::CheckEnvelope(json::StreamDocument& Reply) {
+    if (Reply.kind() != json::Kind::Object)
+        throw invalidCast();
+    if (Reply.isEmptyObject())
+        return;
+    if (Reply.at("success").text() == "false")
+        return;
+    if (Reply.at("status").asInt32() >= 300)
+        return;
+    FDataCount = Reply.at("count").asInt32();
+    if (OnResponse)
+        OnResponse(*this, FDataCount);
+    if (DataLimit > 0 && FDataCount > DataLimit && OnCancelled)
+        OnCancelled(*this);
+}
+
+bool TDB::ReadStream(std::string Body, json::FunctionRef<void(json::StreamDocument&)> Read) {
+    if (isBlank(Body)) {
+        FLastMessage = std::move(Body);
+        json::StreamDocument empty("{}");
+        Read(empty);
+        return true;
+    }
+    std::optional<json::StreamDocument> reply;
+    // The body goes back to LastMessage however the reading ends.
+    struct Keep {
+        std::optional<json::StreamDocument>& reply;
+        std::string& into;
+        ~Keep() {
+            if (reply)
+                into = reply->release();
+        }
+    } keep{reply, FLastMessage};
+    try {
+        reply.emplace(std::move(Body));
+        CheckEnvelope(*reply);
+    } catch (const json::SyntaxError&) {
+        return false; // not JSON, as Get's parse finds it
+    } catch (const std::exception& e) {
+        ReportError(e);
+        FLastMessage = reply->release();
+        reply.reset();
+        json::StreamDocument empty("{}");
+        Read(empty);
+        return true;
+    }
+    Read(*reply);
+    return true;
+}
+
+bool TDB::GetStream(const std::string& Route, json::FunctionRef<void(json::StreamDocument&)> Read) {
+    http::Response res = Send("GET", Route, std::nullopt);
+    if (res.error) {
+        ReportError(Exception(res.error->className, res.error->message));
+        json::StreamDocument empty("{}");
+        Read(empty);
+        return true;
+    }
+    return ReadStream(std::move(res.body), Read);
+}
+
 std::unique_ptr<TController> TDB::JsonToController(const std::optional<json::Value>& Reply,
                                                    const std::string& ModelName) {
     const json::Value reply = Reply ? *Reply : json::Value::emptyObject();

@@ -2,6 +2,7 @@
 
 #include "platform/format/FormatSettings.h"
 #include "platform/http/HttpRequest.h"
+#include "platform/json/JsonStream.h"
 #include "platform/json/JsonValue.h"
 #include "velmora/Velmora.Errors.h"
 #include "velmora/Velmora.Model.Controller.h"
@@ -93,6 +94,17 @@ public:
     // Writes LastMessage as lines ended by CR LF.
     void SaveToFile(const std::string& FileName) const;
 
+    // Get(Route, ToJson) for a large reply: the same request, events and
+    // envelope checks, but the reply is read in place, once, without a copy
+    // of the body or a DOM of it. Read gets the reply (an empty object after a
+    // failure, as Get gives); false without calling Read when the body is not
+    // JSON. LastMessage holds the body once Read returns.
+    bool GetStream(const std::string& Route,
+                   lumeto::json::FunctionRef<void(lumeto::json::StreamDocument&)> Read);
+    // The reading alone, for a body in hand.
+    bool ReadStream(std::string Body,
+                    lumeto::json::FunctionRef<void(lumeto::json::StreamDocument&)> Read);
+
     // Sends one request the way every operation does (authorization, headers,
     // time-outs) and hands back the raw reply without reading it; for callers
     // that read a large body themselves.
@@ -111,6 +123,7 @@ private:
     std::optional<lumeto::json::Value> Request(const std::string& Method, const std::string& Route,
                                                const std::optional<std::string>& Body);
     std::optional<lumeto::json::Value> ParseResponse(const std::string& Body);
+    void CheckEnvelope(lumeto::json::StreamDocument& Reply);
     std::unique_ptr<TController> JsonToController(const std::optional<lumeto::json::Value>& Reply,
                                                   const std::string& ModelName);
     std::string RemoveDataAttributes(const std::string& Source,
