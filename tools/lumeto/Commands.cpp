@@ -22,6 +22,13 @@ const std::vector<Command>& commands() {
          "[--screenshot ARQUIVO.png]",
          "abre a janela de detalhe do tipo, aplica filtros e ordem e mostra as linhas em JSON",
          runDetail},
+        {"drill", "drill RÓTULO --date ANO-MÊS-DIA [--compare ANO-MÊS-DIA] [--store CODIGO]",
+         "monta o painel, clica na figura do rótulo (Label106, ...) e mostra o detalhe em JSON",
+         runDrill},
+        {"export",
+         "export --date ANO-MÊS-DIA [--compare ANO-MÊS-DIA] [--store CODIGO] "
+         "--format pdf|xlsx|html|xml|jpeg [-o ARQUIVO]",
+         "monta o painel, preenche o balancete impresso e grava a página no formato", runExport},
     };
     return table;
 }

@@ -21,5 +21,7 @@ int runGet(const std::vector<std::string>& words);
 int runPing(const std::vector<std::string>& words);
 int runBoard(const std::vector<std::string>& words);
 int runDetail(const std::vector<std::string>& words);
+int runDrill(const std::vector<std::string>& words);
+int runExport(const std::vector<std::string>& words);
 
 } // namespace lumeto::cli
