@@ -104,22 +104,24 @@ int main(int argc, char** argv) {
         window.resize(room.boundedTo(QSize(1400, 900)));
         window.show();
 
-        if (o.open || !o.screenshot.empty())
-            QTimer::singleShot(0, &window, [&window] { window.openModule(); });
-        if (!o.screenshot.empty()) {
-            const QString file = QString::fromLocal8Bit(o.screenshot.c_str());
-            // After the opening, once the dashboard has painted.
-            QTimer::singleShot(1500, &window, [&window, &status, file] {
-                if (saveScreenshot(window, file)) {
-                    std::cerr << "krv-host: janela gravada em " << file.toStdString() << std::endl;
-                } else {
-                    std::cerr << "krv-host: não foi possível gravar " << file.toStdString()
-                              << std::endl;
-                    status = 1;
-                }
-                window.close();
+        const QString shot = QString::fromLocal8Bit(o.screenshot.c_str());
+        auto grabAndQuit = [&window, &status, shot] {
+            if (saveScreenshot(window, shot)) {
+                std::cerr << "krv-host: janela gravada em " << shot.toStdString() << std::endl;
+            } else {
+                std::cerr << "krv-host: não foi possível gravar " << shot.toStdString()
+                          << std::endl;
+                status = 1;
+            }
+            window.close();
+        };
+        if (o.open || !shot.isEmpty())
+            QTimer::singleShot(0, &window, [&window, shot, grabAndQuit] {
+                window.openModule();
+                // The opening has loaded the board; give the window a moment to paint.
+                if (!shot.isEmpty())
+                    QTimer::singleShot(500, &window, grabAndQuit);
             });
-        }
         const int rc = app.exec();
         if (status == 0)
             status = rc;
