@@ -8,6 +8,8 @@
 #include "detail/GridPresentation.h"
 #include "detail/KindLoader.h"
 #include "detail/RecordNavigator.h"
+#include "detail/StreamLoader.h"
+#include "platform/json/JsonStream.h"
 #include "platform/json/JsonValue.h"
 #include "platform/memtable/MemTable.h"
 #include "platform/ui/DesignFonts.h"
@@ -45,14 +47,6 @@ std::string asciiLower(const QString& text) {
 
 QString fromUtf8(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-// The member of a reply as the object or array the reader expects.
-json::Value objectAt(const json::Value& parent, std::string_view name, json::Kind kind) {
-    json::Value v = parent.at(name);
-    if (v.kind() != kind)
-        throw json::unsupportedConversion(json::kindName(v.kind()), json::kindName(kind));
-    return v;
 }
 
 // Puts a client's event back however the caller leaves.
@@ -298,33 +292,35 @@ void TfrmLocalizarPedido::GetData(const QString& FModel, const QString& FCD, con
         throw velmora::Exception("EAccessViolation", "A conexão com o serviço não está ativa.");
     velmora::TDB& db = *FConnection->DB();
 
-    std::optional<json::Value> reply;
-    {
-        ErrorHook hook(db);
-        reply = db.Get(route, false);
-        // A failed request answers an empty object; say why instead of "success" not found.
-        if (hook.failed() && reply && reply->isEmptyObject())
-            throw velmora::Exception(hook.className(),
-                                     "Falha ao consultar o serviço: " + hook.message());
+    const DetailKind* kind = resources::findDetailKind(member);
+    const QString caption = windowTitle();
+    ErrorHook hook(db);
+    try {
+        // Read in place as it is: one parse, no copy of the body.
+        db.GetStream(route, [&](json::StreamDocument& reply) {
+            // A failed request answers an empty object; say why instead of "success" not found.
+            if (hook.failed() && reply.isEmptyObject())
+                throw velmora::Exception(hook.className(),
+                                         "Falha ao consultar o serviço: " + hook.message());
+            if (auto rows = detailRows(reply, member); rows && kind)
+                loadKind(*kind, *rows);
+        });
+    } catch (const json::SyntaxError&) {
+        // Text that turns out not to be JSON loads nothing, as when it is refused whole.
+        setWindowTitle(caption);
+        if (kind)
+            kindTable(*kind).emptyDataSet();
     }
-    if (!reply)
-        return;
-    if (!reply->at("success").asBoolean())
-        return;
-    const json::Value data = objectAt(*reply, "data", json::Kind::Object);
-    const json::Value rows = objectAt(data, member, json::Kind::Array);
-    if (const DetailKind* kind = resources::findDetailKind(member))
-        loadKind(*kind, rows);
 }
 
-void TfrmLocalizarPedido::loadKind(const DetailKind& kind, const json::Value& rows) {
+void TfrmLocalizarPedido::loadKind(const DetailKind& kind, DetailRows& rows) {
     setWindowTitle(fromUtf8(kind.title));
-    if (rows.size() == 0 && !kind.attachWhenEmpty)
-        return;
     memtable::MemTable& table = kindTable(kind);
-    const std::string total = loadKindRows(kind, rows, table);
+    const StreamedRows loaded = streamKindRows(kind, rows, table);
+    if (loaded.rows == 0 && !kind.attachWhenEmpty)
+        return;
     attach(&table);
-    Label2->setText(QString::fromStdString(total));
+    Label2->setText(QString::fromStdString(loaded.total));
 }
 
 void TfrmLocalizarPedido::attach(memtable::MemTable* table) {

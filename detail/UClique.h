@@ -32,6 +32,7 @@ class ColumnMenus;
 class DetailGridModel;
 class FilterBox;
 class RecordNavigator;
+struct DetailRows;
 
 // The detail window: the rows behind one figure of the board, one table per
 // kind, sorted and filtered through the column titles. Created without an
@@ -94,7 +95,7 @@ protected:
 private:
     void buildLayout();
     void wireHandlers();
-    void loadKind(const resources::DetailKind& kind, const json::Value& rows);
+    void loadKind(const resources::DetailKind& kind, DetailRows& rows);
     void attach(memtable::MemTable* table);
     void syncGridToTable();
 

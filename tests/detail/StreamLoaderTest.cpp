@@ -1,0 +1,154 @@
+#include "detail/StreamLoader.h"
+#include "detail/KindLoader.h"
+
+#include "platform/json/JsonStream.h"
+#include "platform/json/JsonValue.h"
+#include "platform/memtable/MemTable.h"
+#include "resources/DetailKinds.h"
+#include "tools/velmora-demo/DemoData.h"
+#include "tools/velmora-demo/DetailReply.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace lumeto::detail {
+namespace {
+
+using resources::DetailKind;
+
+struct Outcome {
+    std::string cells; // every posted cell as text, row by row
+    std::string total;
+    std::string error;
+};
+
+std::unique_ptr<memtable::MemTable> tableOf(const DetailKind& kind) {
+    auto t = std::make_unique<memtable::MemTable>(kindFields(kind));
+    t->setFormatSettings(FormatSettings::fromLocaleName("pt_BR"));
+    t->open();
+    return t;
+}
+
+std::string cellsOf(memtable::MemTable& t) {
+    std::string out;
+    for (int r = 0; r < t.recordCount(); ++r) {
+        for (int f = 0; f < t.fieldCount(); ++f)
+            out += (t.isNull(r, f) ? std::string("<null>") : t.asStringAt(r, f)) + "|";
+        out += "\n";
+    }
+    return out;
+}
+
+Outcome parsed(const DetailKind& kind, const std::string& reply) {
+    auto t = tableOf(kind);
+    Outcome o;
+    try {
+        const json::Value rows = json::Value::parse(reply).at("data").at(kind.segment);
+        o.total = loadKindRows(kind, rows, *t);
+    } catch (const std::exception& e) {
+        o.error = e.what();
+    }
+    o.cells = cellsOf(*t);
+    return o;
+}
+
+Outcome streamed(const DetailKind& kind, const std::string& reply) {
+    auto t = tableOf(kind);
+    Outcome o;
+    try {
+        json::StreamDocument doc(reply);
+        auto rows = detailRows(doc, kind.segment);
+        o.total = streamKindRows(kind, *rows, *t).total;
+    } catch (const std::exception& e) {
+        o.error = e.what();
+    }
+    o.cells = cellsOf(*t);
+    return o;
+}
+
+void expectSame(const DetailKind& kind, const std::string& reply) {
+    const Outcome want = parsed(kind, reply);
+    const Outcome got = streamed(kind, reply);
+    EXPECT_EQ(got.error, want.error) << kind.name;
+    EXPECT_EQ(got.total, want.total) << kind.name;
+    EXPECT_EQ(got.cells, want.cells) << kind.name;
+}
+
+TEST(StreamLoader, EveryKindLoadsAsTheParsedLoaderDoes) {
+    FormatSettings::setCurrent(FormatSettings::fromLocaleName("pt_BR"));
+    demo::DemoSettings settings;
+    settings.rowsPerReply = 40;
+    const demo::DemoData data(settings);
+    for (const DetailKind& kind : resources::detailKinds()) {
+        demo::DetailReply reply(data, kind, 2, daysFromCivil(2019, 3, 1),
+                                daysFromCivil(2019, 3, 31));
+        demo::StringSink sink;
+        reply.writeAll(sink);
+        expectSame(kind, sink.text());
+    }
+}
+
+// Rows a service may send: members in another order, extras, repeats,
+// numbers as text, escapes; and rows that fail, leaving the rows before them.
+TEST(StreamLoader, OddRowsAndFailuresMatchTheParsedLoader) {
+    FormatSettings::setCurrent(FormatSettings::fromLocaleName("pt_BR"));
+    const DetailKind& kind = *resources::findDetailKind("BalFaturamento");
+    const std::string good =
+        R"({"id":1,"data":"02/03/2019","pedido":5,"tipoPg":"V","codigo":7,"nome":"CAIXA D'AGUA",)"
+        R"("tipo":"PE\u00c7AS","cor":"PRT","fabricante":"Rodavel","produto40":"SIM","valor":2.5,)"
+        R"("quantidade":2,"total":5.0})";
+    const std::string shuffled =
+        R"({"total":"7,25","extra":[1,{"a":2}],"quantidade":"3","valor":"2,4","produto40":"N\u00c3O",)"
+        R"("fabricante":"Ciclo Norte","cor":"AZL","tipo":"BORRACHAS","nome":"PNEU","codigo":8,)"
+        R"("tipoPg":"PX","pedido":6,"data":"","id":2,"id":99})";
+    const std::string rows[] = {
+        good + "," + shuffled,
+        good + "," + R"({"id":3,"data":"02/03/2019"})", // missing members
+        good + "," + R"([1,2])",                        // not an object
+        good + "," + shuffled.substr(0, shuffled.size() - 1) + R"(,"x":1})",
+        good + "," +
+            R"({"id":1.5,"data":"02/03/2019","pedido":5,"tipoPg":"V","codigo":7,)"
+            R"("nome":"A","tipo":"B","cor":"C","fabricante":"D","produto40":"E",)"
+            R"("valor":1,"quantidade":1,"total":1})", // an integer that is not one
+        good + "," +
+            R"({"id":4,"data":"31/02/2019","pedido":5,"tipoPg":"V","codigo":7,)"
+            R"("nome":"A","tipo":"B","cor":"C","fabricante":"D","produto40":"E",)"
+            R"("valor":1,"quantidade":1,"total":"abc"})", // a date and a total that do not read
+        "",
+    };
+    for (const std::string& r : rows)
+        expectSame(kind, R"({"success":true,"data":{"balfaturamento":[)" + r + "]}}");
+}
+
+TEST(StreamLoader, SuccessAndTheDataMemberAsGetDataReadsThem) {
+    const DetailKind& kind = *resources::findDetailKind("BalFaturamento");
+    struct Case {
+        const char* reply;
+        const char* error; // empty: no rows given back and no error
+    };
+    const Case cases[] = {
+        {R"({"success":false,"data":{}})", ""},
+        {R"({"status":200})", "Value 'success' not found"},
+        {R"({"success":true})", "Value 'data' not found"},
+        {R"({"success":true,"data":[]})",
+         "Conversion from JSON array to JSON object is not supported"},
+        {R"({"success":true,"data":{"other":[]}})", "Value 'balfaturamento' not found"},
+        {R"({"success":true,"data":{"balfaturamento":{}}})",
+         "Conversion from JSON object to JSON array is not supported"},
+    };
+    for (const Case& c : cases) {
+        json::StreamDocument doc(c.reply);
+        std::string error;
+        try {
+            EXPECT_FALSE(detailRows(doc, kind.segment)) << c.reply;
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error) << c.reply;
+    }
+}
+
+} // namespace
+} // namespace lumeto::detail
