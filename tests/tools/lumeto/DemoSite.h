@@ -1,0 +1,65 @@
+#pragma once
+
+#include "tests/tools/lumeto/LumetoRun.h"
+#include "tools/velmora-demo/DemoServer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <stdlib.h>
+
+namespace lumeto::testing {
+
+// A site whose KRV.ini names `host` and the store arvela, in a folder of its
+// own that is also the child's working folder. With serve, velmora-demo
+// answers on host:8002 until the site goes; without, nothing listens there.
+class DemoSite {
+public:
+    static constexpr const char* kPassword = "0123456789abcdef0123456789abcdef";
+
+    DemoSite(const std::string& host, bool serve) {
+        char pattern[] = "/tmp/lumeto-site-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        std::ofstream(dir_ / "KRV.ini")
+            << "[General]\nURLBase=http://" << host << "/\nStoreDefault=arvela\n";
+        env_.vars = {{"KRV_INI", (dir_ / "KRV.ini").string()}, {"VELMORA_PASSWORD", kPassword}};
+        env_.workDir = dir_;
+        if (serve) {
+            demo::ServerOptions options;
+            options.host = host;
+            options.port = 8002;
+            options.credentials = {"admin", kPassword, "Velmora"};
+            server_ = std::make_unique<demo::DemoServer>(options, &log_);
+            server_->start();
+        }
+    }
+    ~DemoSite() {
+        if (server_)
+            server_->stop();
+        std::filesystem::remove_all(dir_);
+    }
+    DemoSite(const DemoSite&) = delete;
+    DemoSite& operator=(const DemoSite&) = delete;
+
+    const std::filesystem::path& dir() const { return dir_; }
+    LumetoRun run(std::vector<std::string> words) const {
+        return runLumeto(std::move(words), env_);
+    }
+    // One line per request the service answered; read once it is stopped.
+    std::string log() {
+        if (server_)
+            server_->stop();
+        return log_.str();
+    }
+
+private:
+    std::filesystem::path dir_;
+    LumetoEnv env_;
+    std::ostringstream log_;
+    std::unique_ptr<demo::DemoServer> server_;
+};
+
+} // namespace lumeto::testing
