@@ -9,6 +9,7 @@
 #include "detail/KindLoader.h"
 #include "detail/RecordNavigator.h"
 #include "detail/StreamLoader.h"
+#include "detail/TransferPump.h"
 #include "platform/json/JsonStream.h"
 #include "platform/json/JsonValue.h"
 #include "platform/memtable/MemTable.h"
@@ -295,6 +296,8 @@ void TfrmLocalizarPedido::GetData(const QString& FModel, const QString& FCD, con
     const DetailKind* kind = resources::findDetailKind(member);
     const QString caption = windowTitle();
     ErrorHook hook(db);
+    // A large reply keeps the caller's wait text moving, and Esc cancels it.
+    const TransferPump pump(db, [this](const QString& text) { emit transferProgress(text); });
     try {
         // Read in place as it is: one parse, no copy of the body.
         db.GetStream(route, [&](json::StreamDocument& reply) {

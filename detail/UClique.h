@@ -88,6 +88,10 @@ public:
     void Button2Click();
     void FitColumns();
 
+signals:
+    // While a large reply arrives: how much has come, for the caller's wait text.
+    void transferProgress(const QString& text);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

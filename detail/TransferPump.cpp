@@ -1,0 +1,100 @@
+#include "detail/TransferPump.h"
+
+#include "platform/format/FormatSettings.h"
+#include "velmora/Velmora.DB.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+
+#include <cstdio>
+
+namespace lumeto::detail {
+
+namespace {
+
+constexpr auto kPumpEvery = std::chrono::milliseconds(100);
+
+QString megabytes(std::int64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    QString s = QString::fromLatin1(text);
+    s.replace(QLatin1Char('.'), QLatin1Char(FormatSettings::current().decimalSeparator));
+    return s + QStringLiteral(" MB");
+}
+
+bool isUserInput(QEvent::Type t) {
+    switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::ContextMenu:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TransferPump::TransferPump(velmora::TDB& db, ShowText show)
+    : db_(db), previous_(db.OnProgress), show_(std::move(show)) {
+    db_.OnProgress = [this](std::int64_t received, std::int64_t expected) {
+        return onProgress(received, expected);
+    };
+}
+
+TransferPump::~TransferPump() {
+    db_.OnProgress = previous_;
+}
+
+QString TransferPump::progressText(std::int64_t received, std::int64_t expected) {
+    QString text = QStringLiteral("Aguarde... ") + megabytes(received);
+    if (expected > 0)
+        text += QStringLiteral(" de ") + megabytes(expected);
+    return text + QStringLiteral(" recebidos (Esc cancela)");
+}
+
+bool TransferPump::onProgress(std::int64_t received, std::int64_t expected) {
+    if (previous_ && !previous_(received, expected))
+        return false;
+    if (cancelled_)
+        return false;
+    if (received < kThreshold || pumping_)
+        return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < kPumpEvery)
+        return true;
+    last_ = now;
+    if (show_)
+        show_(progressText(received, expected));
+    // Paints and other pending events run; input is held by the filter.
+    pumping_ = true;
+    QCoreApplication::instance()->installEventFilter(this);
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(this);
+    pumping_ = false;
+    return !cancelled_;
+}
+
+bool TransferPump::eventFilter(QObject* watched, QEvent* event) {
+    if (!isUserInput(event->type()))
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        cancelled_ = true;
+    if (event->type() == QEvent::Close)
+        event->ignore();
+    return true;
+}
+
+} // namespace lumeto::detail
