@@ -5,6 +5,7 @@
 #include "dashboard/SideControls.h"
 #include "dashboard/SystemLocale.h"
 #include "dashboard/TLabel.h"
+#include "detail/TransferPump.h"
 #include "detail/UClique.h"
 #include "module/site/SiteConfig.h"
 #include "module/site/Stores.h"
@@ -412,6 +413,13 @@ void TFormPrincipal::setDates(const QDate& calculation, const QDate& comparison,
 
 void TFormPrincipal::dataUpdate() {
     WaitNotice wait(*this, kWaitRefresh);
+    // A large balance reply moves the wait text; Esc cancels it as a failed request.
+    std::optional<detail::TransferPump> pump;
+    if (Connection_->DB())
+        pump.emplace(*Connection_->DB(), [this](const QString& text) {
+            lblAguarde->setText(text);
+            lblAguarde->adjustSize();
+        });
     loadError_.clear();
     try {
         getData(Dt1->Date(), *rvBalancete_);
@@ -666,6 +674,12 @@ void TFormPrincipal::openDetail(const QString& kind) {
     auto window = std::make_unique<detail::TfrmLocalizarPedido>();
     window->setWindowTitle(kind);
     window->resize(detailSize(w), detailSize(h));
+    // A large reply shows in the wait text how much has come.
+    connect(window.get(), &detail::TfrmLocalizarPedido::transferProgress, this,
+            [this](const QString& text) {
+                lblAguarde->setText(text);
+                lblAguarde->adjustSize();
+            });
     const res::DetailPeriod period =
         res::detailPeriod(toDateDays(calculation), comparison(), toDateDays(Dt2->Date()));
     window->GetData(kind, QString::fromStdString(currentStore()),
