@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace lumeto::http {
 
@@ -91,6 +93,46 @@ std::string sanitizeUtf8(std::string_view s) {
     return out;
 }
 
+// Whether the text is valid UTF-8; ASCII is checked eight bytes at a time.
+bool isUtf8(std::string_view s, bool asciiOnly) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (i + 8 <= s.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (asciiOnly)
+            return false;
+        const std::size_t len = c >= 0xC2 && c <= 0xDF   ? 2
+                                : c >= 0xE0 && c <= 0xEF ? 3
+                                : c >= 0xF0 && c <= 0xF4 ? 4
+                                                         : 0;
+        if (len == 0 || i + len > s.size())
+            return false;
+        char32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+        for (std::size_t k = 1; k < len; ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = cp << 6 | (d & 0x3F);
+        }
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
 // RAII for an iconv descriptor.
 class Converter {
 public:
@@ -165,6 +207,19 @@ std::string decodeToUtf8(std::string_view bytes, std::string_view charset) {
     if (!conv.ok())
         return sanitizeUtf8(bytes); // an unknown charset: read it as UTF-8
     return sanitizeUtf8(conv.convert(bytes));
+}
+
+std::string decodeToUtf8(std::string&& bytes, std::string_view charset) {
+    const std::string cs = lower(charset);
+    const bool utf8 = cs.empty() || cs == "utf-8" || cs == "utf8";
+    const bool singleByte = cs == "iso-8859-1" || cs == "iso8859-1" || cs == "latin1" ||
+                            cs == "l1" || cs == "windows-1252" || cs == "cp1252" ||
+                            cs == "us-ascii" || cs == "ascii";
+    // A large reply is usually good as it came: check it instead of copying it.
+    if ((utf8 || singleByte) && std::string_view(bytes).substr(0, 3) != "\xEF\xBB\xBF" &&
+        isUtf8(bytes, singleByte))
+        return std::move(bytes);
+    return decodeToUtf8(std::string_view(bytes), charset);
 }
 
 } // namespace lumeto::http

@@ -14,5 +14,8 @@ std::string charsetOf(std::string_view contentType);
 // UTF-8 byte order mark is dropped, and bytes that do not decode become U+FFFD,
 // so the result is always valid UTF-8.
 std::string decodeToUtf8(std::string_view bytes, std::string_view charset);
+// The same for a body in hand: valid UTF-8 (and pure ASCII under the
+// single-byte charsets) comes back as it is, without a copy.
+std::string decodeToUtf8(std::string&& bytes, std::string_view charset);
 
 } // namespace lumeto::http

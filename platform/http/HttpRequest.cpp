@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace lumeto::http {
 
@@ -74,6 +76,9 @@ std::optional<Origin> originOf(const std::string& url) {
     return o;
 }
 
+// A larger announced length is not trusted for reserving memory up front.
+constexpr std::int64_t kReserveAtMost = std::int64_t(1) << 30;
+
 // What one hop of the transfer collects; the callbacks write into it.
 struct Hop {
     const Request* request = nullptr;
@@ -102,12 +107,22 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
             value.remove_prefix(1);
         hop->headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
+        if (iequals(hop->headers.back().name, "Content-Length"))
+            hop->expected = std::atoll(hop->headers.back().value.c_str());
     }
     return n;
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* hop = static_cast<Hop*>(user);
+    if (hop->raw.empty() && hop->expected > 0 && hop->expected <= kReserveAtMost) {
+        // One buffer of the announced size, with the room a JSON parser needs
+        // past the end: a large body is then never copied while it grows.
+        try {
+            hop->raw.reserve(static_cast<std::size_t>(hop->expected) + 64);
+        } catch (const std::bad_alloc&) {
+        }
+    }
     hop->raw.append(data, size * count);
     hop->lastByte = SteadyClock::now();
     return size * count;
@@ -309,7 +324,7 @@ Response perform(const Request& request) {
         response.headers = std::move(hop.headers);
         response.url = url;
         response.contentType = response.header("Content-Type");
-        response.body = decodeToUtf8(hop.raw, charsetOf(response.contentType));
+        response.body = decodeToUtf8(std::move(hop.raw), charsetOf(response.contentType));
 
         if (hop.cancelled) {
             response.error = Error{kCancelledError, "Operação cancelada pelo usuário"};
