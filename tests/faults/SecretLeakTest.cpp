@@ -1,0 +1,279 @@
+// The service password reaches the wire only inside the Digest response (or
+// the Basic value when asked for): never standard output or error of the
+// tools, the client's LastMessage, a saved reply or an exported report.
+
+#include "module/site/SiteConfig.h"
+#include "platform/crypto/Digest.h"
+#include "platform/ini/IniFile.h"
+#include "platform/secret/Secret.h"
+#include "tests/tools/lumeto/DemoSite.h"
+#include "velmora/Velmora.DB.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lumeto::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* kPassword = DemoSite::kPassword;
+
+// The forms in which a password could leak: itself and the Basic value.
+std::vector<std::string> secretForms(const std::string& password) {
+    return {password, crypto::base64Encode("admin:" + password)};
+}
+
+void expectNoSecret(const std::string& text, const std::string& where,
+                    const std::string& password = kPassword) {
+    for (const auto& form : secretForms(password))
+        EXPECT_THAT(text, Not(HasSubstr(form))) << where;
+}
+
+std::string command(const std::string& line) {
+    std::string out;
+    if (std::FILE* p = ::popen(line.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The text a reader of the file sees: a PDF's text, every part of a
+// workbook, the bytes of anything else.
+std::string readable(const fs::path& file) {
+    const std::string ext = file.extension().string();
+    if (ext == ".pdf")
+        return command("pdftotext '" + file.string() + "' -");
+    if (ext == ".xlsx")
+        return command("unzip -p '" + file.string() + "'");
+    return slurp(file);
+}
+
+fs::path ownerOnlyFile(const fs::path& dir, const std::string& name, const std::string& text,
+                       mode_t mode = 0600) {
+    const fs::path p = dir / name;
+    std::ofstream(p) << text << "\n";
+    ::chmod(p.c_str(), mode);
+    return p;
+}
+
+// velmora-demo as a child process, its output in files, stopped by SIGTERM.
+class DemoProcess {
+public:
+    DemoProcess(const fs::path& dir, std::vector<std::string> args) : dir_(dir) {
+        args.insert(args.begin(), DEMO_BIN);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {"LUMETO_LOCALE=pt_BR", "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, (dir / "demo.out").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&fa, 2, (dir / "demo.err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid_, DEMO_BIN, &fa, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&fa);
+    }
+    ~DemoProcess() { stop(); }
+
+    // The base URL the banner names, once it is printed; empty when it never is.
+    std::string waitForUrl() {
+        const std::regex banner(R"(escutando em (http://[0-9.]+:\d+/velmora/v2/dornave))");
+        for (int i = 0; i < 200 && pid_ > 0; ++i) {
+            std::smatch m;
+            const std::string all = slurp(dir_ / "demo.out") + slurp(dir_ / "demo.err");
+            if (std::regex_search(all, m, banner))
+                return m[1];
+            std::this_thread::sleep_for(25ms);
+        }
+        return {};
+    }
+    // Waits for it to end by itself; its exit status, or -1 when it had to be stopped.
+    int wait(std::chrono::milliseconds within) {
+        for (auto waited = 0ms; pid_ > 0 && waited < within; waited += 10ms) {
+            int st = 0;
+            if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+                pid_ = -1;
+                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+                return status_;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        stop();
+        return -1;
+    }
+    // Stops it; the exit status, or -1.
+    int stop() {
+        if (pid_ <= 0)
+            return status_;
+        ::kill(pid_, SIGTERM);
+        int st = 0;
+        ::waitpid(pid_, &st, 0);
+        pid_ = -1;
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return status_;
+    }
+    std::string output() const { return slurp(dir_ / "demo.out") + slurp(dir_ / "demo.err"); }
+
+private:
+    fs::path dir_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+TEST(Secrets, ThePasswordAppearsInNoOutputReplySavedFileOrExport) {
+    DemoSite site("127.0.0.141", true);
+    const std::string url = "http://127.0.0.141:8002/velmora/v2/dornave";
+    const std::string route = "balancete/detalhamento/balfaturamento/arvela/2019-3-1/2019-3-2";
+
+    // Every command of the tool, also with Basic authorization and with the
+    // service refusing the credentials.
+    const std::vector<std::vector<std::string>> runs = {
+        {"ping", "--url", url},
+        {"get", "balancete/2019-3-15", "--url", url},
+        {"get", "balancete/2019-3-15", "--url", url, "--basic"},
+        {"get", route, "--url", url, "--options"},
+        {"board", "--date", "2019-3-15", "--store", "arvela"},
+        {"detail", "BalFaturamento", "--store", "arvela", "--from", "2019-3-1", "--to", "2019-3-2",
+         "--url", url},
+        {"drill", "Label106", "--date", "2019-3-15", "--store", "arvela"},
+        {"export", "--date", "2019-3-15", "--format", "pdf", "-o", "b.pdf"},
+        {"export", "--date", "2019-3-15", "--format", "xlsx", "-o", "b.xlsx"},
+        {"export", "--date", "2019-3-15", "--format", "html", "-o", "b.html"},
+        {"export", "--date", "2019-3-15", "--format", "xml", "-o", "b.xml"},
+        {"export", "--date", "2019-3-15", "--compare", "2019-3-14", "--format", "jpeg", "-o",
+         "b.jpg"},
+        {"get", "balancete/2019-3-15", "--url", url, "--password"},
+        {"nada"},
+    };
+    for (const auto& words : runs) {
+        const LumetoRun r = site.run(words);
+        const std::string what = words[0] + (words.size() > 1 ? " " + words[1] : "");
+        expectNoSecret(r.out, what + ": stdout");
+        expectNoSecret(r.err, what + ": stderr");
+    }
+    for (const char* name : {"b.pdf", "b.xlsx", "b.html", "b.xml", "b.jpg"}) {
+        const fs::path file = site.dir() / name;
+        ASSERT_TRUE(fs::exists(file)) << name;
+        const std::string text = readable(file);
+        EXPECT_FALSE(text.empty()) << name;
+        expectNoSecret(text, name);
+    }
+    // The demo's own log of those requests.
+    expectNoSecret(site.log(), "velmora-demo log");
+}
+
+TEST(Secrets, NeitherLastMessageNorTheSavedReplyHoldsIt) {
+    DemoSite site("127.0.0.142", true);
+    const std::string url = "http://127.0.0.142:8002/velmora/v2/dornave";
+    for (const bool basic : {false, true}) {
+        for (const std::string& password : {std::string(kPassword), std::string("senha-errada")}) {
+            SCOPED_TRACE(std::string(basic ? "Basic, " : "Digest, ") + password);
+            velmora::TDB db(url, "admin", password, "Velmora");
+            db.BasicAuthorization = basic;
+            std::string errors;
+            db.OnError = [&](velmora::TDB&, const std::string& c, const std::string& m) {
+                errors += c + ": " + m + "\n";
+            };
+            db.Get("balancete/2019-3-15", true);
+            EXPECT_FALSE(db.LastMessage().empty());
+            expectNoSecret(db.LastMessage(), "LastMessage", password);
+            expectNoSecret(errors, "OnError", password);
+            const fs::path saved = site.dir() / "resposta.txt";
+            db.SaveToFile(saved.string());
+            expectNoSecret(slurp(saved), "SaveToFile", password);
+        }
+    }
+}
+
+TEST(Secrets, TheDemoServicePrintsNeitherItsPasswordNorTheClients) {
+    char pattern[] = "/tmp/lumeto-secret-XXXXXX";
+    const fs::path dir = ::mkdtemp(pattern);
+    const fs::path file = ownerOnlyFile(dir, "senha", kPassword);
+    {
+        DemoProcess demo(dir, {"--listen", "127.0.0.1:0", "--password-file", file.string()});
+        const std::string url = demo.waitForUrl();
+        ASSERT_FALSE(url.empty()) << demo.output();
+        for (const bool basic : {false, true})
+            for (const std::string& password : {std::string(kPassword), std::string("outra")}) {
+                velmora::TDB db(url, "admin", password, "Velmora");
+                db.BasicAuthorization = basic;
+                db.Get("balancete/2019-3-15", true);
+                expectNoSecret(db.LastMessage(), "LastMessage", password);
+            }
+        EXPECT_EQ(demo.stop(), 0);
+        const std::string out = demo.output();
+        EXPECT_THAT(out, HasSubstr("GET /velmora/v2/dornave/balancete/2019-3-15"));
+        expectNoSecret(out, "velmora-demo output");
+        expectNoSecret(out, "velmora-demo output", "outra");
+    }
+    fs::remove_all(dir);
+}
+
+TEST(Secrets, APasswordFileOthersCanReadIsRefusedByEveryReader) {
+    char pattern[] = "/tmp/lumeto-secret-XXXXXX";
+    const fs::path dir = ::mkdtemp(pattern);
+    for (const mode_t mode : {0640, 0604, 0644, 0660, 0666}) {
+        SCOPED_TRACE(mode);
+        const fs::path file = ownerOnlyFile(dir, "senha", kPassword, mode);
+
+        // The module, through the site's PasswordFile setting.
+        const auto config = site::readSiteConfig(
+            ini::IniFile::fromText("[Lumeto_Win]\nPasswordFile=" + file.string() + "\n"),
+            [](const char*) { return std::optional<std::string>(); });
+        try {
+            site::servicePassword(config);
+            ADD_FAILURE() << "the module read a file others can read";
+        } catch (const secret::SecretError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(file.string()));
+            expectNoSecret(e.what(), "the module's message");
+        }
+
+        // The tool.
+        LumetoEnv env;
+        env.workDir = dir;
+        const LumetoRun r = runLumeto({"ping", "--url", "http://127.0.0.1:1/velmora/v2/dornave",
+                                       "--password-file", file.string()},
+                                      env);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(file.string()));
+        expectNoSecret(r.out + r.err, "lumeto");
+
+        // The demo service.
+        DemoProcess demo(dir, {"--listen", "127.0.0.1:0", "--password-file", file.string()});
+        EXPECT_EQ(demo.wait(5s), 2);
+        EXPECT_THAT(demo.output(), HasSubstr(file.string()));
+        expectNoSecret(demo.output(), "velmora-demo");
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace lumeto::testing
