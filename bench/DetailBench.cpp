@@ -1,0 +1,218 @@
+// The detail window's work on a large reply, each case beside its peer in the
+// same run: loading (against SQLite's insert and the bare simdjson parse),
+// filtering (against SQLite's WHERE) and ordering (against ORDER BY).
+
+#include "bench/PeakMemory.h"
+#include "bench/ReplyInputs.h"
+#include "bench/SqlitePeer.h"
+
+#include "detail/KindLoader.h"
+#include "detail/StreamLoader.h"
+#include "platform/json/JsonValue.h"
+#include "platform/memtable/MemTable.h"
+#include "velmora/Velmora.DB.h"
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <memory>
+
+namespace {
+
+using namespace lumeto;
+using lumeto::bench::PeakMemory;
+
+constexpr std::int64_t kLarge = 1'000'000;
+
+std::unique_ptr<memtable::MemTable> kindTable(const resources::DetailKind& kind) {
+    auto table = std::make_unique<memtable::MemTable>(detail::kindFields(kind));
+    table->open();
+    return table;
+}
+
+// Reply reading and the kind's loader, as the detail window runs them.
+void loadReply(std::string body, memtable::MemTable& table) {
+    velmora::TDB db("http://127.0.0.1:1/velmora/v2/dornave", "admin", "", "Velmora");
+    const auto& kind = bench::salesKind();
+    bool loaded = false;
+    db.ReadStream(std::move(body), [&](json::StreamDocument& reply) {
+        if (auto rows = detail::detailRows(reply, kind.segment)) {
+            detail::streamKindRows(kind, *rows, table);
+            loaded = true;
+        }
+    });
+    if (!loaded)
+        throw std::runtime_error("reply not loaded");
+}
+
+// Peak memory of one run as a multiple of the reply it read: the reply
+// itself plus whatever the run added on top of what was resident before.
+void reportPeak(benchmark::State& state, std::int64_t before, std::size_t replyBytes) {
+    const double peak = static_cast<double>(PeakMemory::peakBytes() - before + replyBytes);
+    state.counters["peak_mb"] = peak / (1024.0 * 1024.0);
+    state.counters["peak_x_reply"] = peak / static_cast<double>(replyBytes);
+    state.counters["reply_mb"] = static_cast<double>(replyBytes) / (1024.0 * 1024.0);
+}
+
+void BM_LoadOurs(benchmark::State& state) {
+    bench::useBrazilianSettings();
+    const auto& kind = bench::salesKind();
+    const std::string& reply = bench::detailReply(kind, state.range(0));
+    std::int64_t before = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // As it arrives: a buffer of its own, with the room the client leaves.
+        std::string body;
+        body.reserve(reply.size() + 64);
+        body = reply;
+        auto table = kindTable(kind);
+        PeakMemory::reset();
+        before = PeakMemory::residentBytes();
+        state.ResumeTiming();
+        loadReply(std::move(body), *table);
+        state.PauseTiming();
+        if (table->totalRowCount() != state.range(0))
+            state.SkipWithError("wrong row count");
+        reportPeak(state, before, reply.size());
+        table.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_LoadSqlite(benchmark::State& state) {
+    bench::useBrazilianSettings();
+    const auto& kind = bench::salesKind();
+    const std::string& reply = bench::detailReply(kind, state.range(0));
+    const bench::ParsedRows rows = bench::parseRows(kind, reply);
+    for (auto _ : state) {
+        state.PauseTiming();
+        PeakMemory::reset();
+        const std::int64_t before = PeakMemory::residentBytes();
+        state.ResumeTiming();
+        {
+            bench::SqlitePeer db(kind);
+            db.insert(rows);
+            state.PauseTiming();
+            reportPeak(state, before, reply.size());
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_LoadSimdjson(benchmark::State& state) {
+    const auto& kind = bench::salesKind();
+    const std::string& reply = bench::detailReply(kind, state.range(0));
+    const simdjson::padded_string padded(reply);
+    simdjson::dom::parser parser; // warm: one parser for every run
+    for (auto _ : state) {
+        state.PauseTiming();
+        PeakMemory::reset();
+        const std::int64_t before = PeakMemory::residentBytes();
+        state.ResumeTiming();
+        auto doc = parser.parse(padded);
+        if (doc.error())
+            state.SkipWithError("simdjson failed");
+        benchmark::DoNotOptimize(doc.value_unsafe());
+        state.PauseTiming();
+        reportPeak(state, before, reply.size());
+        state.ResumeTiming();
+    }
+}
+
+// One loaded table and one filled database shared by the filter and sort cases.
+struct Loaded {
+    std::unique_ptr<memtable::MemTable> table;
+    std::unique_ptr<bench::SqlitePeer> db;
+};
+
+Loaded& loaded() {
+    static Loaded l = [] {
+        bench::useBrazilianSettings();
+        const auto& kind = bench::salesKind();
+        const std::string& reply = bench::detailReply(kind, kLarge);
+        Loaded out;
+        out.table = kindTable(kind);
+        loadReply(reply, *out.table);
+        out.db = std::make_unique<bench::SqlitePeer>(kind);
+        out.db->insert(bench::parseRows(kind, reply));
+        return out;
+    }();
+    return l;
+}
+
+struct FilterCase {
+    const char* ours;
+    const char* sql;
+};
+
+const FilterCase kFilters[] = {
+    {"(Total>100) and (Nome like '%CAIXA%')",
+     "SELECT rowid FROM t WHERE Total > 100 AND Nome LIKE '%CAIXA%'"},
+    {"(Data between '01/03/2019' and '31/05/2019')",
+     "SELECT rowid FROM t WHERE Data BETWEEN 17956 AND 18047"},
+};
+
+void BM_FilterOurs(benchmark::State& state) {
+    auto& t = *loaded().table;
+    const FilterCase& c = kFilters[state.range(0)];
+    t.setIndexFieldNames("");
+    std::int64_t kept = 0;
+    for (auto _ : state) {
+        t.setFiltered(false);
+        t.setFilter(c.ours);
+        t.setFiltered(true);
+        kept = t.recordCount();
+    }
+    if (kept != static_cast<std::int64_t>(loaded().db->rowids(c.sql).size()))
+        state.SkipWithError("filter keeps other rows than SQLite");
+    state.counters["rows"] = static_cast<double>(kept);
+    t.setFiltered(false);
+}
+
+void BM_FilterSqlite(benchmark::State& state) {
+    auto& db = *loaded().db;
+    const FilterCase& c = kFilters[state.range(0)];
+    std::size_t kept = 0;
+    for (auto _ : state)
+        kept = db.rowids(c.sql).size();
+    state.counters["rows"] = static_cast<double>(kept);
+}
+
+const char* const kSortFields[] = {"Nome", "Total"};
+
+void BM_SortOurs(benchmark::State& state) {
+    auto& t = *loaded().table;
+    t.setFiltered(false);
+    for (auto _ : state) {
+        t.setIndexFieldNames(kSortFields[state.range(0)]);
+        t.first();
+        benchmark::DoNotOptimize(t.recNo());
+    }
+    t.setIndexFieldNames("");
+}
+
+void BM_SortSqlite(benchmark::State& state) {
+    auto& db = *loaded().db;
+    const std::string sql =
+        std::string("SELECT rowid FROM t ORDER BY ") + kSortFields[state.range(0)];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.rowids(sql).size());
+}
+
+} // namespace
+
+// Names: <case>/<who>/<size or variant>; scripts/bench pairs them up by case.
+// Every case runs once unmeasured first, so the parsers and the allocator are
+// warm as they are in a session that has loaded a detail before.
+#define LUMETO_CASE(fn, name)                                                                      \
+    BENCHMARK(fn)->Name(name)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.2)
+
+LUMETO_CASE(BM_LoadOurs, "load/ours")->Arg(100'000)->Arg(kLarge)->MinTime(1.0);
+LUMETO_CASE(BM_LoadSqlite, "load/sqlite")->Arg(100'000)->Arg(kLarge)->MinTime(1.0);
+LUMETO_CASE(BM_LoadSimdjson, "load/simdjson")->Arg(100'000)->Arg(kLarge)->MinTime(1.0);
+LUMETO_CASE(BM_FilterOurs, "filter/ours")->DenseRange(0, 1);
+LUMETO_CASE(BM_FilterSqlite, "filter/sqlite")->DenseRange(0, 1);
+LUMETO_CASE(BM_SortOurs, "sort/ours")->DenseRange(0, 1);
+LUMETO_CASE(BM_SortSqlite, "sort/sqlite")->DenseRange(0, 1);
+
+BENCHMARK_MAIN();
