@@ -68,7 +68,8 @@ public:
                 t.kind = Token::Name;
                 t.text = s_.substr(i_ + 1, end - i_ - 1);
                 i_ = end + 1;
-            } else if (isDigit(c) || ((c == '-' || c == '+' || c == '.') && startsNumber(i_))) {
+            } else if (isDigit(c) || ((c == '-' || c == '+' || isDecimal(c)) && startsNumber(i_))) {
+                // ",5" under a comma locale reads as ".5" does.
                 t.kind = Token::Number;
                 number(t);
             } else if (isNameStart(static_cast<unsigned char>(c))) {
