@@ -6,9 +6,14 @@
 #include "velmora/Velmora.Errors.h"
 #include "velmora/Velmora.Registry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 
 namespace velmora {
 
@@ -390,24 +395,62 @@ bool TDB::IsEmptyJSON(const std::optional<json::Value>& JSON) {
 }
 
 void TDB::SaveToFile(const std::string& FileName) const {
-    std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw Exception("EFCreateError", "Não foi possível criar o arquivo '" + FileName + "'");
     // Lines end in CR, LF or CR LF; each is written back with CR LF.
     const std::string& text = FLastMessage;
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 16);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos)
             end = text.size();
-        out << text.substr(start, end - start) << "\r\n";
+        lines.append(text, start, end - start).append("\r\n");
         if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
             text[end + 1] == '\n')
             ++end;
         start = end + 1;
     }
-    if (!out.flush())
-        throw Exception("EFCreateError", "Não foi possível gravar o arquivo '" + FileName + "'");
+
+    // Written beside the file and renamed over it, so that a failed write
+    // (disk full, no permission) leaves no partial file and keeps the old one.
+    const auto fail = [&](const char* what) {
+        throw Exception("EFCreateError",
+                        std::string(what) + " '" + FileName + "': " + std::strerror(errno));
+    };
+    const std::size_t slash = FileName.find_last_of('/');
+    std::string temp =
+        (slash == std::string::npos ? std::string() : FileName.substr(0, slash + 1)) + "." +
+        FileName.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        fail("Não foi possível criar o arquivo");
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < lines.size();) {
+        const ssize_t n = ::write(fd, lines.data() + done, lines.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    const int saved = errno;
+    if (::close(fd) != 0 && ok)
+        ok = false;
+    else
+        errno = saved;
+    if (ok) {
+        // mkstemp makes the file private; the saved reply gets the usual permissions.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(temp.c_str(), 0666 & ~mask);
+        ok = std::rename(temp.c_str(), FileName.c_str()) == 0;
+    }
+    if (!ok) {
+        const int why = errno;
+        ::unlink(temp.c_str());
+        errno = why;
+        fail("Não foi possível gravar o arquivo");
+    }
 }
 
 } // namespace velmora
