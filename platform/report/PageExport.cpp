@@ -8,6 +8,7 @@
 #include "platform/report/XlsxWriter.h"
 #include "platform/report/XmlSpreadsheetWriter.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QImageWriter>
 #include <QPageLayout>
@@ -17,7 +18,9 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace lumeto::reporting {
 
@@ -47,8 +50,13 @@ std::string pdfDate() {
 void writePdf(const PreparedPage& page, const PdfExportSettings& settings, const std::string& title,
               const std::string& path) {
     writeFileAtomically(path, [&](const std::string& tmp) {
+        // Drawn in memory: the PDF writer does not report a failed write to
+        // its file, the final fwrite below does.
+        QByteArray drawn;
         {
-            QPdfWriter writer(QString::fromStdString(tmp));
+            QBuffer buffer(&drawn);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
             writer.setPageLayout(pageLayout(page.setup));
             writer.setResolution(1200);
             writer.setTitle(QString::fromStdString(title));
@@ -74,13 +82,17 @@ void writePdf(const PreparedPage& page, const PdfExportSettings& settings, const
             info.emplace_back("Author", settings.author);
         if (!settings.subject.empty())
             info.emplace_back("Subject", settings.subject);
-        const std::string pdf = withPdfInfo(readTextFile(tmp), info);
+        const std::string pdf = withPdfInfo(
+            std::string(drawn.constData(), static_cast<std::size_t>(drawn.size())), info);
         std::FILE* f = std::fopen(tmp.c_str(), "wb");
         if (!f)
-            throw ReportError("Não foi possível gravar o PDF \"" + path + "\"");
+            throw ReportError("Não foi possível gravar o PDF \"" + path +
+                              "\": " + std::strerror(errno));
         const bool ok = std::fwrite(pdf.data(), 1, pdf.size(), f) == pdf.size();
+        const int why = ok ? 0 : errno;
         if (std::fclose(f) != 0 || !ok)
-            throw ReportError("Não foi possível gravar o PDF \"" + path + "\"");
+            throw ReportError("Não foi possível gravar o PDF \"" + path +
+                              "\": " + std::strerror(why ? why : errno));
     });
 }
 
