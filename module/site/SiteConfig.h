@@ -24,8 +24,9 @@ namespace lumeto::site {
 // Section "Lumeto_Win" (the module's own), each overridden by an environment
 // variable when that is set and not empty:
 //   DefaultHost   LUMETO_DEFAULT_HOST    service host when URLBase is absent ("127.0.0.1")
-//   StoredHost    LUMETO_STORED_HOST     host of the connection's stored address,
-//                                        tested once when the form is created ("127.0.0.1")
+//   StoredHost    LUMETO_STORED_HOST     host of the connection's stored address
+//                                        (port 8000); kept as a setting, never
+//                                        tested: getConfig sets the real address ("127.0.0.1")
 //   User          LUMETO_USER            service user ("admin")
 //   Realm         LUMETO_REALM           Digest realm ("Velmora")
 //   PasswordFile  LUMETO_PASSWORD_FILE   owner-only file holding the service password;
