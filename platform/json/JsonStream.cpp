@@ -4,6 +4,7 @@
 
 #include <simdjson.h>
 
+#include <charconv>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -59,7 +60,16 @@ std::string& scratch() {
     return s;
 }
 
-std::string numberText(od::number n) {
+// simdjson 3.0.1 reads a number with a fraction and more than 19 digits
+// before it as 0; its token is read again here, as the whole-text parser does.
+double floatingValue(od::value& v, const od::number& n) {
+    const std::string_view t = trimToken(v.raw_json_token());
+    double d = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+    return ec == std::errc() && end == t.data() + t.size() ? d : n.get_double();
+}
+
+std::string numberText(od::value& v, od::number n) {
     std::string out;
     switch (n.get_number_type()) {
     case od::number_type::signed_integer:
@@ -69,7 +79,7 @@ std::string numberText(od::number n) {
         appendUnsigned(out, n.get_uint64());
         break;
     default:
-        appendDouble(out, n.get_double());
+        appendDouble(out, floatingValue(v, n));
         break;
     }
     return out;
@@ -264,7 +274,7 @@ std::string_view StreamValue::stringView() {
         return check(v.get_string());
     }
     case Kind::Number:
-        return scratch() = numberText(check(v.get_number()));
+        return scratch() = numberText(v, check(v.get_number()));
     case Kind::Boolean:
         return check(v.get_bool()) ? "true" : "false";
     case Kind::Null:
@@ -288,10 +298,10 @@ std::int32_t StreamValue::asInt32() {
     case Kind::Number: {
         const od::number n = check(v.get_number());
         if (n.get_number_type() != od::number_type::signed_integer)
-            throw invalidInteger(numberText(n));
+            throw invalidInteger(numberText(v, n));
         const std::int64_t i = n.get_int64();
         if (i < INT32_MIN || i > INT32_MAX)
-            throw invalidInteger(numberText(n));
+            throw invalidInteger(numberText(v, n));
         return static_cast<std::int32_t>(i);
     }
     case Kind::Boolean:
@@ -314,7 +324,7 @@ double StreamValue::asDouble() {
         case od::number_type::unsigned_integer:
             return static_cast<double>(n.get_uint64());
         default:
-            return n.get_double();
+            return floatingValue(v, n);
         }
     }
     case Kind::Boolean:
