@@ -1,15 +1,37 @@
 #include "detail/KindLoader.h"
+#include "detail/StreamLoader.h"
 #include "platform/format/FormatSettings.h"
+#include "platform/json/JsonStream.h"
 #include "platform/json/JsonValue.h"
 #include "platform/memtable/MemTable.h"
 #include "resources/DetailKinds.h"
 #include "tests/fuzz/FuzzTargets.h"
+#include "velmora/Velmora.DB.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace lumeto::fuzz {
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+void walk(const memtable::MemTable& table) {
+    for (int row = 0; row < table.recordCount(); ++row)
+        for (int field = 0; field < table.fieldCount(); ++field)
+            (void)table.displayTextAt(row, field);
+}
+
+} // namespace
 
 int detailLoading(const std::uint8_t* data, std::size_t size) {
     static const bool settings = [] {
@@ -26,39 +48,57 @@ int detailLoading(const std::uint8_t* data, std::size_t size) {
     const resources::DetailKind* kind = resources::findDetailKind(segment);
     if (!kind)
         kind = &kinds[segment.size() % kinds.size()];
+    const std::string member = lower(kind->name);
 
-    // The reading of the detail window: "success", then "data", then the
-    // kind's member, then every row into the kind's table.
+    // The detail window's reading: the client's envelope checks on the body
+    // read in place, then the kind's rows streamed into its table.
+    memtable::MemTable streamed(detail::kindFields(*kind));
+    streamed.open();
+    std::optional<detail::StreamedRows> loaded;
+    bool streamFailed = false;
+    velmora::TDB db("http://127.0.0.1:9/velmora/v2/dornave", "admin", "fuzz", "Velmora");
+    try {
+        db.ReadStream(std::string(body), [&](json::StreamDocument& reply) {
+            if (auto rows = detail::detailRows(reply, member))
+                loaded = detail::streamKindRows(*kind, *rows, streamed);
+        });
+    } catch (const std::exception&) {
+        streamFailed = true; // the window shows it; the rows before it stay
+    }
+    require(db.LastMessage() == body || body.find_first_not_of(" \t\r\n") == std::string_view::npos,
+            "LastMessage holds the body");
+    walk(streamed);
+
+    // The same reply read whole: where both finish, they must agree.
     const auto reply = json::Value::tryParse(body);
-    if (!reply || !reply->isObject())
+    if (!reply || !reply->isObject() || streamFailed || !loaded)
         return 0;
-    memtable::MemTable table(detail::kindFields(*kind));
-    table.open();
+    memtable::MemTable whole(detail::kindFields(*kind));
+    whole.open();
+    std::string total;
     try {
         if (!reply->at("success").asBoolean())
             return 0;
-        const json::Value payload = reply->at("data");
-        if (!payload.isObject())
-            return 0;
-        std::string member;
-        for (const char c : kind->name)
-            member += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        const json::Value rows = payload.at(member);
+        const json::Value rows = reply->at("data").at(member);
         if (!rows.isArray())
             return 0;
-        const std::string total = detail::loadKindRows(*kind, rows, table);
-        require(!total.empty(), "a loaded kind has a total text");
+        total = detail::loadKindRows(*kind, rows, whole);
     } catch (const std::exception&) {
-        // A missing member or a value a column cannot take: the window shows it.
-        if (table.state() != memtable::MemTable::State::Browse)
-            table.cancel();
+        return 0;
     }
-    for (int row = 0; row < table.recordCount(); ++row)
-        for (int field = 0; field < table.fieldCount(); ++field)
-            (void)table.displayTextAt(row, field);
+    require(loaded->rows == whole.recordCount() && streamed.recordCount() == whole.recordCount(),
+            "the streamed and the whole reading load the same rows");
+    require(loaded->total == total, "the streamed and the whole reading give the same total");
+    for (int row = 0; row < whole.recordCount(); ++row)
+        for (int field = 0; field < whole.fieldCount(); ++field)
+            if (whole.displayTextAt(row, field) != streamed.displayTextAt(row, field))
+                broken(("the streamed and the whole reading fill the same cells: " +
+                        whole.fieldDef(field).name + " is '" + whole.displayTextAt(row, field) +
+                        "' whole, '" + streamed.displayTextAt(row, field) + "' streamed")
+                           .c_str());
     // The column sorts the window offers.
-    for (int field = 0; field < table.fieldCount() && table.recordCount() > 1; field += 3)
-        table.setIndexFieldNames(table.fieldDef(field).name + ":D");
+    for (int field = 0; field < streamed.fieldCount() && streamed.recordCount() > 1; field += 3)
+        streamed.setIndexFieldNames(streamed.fieldDef(field).name + ":D");
     return 0;
 }
 
