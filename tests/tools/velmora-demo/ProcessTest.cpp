@@ -137,10 +137,17 @@ TEST(VelmoraDemoProcess, ServesAndStopsCleanlyOnSigterm) {
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 200);
 
+        // The request's log line is written after its answer: wait for it
+        // before the signal, or a busy machine may stop the service first.
+        const std::string logged =
+            child.readUntil(std::regex("GET " + std::string(kBasePath) + "// 200"));
+        EXPECT_NE(logged.find("GET " + std::string(kBasePath) + "// 200"), std::string::npos)
+            << logged;
+
         kill(child.pid, sig);
         const std::string rest = child.readUntil(std::regex("encerrando"));
+        EXPECT_NE(rest.find("encerrando"), std::string::npos) << rest;
         EXPECT_EQ(child.wait(), 0);
-        EXPECT_NE(rest.find("GET " + std::string(kBasePath) + "// 200"), std::string::npos) << rest;
     }
     std::filesystem::remove(file);
 }
