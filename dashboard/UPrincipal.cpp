@@ -414,8 +414,10 @@ void TFormPrincipal::setDates(const QDate& calculation, const QDate& comparison,
 void TFormPrincipal::dataUpdate() {
     WaitNotice wait(*this, kWaitRefresh);
     // A large balance reply moves the wait text; Esc cancels it as a failed request.
+    // Only a connected client serves the loads; an unconnected one is
+    // replaced (and freed) by the connection test that Reload runs first.
     std::optional<detail::TransferPump> pump;
-    if (Connection_->DB())
+    if (Connection_->Connected() && Connection_->DB())
         pump.emplace(*Connection_->DB(), [this](const QString& text) {
             lblAguarde->setText(text);
             lblAguarde->adjustSize();
