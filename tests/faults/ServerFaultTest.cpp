@@ -246,7 +246,7 @@ TEST_F(ServerFaults, ARefusedConnectionSaysSoAndSendsNothingElse) {
     auto view = lumeto::testing::balanceView(connection);
     lumeto::dashboard::LoadWatch watch(connection);
     view->Reload();
-    EXPECT_THAT(watch.failure("").toStdString(), HasSubstr("sem resposta do serviço em " + url));
+    EXPECT_THAT(watch.failure("").toStdString(), HasSubstr("Falha de conexão com 127.0.0.1"));
 }
 
 TEST_F(ServerFaults, ARedirectToAnotherHostLeavesTheAuthorizationBehind) {
