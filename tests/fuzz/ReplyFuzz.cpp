@@ -1,5 +1,6 @@
 #include "platform/format/FormatSettings.h"
 #include "platform/http/Charset.h"
+#include "platform/json/JsonStream.h"
 #include "platform/json/JsonValue.h"
 #include "tests/fuzz/FuzzTargets.h"
 #include "velmora/Velmora.DB.h"
@@ -73,6 +74,21 @@ int replyReading(const std::uint8_t* data, std::size_t size) {
 
     const std::string body = http::decodeToUtf8(bytes, http::charsetOf(contentType));
     require(validUtf8(body), "a decoded body is UTF-8");
+
+    // The client's own reading of a body in hand: envelope checks and events.
+    {
+        velmora::TDB db("http://127.0.0.1:9/velmora/v2/dornave", "admin", "fuzz", "Velmora");
+        db.DataLimit = 1;
+        db.OnResponse = [](velmora::TDB&, std::int32_t) {
+        };
+        db.OnCancelled = [](velmora::TDB&) {
+        };
+        tolerate([&] {
+            db.ReadStream(body,
+                          [](json::StreamDocument& streamed) { (void)streamed.isEmptyObject(); });
+        });
+        require(db.LastMessage() == body, "LastMessage holds the body");
+    }
 
     const auto reply = json::Value::tryParse(body);
     if (!reply)
