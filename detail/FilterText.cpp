@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
 
 namespace lumeto::detail {
 
@@ -74,7 +75,16 @@ std::string number(std::string_view typed, std::string_view field, const FormatS
     }
     if (t.empty())
         throw FilterInputError("Informe um número para filtrar " + std::string(field) + ".");
-    if (!ok || !digits)
+    // Beyond a double's range the filter could not read it either.
+    std::string plain(t);
+    for (auto& c : plain)
+        if (c == fs.decimalSeparator)
+            c = '.';
+    double value = 0;
+    const bool inRange =
+        ok && digits &&
+        std::from_chars(plain.data(), plain.data() + plain.size(), value).ec == std::errc();
+    if (!inRange)
         throw FilterInputError("'" + std::string(t) + "' não é um número válido para filtrar " +
                                std::string(field) + ".");
     return std::string(t);
