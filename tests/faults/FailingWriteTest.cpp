@@ -179,6 +179,18 @@ LumetoRun runDenied(const std::vector<std::string>& words, const DemoSite& site,
     const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const bool drop = how.asNobody && ::geteuid() == 0;
+    // The build tree may sit in a folder only its owner can enter (a fresh
+    // clone under mktemp -d): the unprivileged child runs a copy kept in the
+    // site's open folder.
+    std::string bin = LUMETO_BIN;
+    if (drop) {
+        const fs::path copy = site.dir() / "lumeto";
+        if (!fs::exists(copy))
+            fs::copy_file(LUMETO_BIN, copy);
+        fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        bin = copy.string();
+    }
     rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = kLimit;
@@ -197,7 +209,7 @@ LumetoRun runDenied(const std::vector<std::string>& words, const DemoSite& site,
         }
         if (drop && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(126);
-        ::execve(LUMETO_BIN, argv.data(), envp.data());
+        ::execve(bin.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(outFd);
