@@ -244,4 +244,35 @@ TEST(Tls, TheSiteSettingOrItsEnvironmentOverrideReachesTheConnection) {
               std::pair(true, std::string("seguro")));
 }
 
+// The command-line tool takes the site's authority from --ca-file or
+// LUMETO_CA_FILE, as the module takes it from its setting.
+TEST(Tls, TheToolTakesTheSitesAuthorityFromItsOptionOrTheEnvironment) {
+    const Pki pki;
+    TlsServer server(pki);
+    const auto ping = [&](const std::string& extra, const char* envCa) {
+        ::setenv("VELMORA_PASSWORD", "segredo", 1);
+        if (envCa)
+            ::setenv("LUMETO_CA_FILE", envCa, 1);
+        else
+            ::unsetenv("LUMETO_CA_FILE");
+        const std::string command =
+            std::string(LUMETO_BIN) + " ping --url " + server.url() + extra + " 2>&1";
+        std::string out;
+        if (FILE* p = ::popen(command.c_str(), "r")) {
+            char buf[256];
+            while (std::fgets(buf, sizeof buf, p))
+                out += buf;
+            ::pclose(p);
+        }
+        ::unsetenv("LUMETO_CA_FILE");
+        ::unsetenv("VELMORA_PASSWORD");
+        return out;
+    };
+    EXPECT_THAT(ping("", nullptr), HasSubstr("Connected: false"));
+    EXPECT_THAT(ping(" --ca-file " + pki.ca.string(), nullptr), HasSubstr("Connected: true"));
+    EXPECT_THAT(ping("", pki.ca.string().c_str()), HasSubstr("Connected: true"));
+    EXPECT_THAT(ping(" --ca-file " + pki.otherCa.string(), pki.ca.string().c_str()),
+                HasSubstr("Connected: false"));
+}
+
 } // namespace

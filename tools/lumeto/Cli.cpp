@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
 namespace lumeto::cli {
 
@@ -75,8 +76,8 @@ int Args::positive(const std::string& name, int fallback) const {
 }
 
 std::vector<OptionSpec> connectionOptions() {
-    return {{"url", true},    {"user", true},    {"realm", true},
-            {"basic", false}, {"timeout", true}, {"password-file", true}};
+    return {{"url", true},     {"user", true},          {"realm", true},  {"basic", false},
+            {"timeout", true}, {"password-file", true}, {"ca-file", true}};
 }
 
 std::string serviceUrl(const Args& args) {
@@ -99,11 +100,19 @@ std::string servicePassword(const Args& args) {
     return *password;
 }
 
+std::string caFile(const Args& args) {
+    if (const auto file = args.value("ca-file"))
+        return *file;
+    const char* env = std::getenv("LUMETO_CA_FILE");
+    return env ? env : "";
+}
+
 std::unique_ptr<velmora::TDB> connect(const Args& args) {
     auto db = std::make_unique<velmora::TDB>(serviceUrl(args), args.value("user", "admin"),
                                              servicePassword(args), args.value("realm", "Velmora"));
     db->BasicAuthorization = args.has("basic");
     db->TimeOut = args.positive("timeout", db->TimeOut);
+    db->CAFile = caFile(args);
     return db;
 }
 

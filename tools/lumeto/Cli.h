@@ -51,9 +51,11 @@ std::vector<OptionSpec> connectionOptions();
 // --password-file, never the command line); usage errors when missing.
 std::string serviceUrl(const Args& args);
 std::string servicePassword(const Args& args);
+// Extra CA certificates for HTTPS: --ca-file, else LUMETO_CA_FILE, as the module's setting.
+std::string caFile(const Args& args);
 
 // The client of the service from --url, --user (admin), --realm (Velmora),
-// --basic, --timeout and the password (VELMORA_PASSWORD or --password-file,
+// --basic, --timeout, --ca-file and the password (VELMORA_PASSWORD or --password-file,
 // never the command line).
 std::unique_ptr<velmora::TDB> connect(const Args& args);
 

@@ -7,9 +7,11 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         {"get",
          "get ROTA --url URLBASE [--user USUARIO] [--realm REALM] [--basic] [--options] "
-         "[--timeout MS] [--password-file ARQUIVO]",
+         "[--timeout MS] [--password-file ARQUIVO] [--ca-file ARQUIVO]",
          "envia GET (ou OPTIONS) à rota e mostra o JSON da resposta", runGet},
-        {"ping", "ping --url URLBASE [--user USUARIO] [--realm REALM] [--password-file ARQUIVO]",
+        {"ping",
+         "ping --url URLBASE [--user USUARIO] [--realm REALM] [--password-file ARQUIVO] "
+         "[--ca-file ARQUIVO]",
          "testa a conexão com o serviço e mostra Connected e Message", runPing},
         {"board",
          "board --date ANO-MÊS-DIA [--compare ANO-MÊS-DIA] [--store CODIGO] "
@@ -19,7 +21,7 @@ const std::vector<Command>& commands() {
          "detail TIPO --store CODIGO --from ANO-MÊS-DIA --to ANO-MÊS-DIA "
          "[--where CAMPO:MODO:VALOR[:VALOR2]]... [--sort CAMPO[:D]] --url URLBASE "
          "[--user USUARIO] [--realm REALM] [--basic] [--timeout MS] [--password-file ARQUIVO] "
-         "[--screenshot ARQUIVO.png]",
+         "[--ca-file ARQUIVO] [--screenshot ARQUIVO.png]",
          "abre a janela de detalhe do tipo, aplica filtros e ordem e mostra as linhas em JSON",
          runDetail},
         {"drill", "drill RÓTULO --date ANO-MÊS-DIA [--compare ANO-MÊS-DIA] [--store CODIGO]",

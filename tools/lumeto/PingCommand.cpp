@@ -8,8 +8,11 @@
 namespace lumeto::cli {
 
 int runPing(const std::vector<std::string>& words) {
-    const Args args(words,
-                    {{"url", true}, {"user", true}, {"realm", true}, {"password-file", true}});
+    const Args args(words, {{"url", true},
+                            {"user", true},
+                            {"realm", true},
+                            {"password-file", true},
+                            {"ca-file", true}});
     if (!args.positional().empty())
         throw UsageError("argumento a mais: " + args.positional()[0]);
 
@@ -18,6 +21,7 @@ int runPing(const std::vector<std::string>& words) {
     connection.AuthUser = args.value("user", connection.AuthUser);
     connection.Realm = args.value("realm", connection.Realm);
     connection.AuthPassword = servicePassword(args);
+    connection.CAFile = caFile(args);
 
     connection.SetConnected(true);
     std::cout << "Connected: " << (connection.Connected() ? "true" : "false") << "\n"
