@@ -2,74 +2,18 @@
 
 #include "platform/json/JsonValue.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-extern char** environ;
+#include "tests/tools/lumeto/LumetoRun.h"
 
 namespace lumeto::detail::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using CliRun = lumeto::testing::LumetoRun;
 
 // Runs lumeto with the words, the service password in its variable and the Brazilian settings.
-CliRun lumeto(std::vector<std::string> words) {
-    const fs::path out = fs::temp_directory_path() / ("detail-out-" + std::to_string(::getpid()));
-    const fs::path err = fs::temp_directory_path() / ("detail-err-" + std::to_string(::getpid()));
-    words.insert(words.begin(), LUMETO_BIN);
-    std::vector<char*> argv;
-    for (auto& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string_view v(*e);
-        if (!v.starts_with("VELMORA_PASSWORD=") && !v.starts_with("LUMETO_LOCALE="))
-            env.emplace_back(v);
-    }
-    env.emplace_back("VELMORA_PASSWORD=segredo");
-    env.emplace_back("LUMETO_LOCALE=pt_BR");
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    CliRun r;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, LUMETO_BIN, &fa, nullptr, argv.data(), envp.data()) == 0) {
-        int st = 0;
-        ::waitpid(pid, &st, 0);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    posix_spawn_file_actions_destroy(&fa);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    fs::remove(out);
-    fs::remove(err);
-    return r;
+CliRun lumeto(const std::vector<std::string>& words) {
+    return lumeto::testing::runLumeto(words, {{{"VELMORA_PASSWORD", "segredo"}}, {}});
 }
 
 TEST(LumetoDetail, PrintsTheRowsTheGridShowsAfterTheFilters) {

@@ -3,17 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
+#include "tests/tools/lumeto/LumetoRun.h"
+
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
-extern char** environ;
 
 using lumeto::testing::Reply;
 using lumeto::testing::TestServer;
@@ -22,59 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using CliRun = lumeto::testing::LumetoRun;
 
 // Runs the lumeto binary with the given words and password variable (none
 // when empty), capturing both output streams.
 CliRun lumeto(const std::vector<std::string>& words, const std::string& password = "s3cr3t") {
-    const fs::path dir = fs::temp_directory_path();
-    const fs::path out = dir / ("lumeto-out-" + std::to_string(::getpid()));
-    const fs::path err = dir / ("lumeto-err-" + std::to_string(::getpid()));
-    std::vector<std::string> argvStore{LUMETO_BIN};
-    argvStore.insert(argvStore.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (auto& a : argvStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e)
-        if (!std::string_view(*e).starts_with("VELMORA_PASSWORD="))
-            envStore.emplace_back(*e);
+    lumeto::testing::LumetoEnv env;
     if (!password.empty())
-        envStore.push_back("VELMORA_PASSWORD=" + password);
-    std::vector<char*> envp;
-    for (auto& e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    CliRun r;
-    if (posix_spawn(&pid, LUMETO_BIN, &fa, nullptr, argv.data(), envp.data()) == 0) {
-        int st = 0;
-        ::waitpid(pid, &st, 0);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    posix_spawn_file_actions_destroy(&fa);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    fs::remove(out);
-    fs::remove(err);
-    return r;
+        env.vars["VELMORA_PASSWORD"] = password;
+    return lumeto::testing::runLumeto(words, env);
 }
 
 TEST(LumetoGet, PrintsTheReplyAndItsEvents) {
