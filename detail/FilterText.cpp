@@ -1,4 +1,5 @@
 #include "detail/FilterText.h"
+#include "platform/format/Text.h"
 
 #include <array>
 #include <cctype>
@@ -39,13 +40,7 @@ constexpr std::array<FilterModeInfo, 17> kModes{{
     {16, S, "NoContm1", "Não Contém...", "Não contém", kEdit1},
 }};
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
+using ::lumeto::text::trim;
 
 // A bare number as the filter language reads it: digits, at most one decimal
 // separator ('.' or the user's), an optional minus in front and exponent.

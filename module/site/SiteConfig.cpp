@@ -1,4 +1,5 @@
 #include "module/site/SiteConfig.h"
+#include "platform/format/Text.h"
 
 #include "platform/ini/IniFile.h"
 #include "platform/secret/Secret.h"
@@ -17,13 +18,7 @@ constexpr const char* kFixedIniPath = "/opt/KRV/Bin/KRV.ini";
 
 constexpr std::string_view kServicePath = "/velmora/v2/dornave";
 
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
+using ::lumeto::text::lowerAscii;
 
 // Lower-case ASCII and the UTF-8 capital C cedilla, enough to compare with "varençal".
 std::string foldCedilla(std::string_view s) {

@@ -1,4 +1,5 @@
 #include "platform/format/FormatSettings.h"
+#include "platform/format/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,13 +18,7 @@ namespace {
 
 constexpr std::int64_t kMsPerDay = 86400000;
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
+using ::lumeto::text::trim;
 
 std::string normalizeName(std::string_view name) {
     std::string n(name.substr(0, name.find_first_of(".@")));

@@ -1,4 +1,5 @@
 #include "platform/ini/IniFile.h"
+#include "platform/format/Text.h"
 
 #include <ini.h>
 
@@ -10,13 +11,7 @@ namespace lumeto::ini {
 
 namespace {
 
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
+using ::lumeto::text::lowerAscii;
 
 // Feeds inih one line at a time without the leading blanks, so that an
 // indented key is a key and never the continuation of the one above; the

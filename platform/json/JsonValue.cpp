@@ -1,4 +1,5 @@
 #include "platform/json/JsonValue.h"
+#include "platform/format/Text.h"
 
 #include "platform/json/JsonWriter.h"
 
@@ -105,13 +106,7 @@ std::string numberText(dom::element e) {
     return out;
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
+using ::lumeto::text::trim;
 
 Error invalidInteger(std::string_view text) {
     return Error("'" + std::string(text) + "' is not a valid integer value", "EConvertError");

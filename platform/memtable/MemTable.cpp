@@ -1,4 +1,5 @@
 #include "platform/memtable/MemTable.h"
+#include "platform/format/Text.h"
 
 #include "platform/memtable/Storage.h"
 
@@ -11,12 +12,7 @@ using detail::Storage;
 
 namespace {
 
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using ::lumeto::text::lowerAscii;
 
 // Begin and end of a reset around a change, as one scope.
 class ResetScope {

@@ -1,4 +1,5 @@
 #include "platform/memtable/Ordering.h"
+#include "platform/format/Text.h"
 
 #include "platform/memtable/TableError.h"
 
@@ -11,13 +12,7 @@ namespace lumeto::memtable::detail {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
+using ::lumeto::text::trim;
 
 // Stable LSD radix sort of rows by unsigned keys, 16 bits a pass; passes in
 // which every key has the same digit are skipped.

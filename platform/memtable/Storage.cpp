@@ -1,4 +1,5 @@
 #include "platform/memtable/Storage.h"
+#include "platform/format/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,12 +13,7 @@ namespace {
 
 constexpr std::int64_t kMsPerDay = 86400000;
 
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using ::lumeto::text::lowerAscii;
 
 // The first n characters of UTF-8 text.
 std::string_view cutToCharacters(std::string_view text, int n) {
