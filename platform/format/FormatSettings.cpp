@@ -88,7 +88,9 @@ bool splitNumbers(std::string_view text, char sep, std::vector<int>& parts) {
         if (end == std::string_view::npos)
             end = text.size();
         std::string_view piece = text.substr(start, end - start);
-        if (piece.empty() || piece.size() > 4)
+        // Digits only: a sign is no part of a date or a time.
+        if (piece.empty() || piece.size() > 4 ||
+            !std::all_of(piece.begin(), piece.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return false;
         int v = 0;
         auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v);

@@ -34,6 +34,9 @@ TEST(FormatSettings, RejectsWhatTheLocaleDoesNotWrite) {
         EXPECT_EQ(us.parseFloat(c.text), c.us) << c.text;
     }
     EXPECT_FALSE(br.parseDate("31/02/2019"));
+    EXPECT_FALSE(br.parseTime("-900:0:00")); // overflowed the milliseconds once
+    EXPECT_FALSE(br.parseDate("-1/02/2019"));
+    EXPECT_FALSE(br.parseDateTime("10/02/2020 -900:0:00"));
     EXPECT_FALSE(br.parseDate("2019-03-15"));
     EXPECT_EQ(us.parseDate("3/15/2019"), br.parseDate("15/03/2019"));
 }
