@@ -3,6 +3,12 @@
 # Warnings for our own code; third-party headers come in as SYSTEM.
 function(lumeto_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  # GCC 12's -Wrestrict and -Wmaybe-uninitialized misfire on inlined
+  # std::string, std::optional and std::regex code at -O1 and above; every
+  # report points into the standard headers, none at a real fault.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 # A static library of one layer with its alias, e.g. lumeto_library(format platform::format ...).
