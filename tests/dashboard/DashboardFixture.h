@@ -4,6 +4,7 @@
 #include "dashboard/TLabel.h"
 #include "dashboard/UPrincipal.h"
 #include "platform/ui/ErrorGuard.h"
+#include "tests/support/QtApplication.h"
 #include "tests/velmora/TestServer.h"
 #include "velmora/Velmora.View.h"
 
@@ -21,20 +22,7 @@
 
 namespace lumeto::dashboard::testing {
 
-// One QApplication for the whole program, off screen, under the Brazilian settings.
-inline void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "dashboard_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (qEnvironmentVariableIsEmpty("LUMETO_LOCALE"))
-            qputenv("LUMETO_LOCALE", "pt_BR");
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
+using ::lumeto::testing::ensureApplication;
 
 // Sets an environment variable for as long as it lives; nullopt unsets it.
 class ScopedEnv {

@@ -1,7 +1,7 @@
 // The refresh cycle and the fill of the board against a service on loopback.
 #include "resources/BoardLayout.h"
 #include "tests/dashboard/DashboardFixture.h"
-#include "tests/velmora/ClosedPort.h"
+#include "tests/support/ClosedPort.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

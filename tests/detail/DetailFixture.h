@@ -5,6 +5,7 @@
 #include "platform/memtable/MemTable.h"
 #include "platform/ui/ErrorGuard.h"
 #include "resources/DetailKinds.h"
+#include "tests/support/QtApplication.h"
 #include "tests/velmora/TestServer.h"
 #include "velmora/Velmora.Connection.h"
 
@@ -18,19 +19,7 @@
 
 namespace lumeto::detail::testing {
 
-// One QApplication for the whole program; widgets need it.
-inline void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "detail_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        // No display in CI: draw off screen unless told otherwise.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
+using ::lumeto::testing::ensureApplication;
 
 // A reply envelope holding rows under the member of a kind.
 inline std::string detailReply(const std::string& member, const std::string& rows) {

@@ -7,6 +7,7 @@
 #include "report/TrialBalanceExports.h"
 #include "report/TrialBalanceTemplate.h"
 #include "tests/faults/RawServer.h"
+#include "tests/support/QtApplication.h"
 #include "tests/tools/lumeto/DemoSite.h"
 #include "velmora/Velmora.DB.h"
 
@@ -38,14 +39,7 @@ using ::testing::HasSubstr;
 constexpr const char* kOld = "conteúdo anterior\n";
 constexpr rlim_t kLimit = 4096; // far below any export of the balance
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "failing_write_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app =
-        QApplication::instance() ? nullptr : new QApplication(argc, argv); // lives for the process
-    (void)app;
-}
+using ::lumeto::testing::ensureApplication;
 
 fs::path freshDir() {
     char pattern[] = "/tmp/lumeto-write-XXXXXX";

@@ -6,7 +6,7 @@
 #include "platform/format/FormatSettings.h"
 #include "tests/faults/BalanceView.h"
 #include "tests/faults/RawServer.h"
-#include "tests/velmora/ClosedPort.h"
+#include "tests/support/ClosedPort.h"
 #include "velmora/Velmora.Connection.h"
 #include "velmora/Velmora.DB.h"
 

@@ -5,6 +5,7 @@
 // password files, and readers of the opened dashboard through plain Qt types
 // (the module's own classes are hidden inside it).
 
+#include "tests/support/QtApplication.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -35,17 +36,7 @@
 
 namespace lumeto::module::testing {
 
-inline void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "module_host";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
+using ::lumeto::testing::ensureApplication;
 
 // The six entry points of the built Lumeto_Win.so.
 struct Module {

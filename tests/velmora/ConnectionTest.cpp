@@ -1,5 +1,5 @@
 #include "platform/format/FormatSettings.h"
-#include "tests/velmora/ClosedPort.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/velmora/TestServer.h"
 #include "velmora/Velmora.Connection.h"
 

@@ -1,5 +1,6 @@
 #include "platform/crypto/Digest.h"
 #include "platform/format/FormatSettings.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/velmora/TestServer.h"
 #include "velmora/Velmora.DB.h"
 #include "velmora/Velmora.Registry.h"
@@ -239,18 +240,7 @@ TEST_F(DBTest, OnlyDataGivesTheDataArray) {
     EXPECT_THROW(db->Get("obj", true, true), velmora::Exception);
 }
 
-// A loopback port that nothing listens on.
-int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+using ::lumeto::testing::closedPort;
 
 TEST_F(DBTest, TransportFailuresGoToOnError) {
     server.route("/velmora/v2/dornave/seed", Reply::json(R"({"success":false})"));

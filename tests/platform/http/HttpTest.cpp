@@ -1,5 +1,6 @@
 #include "platform/http/Charset.h"
 #include "platform/http/HttpRequest.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/velmora/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -27,18 +28,7 @@ Request requestTo(const std::string& url, std::string method = "GET") {
     return r;
 }
 
-// A loopback port that nothing listens on.
-int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+using ::lumeto::testing::closedPort;
 
 TEST(HttpRequest, SendsMethodHeadersAndBody) {
     TestServer server;

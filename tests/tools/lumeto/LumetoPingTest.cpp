@@ -1,4 +1,4 @@
-#include "tests/velmora/ClosedPort.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/velmora/TestServer.h"
 
 #include <gtest/gtest.h>
