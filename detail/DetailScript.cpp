@@ -1,15 +1,10 @@
 #include "detail/DetailScript.h"
 
-#include "detail/DetailGridModel.h"
-#include "detail/FilterBox.h"
+#include "detail/DetailSession.h"
 #include "detail/FilterText.h"
-#include "detail/UClique.h"
 #include "platform/format/FormatSettings.h"
 #include "platform/memtable/MemTable.h"
-
-#include <QDateEdit>
-#include <QLineEdit>
-#include <QMenu>
+#include "platform/memtable/TextCase.h"
 
 namespace lumeto::detail {
 
@@ -22,21 +17,6 @@ std::string_view takeUntilColon(std::string_view& rest) {
     return head;
 }
 
-// The column of that name (case ignored), after the title click on it.
-int clickTitle(TfrmLocalizarPedido& window, const std::string& field, QMenu** menu) {
-    memtable::MemTable* table = window.attachedTable();
-    if (!table)
-        throw ScriptError("a janela não tem colunas: nada foi carregado");
-    const int column = table->fieldIndex(field);
-    if (column < 0)
-        throw ScriptError("coluna inexistente: " + field);
-    *menu = window.DBGrid1TitleClick(column, false);
-    if (!*menu)
-        throw ScriptError("a coluna " + table->fieldDef(column).name +
-                          " não tem menu de filtro e classificação");
-    return column;
-}
-
 const char* menuName(FilterMenu menu) {
     switch (menu) {
     case FilterMenu::Numero:
@@ -47,6 +27,27 @@ const char* menuName(FilterMenu menu) {
         return "MenuString";
     }
     return "";
+}
+
+struct Column {
+    memtable::MemTable* table;
+    const memtable::FieldDef* def;
+    FilterMenu menu;
+};
+
+// The column of that name (case ignored) and the menu its title opens.
+Column column(DetailSession& session, const std::string& field) {
+    memtable::MemTable* table = session.table();
+    if (!table)
+        throw ScriptError("a janela não tem colunas: nada foi carregado");
+    const int index = table->fieldIndex(field);
+    if (index < 0)
+        throw ScriptError("coluna inexistente: " + field);
+    const memtable::FieldDef& def = table->fieldDef(index);
+    const auto menu = filterMenuFor(def.type);
+    if (!menu)
+        throw ScriptError("a coluna " + def.name + " não tem menu de filtro e classificação");
+    return {table, &def, *menu};
 }
 
 } // namespace
@@ -85,68 +86,72 @@ SortClause parseSort(std::string_view text) {
     return s;
 }
 
-void applyWhere(TfrmLocalizarPedido& window, const WhereClause& where) {
-    QMenu* menu = nullptr;
-    clickTitle(window, where.field, &menu);
+void applyWhere(DetailSession& session, const WhereClause& where) {
+    const Column col = column(session, where.field);
     const FilterModeInfo& info = filterMode(where.mode);
-    if (menu->objectName() != QLatin1String(menuName(info.menu)))
+    if (info.menu != col.menu)
         throw ScriptError("o modo " + std::to_string(where.mode) + " não está no menu da coluna " +
-                          window.filterField().toStdString() + " (" +
-                          menu->objectName().toStdString() + ")");
-    window.chooseFilterMode(where.mode);
+                          col.def->name + " (" + menuName(col.menu) + ")");
 
-    FilterBox* box = window.filterBox();
-    const FormatSettings& fs = window.attachedTable()->formatSettings();
+    const FormatSettings& fs = col.table->formatSettings();
+    FilterValues values;
     const std::string* typed[2] = {&where.value1, &where.value2};
     for (std::size_t i = 0; i < info.inputs.size(); ++i) {
-        const QString text = QString::fromStdString(*typed[i]);
-        QWidget* input = box->input(info.inputs[i]);
-        if (auto* edit = qobject_cast<QLineEdit*>(input)) {
-            FilterBox::typeInto(edit, text);
-        } else {
+        switch (info.inputs[i]) {
+        case FilterInput::Edit1:
+            values.edit1 = memtable::upperCase(*typed[i]);
+            break;
+        case FilterInput::Edit2:
+            values.edit2 = memtable::upperCase(*typed[i]);
+            break;
+        case FilterInput::Edit3:
+            values.edit3 = memtable::upperCase(*typed[i]);
+            break;
+        case FilterInput::Data1:
+        case FilterInput::Data2: {
             const auto day = fs.parseDate(*typed[i]);
             if (!day)
                 throw ScriptError("data inválida '" + *typed[i] + "': use a data curta (" +
                                   fs.shortDateFormat + ")");
-            box->setDate(info.inputs[i], *day);
+            (info.inputs[i] == FilterInput::Data1 ? values.data1 : values.data2) = *day;
+            break;
+        }
         }
     }
-    window.Button1Click();
+    session.steps().apply(*col.table, where.mode, col.def->name, values);
 }
 
-void applySort(TfrmLocalizarPedido& window, const SortClause& sort) {
-    QMenu* menu = nullptr;
-    clickTitle(window, sort.field, &menu);
-    if (sort.descending)
-        window.sortDescending();
-    else
-        window.sortAscending();
+void applySort(DetailSession& session, const SortClause& sort) {
+    const Column col = column(session, sort.field);
+    FilterSteps::sort(*col.table, col.def->name, sort.descending);
 }
 
-json::Node detailSnapshot(const TfrmLocalizarPedido& window) {
-    const DetailGridModel* model = window.dsTodos();
-    const memtable::MemTable* table = window.attachedTable();
+json::Node detailSnapshot(const DetailSession& session, std::string_view title) {
+    const memtable::MemTable* table = session.table();
     json::Node out = json::Node::object();
-    out.add("title", window.windowTitle().toStdString());
+    out.add("title", std::string(title));
     json::Node columns = json::Node::array();
-    for (int c = 0; c < model->columnCount(); ++c) {
+    const int fields = table ? table->fieldCount() : 0;
+    for (int c = 0; c < fields; ++c) {
+        const auto& def = table->fieldDef(c);
         json::Node col = json::Node::object();
-        col.add("name", table->fieldDef(c).name);
-        col.add("title", model->headerData(c, Qt::Horizontal).toString().toStdString());
+        col.add("name", def.name);
+        col.add("title", def.displayLabel.empty() ? def.name : def.displayLabel);
         columns.push(std::move(col));
     }
     out.add("columns", std::move(columns));
     json::Node rows = json::Node::array();
-    for (int r = 0; r < model->rowCount(); ++r) {
+    const int count = table ? table->recordCount() : 0;
+    for (int r = 0; r < count; ++r) {
         json::Node row = json::Node::array();
-        for (int c = 0; c < model->columnCount(); ++c)
-            row.push(model->cellText(r, c).toStdString());
+        for (int c = 0; c < fields; ++c)
+            row.push(table->displayTextAt(r, c));
         rows.push(std::move(row));
     }
     out.add("rows", std::move(rows));
-    out.add("total", window.totalText().toStdString());
+    out.add("total", session.total());
     out.add("filter", table ? table->filter() : std::string());
-    out.add("caption", window.filterCaption().toStdString());
+    out.add("caption", session.steps().panelCaption());
     return out;
 }
 

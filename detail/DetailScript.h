@@ -8,7 +8,7 @@
 
 namespace lumeto::detail {
 
-class TfrmLocalizarPedido;
+class DetailSession;
 
 // A command line that does not describe a filter or a sort.
 class ScriptError : public std::invalid_argument {
@@ -33,16 +33,18 @@ struct SortClause {
 };
 SortClause parseSort(std::string_view text);
 
-// Does what the user does in the window: a click on the column's title, the
-// mode's item of its menu, the values typed into the box (letters become
-// capitals; dates typed as the short date), then "Ok". Throws what the
-// window reports.
-void applyWhere(TfrmLocalizarPedido& window, const WhereClause& where);
-// A click on the column's title and the menu's ascending or descending item.
-void applySort(TfrmLocalizarPedido& window, const SortClause& sort);
+// The filter the column's menu item and the box would apply: the column by
+// name (case ignored), a mode its menu offers, the values as the box takes
+// them (letters in capitals; dates written as the short date). Throws
+// ScriptError for what the menus do not offer, FilterInputError for what the
+// filter refuses.
+void applyWhere(DetailSession& session, const WhereClause& where);
+// The column's ascending or descending sort item.
+void applySort(DetailSession& session, const SortClause& sort);
 
-// What the window shows: {"title", "columns": [{"name", "title"}], "rows":
-// [[cell text as the grid shows it]], "total", "filter", "caption"}.
-json::Node detailSnapshot(const TfrmLocalizarPedido& window);
+// What the window shows for the session: {"title", "columns": [{"name",
+// "title"}], "rows": [[cell text as the grid shows it]], "total", "filter",
+// "caption"}. `title` is the window's title.
+json::Node detailSnapshot(const DetailSession& session, std::string_view title);
 
 } // namespace lumeto::detail

@@ -3,19 +3,17 @@
 #include "detail/CaptionPanel.h"
 #include "detail/ColumnMenus.h"
 #include "detail/DetailGridModel.h"
+#include "detail/DetailScript.h"
+#include "detail/DetailSession.h"
 #include "detail/FilterBox.h"
+#include "detail/FilterSteps.h"
 #include "detail/FilterText.h"
 #include "detail/GridPresentation.h"
-#include "detail/KindLoader.h"
 #include "detail/RecordNavigator.h"
-#include "detail/StreamLoader.h"
 #include "detail/TransferPump.h"
-#include "platform/json/JsonStream.h"
-#include "platform/json/JsonValue.h"
 #include "platform/memtable/MemTable.h"
 #include "platform/ui/DesignFonts.h"
 #include "platform/ui/ErrorGuard.h"
-#include "resources/DetailKinds.h"
 #include "velmora/Velmora.Connection.h"
 #include "velmora/Velmora.DB.h"
 #include "velmora/Velmora.Errors.h"
@@ -38,46 +36,9 @@ using resources::DetailKind;
 
 namespace {
 
-std::string asciiLower(const QString& text) {
-    std::string s = text.toStdString();
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return s;
-}
-
 QString fromUtf8(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
-
-// Puts a client's event back however the caller leaves.
-class ErrorHook {
-public:
-    explicit ErrorHook(velmora::TDB& db) : db_(db), previous_(db.OnError) {
-        db_.OnError = [this](velmora::TDB& sender, const std::string& cls,
-                             const std::string& message) {
-            className_ = cls;
-            message_ = message;
-            failed_ = true;
-            if (previous_)
-                previous_(sender, cls, message);
-        };
-    }
-    ~ErrorHook() { db_.OnError = previous_; }
-    ErrorHook(const ErrorHook&) = delete;
-    ErrorHook& operator=(const ErrorHook&) = delete;
-
-    bool failed() const { return failed_; }
-    const std::string& className() const { return className_; }
-    const std::string& message() const { return message_; }
-
-private:
-    velmora::TDB& db_;
-    velmora::TNotifyError previous_;
-    bool failed_ = false;
-    std::string className_;
-    std::string message_;
-};
 
 class CursorReset {
 public:
@@ -92,12 +53,8 @@ private:
 
 } // namespace
 
-TfrmLocalizarPedido::TfrmLocalizarPedido(QWidget* parent) : QDialog(parent) {
-    for (const DetailKind& kind : resources::detailKinds()) {
-        auto table = std::make_unique<memtable::MemTable>(kindFields(kind));
-        table->open();
-        tables_.push_back(std::move(table));
-    }
+TfrmLocalizarPedido::TfrmLocalizarPedido(QWidget* parent)
+    : QDialog(parent), session_(std::make_unique<DetailSession>()) {
     buildLayout();
     wireHandlers();
     // Esc must close the window wherever the focus is: see every key first.
@@ -264,7 +221,7 @@ memtable::MemTable* TfrmLocalizarPedido::attachedTable() const {
 }
 
 memtable::MemTable& TfrmLocalizarPedido::kindTable(const DetailKind& kind) {
-    return *tables_.at(static_cast<std::size_t>(kind.number - 1));
+    return session_->kindTable(kind);
 }
 
 QString TfrmLocalizarPedido::totalText() const {
@@ -277,8 +234,8 @@ QString TfrmLocalizarPedido::filterCaption() const {
 
 std::string TfrmLocalizarPedido::detailRoute(const QString& FModel, const QString& FCD,
                                              const QString& FDate1, const QString& FDate2) {
-    return "balancete/detalhamento/" + asciiLower(FModel) + "/" + FCD.toStdString() + "/" +
-           FDate1.toStdString() + "/" + FDate2.toStdString();
+    return DetailSession::route(FModel.toStdString(), FCD.toStdString(), FDate1.toStdString(),
+                                FDate2.toStdString());
 }
 
 void TfrmLocalizarPedido::GetData(const QString& FModel, const QString& FCD, const QString& FDate1,
@@ -286,49 +243,35 @@ void TfrmLocalizarPedido::GetData(const QString& FModel, const QString& FCD, con
     const CursorReset cursor(this);
     // Lets the caller's wait notice paint before the request blocks.
     QCoreApplication::processEvents();
-
-    const std::string route = detailRoute(FModel, FCD, FDate1, FDate2);
-    const std::string member = asciiLower(FModel);
     if (!FConnection || !FConnection->DB())
         throw velmora::Exception("EAccessViolation", "A conexão com o serviço não está ativa.");
     velmora::TDB& db = *FConnection->DB();
-
-    const DetailKind* kind = resources::findDetailKind(member);
-    const QString caption = windowTitle();
-    ErrorHook hook(db);
     // A large reply keeps the caller's wait text moving, and Esc cancels it.
     const TransferPump pump(db, [this](const QString& text) { emit transferProgress(text); });
-    try {
-        // Read in place as it is: one parse, no copy of the body.
-        db.GetStream(route, [&](json::StreamDocument& reply) {
-            // A failed request answers an empty object; say why instead of "success" not found.
-            if (hook.failed() && reply.isEmptyObject())
-                throw velmora::Exception(hook.className(),
-                                         "Falha ao consultar o serviço: " + hook.message());
-            if (auto rows = detailRows(reply, member); rows && kind)
-                loadKind(*kind, *rows);
-        });
-    } catch (const json::SyntaxError&) {
-        // Text that turns out not to be JSON loads nothing, as when it is refused whole.
-        setWindowTitle(caption);
-        if (kind)
-            kindTable(*kind).emptyDataSet();
+    // The title and the table follow what came, also when the load fails midway.
+    struct Show {
+        TfrmLocalizarPedido* w;
+        ~Show() { w->showSession(); }
+    } show{this};
+    session_->load(db, FModel.toStdString(), FCD.toStdString(), FDate1.toStdString(),
+                   FDate2.toStdString());
+}
+
+void TfrmLocalizarPedido::setSession(std::unique_ptr<DetailSession> session) {
+    dsTodos_->setTable(nullptr);
+    session_ = std::move(session);
+    showSession();
+}
+
+void TfrmLocalizarPedido::showSession() {
+    if (!session_->title().empty())
+        setWindowTitle(fromUtf8(session_->title()));
+    if (session_->table() != attachedTable()) {
+        dsTodos_->setTable(session_->table());
+        syncGridToTable();
     }
-}
-
-void TfrmLocalizarPedido::loadKind(const DetailKind& kind, DetailRows& rows) {
-    setWindowTitle(fromUtf8(kind.title));
-    memtable::MemTable& table = kindTable(kind);
-    const StreamedRows loaded = streamKindRows(kind, rows, table);
-    if (loaded.rows == 0 && !kind.attachWhenEmpty)
-        return;
-    attach(&table);
-    Label2->setText(QString::fromStdString(loaded.total));
-}
-
-void TfrmLocalizarPedido::attach(memtable::MemTable* table) {
-    dsTodos_->setTable(table);
-    syncGridToTable();
+    Label2->setText(QString::fromStdString(session_->total()));
+    Panel2->setCaption(QString::fromStdString(session_->steps().panelCaption()));
 }
 
 QMenu* TfrmLocalizarPedido::DBGrid1TitleClick(int column, bool popup) {
@@ -337,15 +280,10 @@ QMenu* TfrmLocalizarPedido::DBGrid1TitleClick(int column, bool popup) {
         return nullptr;
     const auto& def = t->fieldDef(column);
     FilterField = QString::fromStdString(def.name);
-    FilterMenu which;
-    if (memtable::isTextType(def.type))
-        which = FilterMenu::String;
-    else if (memtable::isNumericType(def.type))
-        which = FilterMenu::Numero;
-    else if (def.type == memtable::FieldType::Date)
-        which = FilterMenu::Data;
-    else
+    const auto kind = filterMenuFor(def.type);
+    if (!kind)
         return nullptr;
+    const FilterMenu which = *kind;
     menus_->filterSubmenu(which)->setTitle(QStringLiteral("Filtro de ") + FilterField);
     QMenu* menu = menus_->menu(which);
     if (popup)
@@ -354,24 +292,18 @@ QMenu* TfrmLocalizarPedido::DBGrid1TitleClick(int column, bool popup) {
 }
 
 void TfrmLocalizarPedido::sortAscending() {
-    if (auto* t = attachedTable()) {
-        t->setIndexFieldNames(FilterField.toStdString());
-        t->first();
-    }
+    if (auto* t = attachedTable())
+        FilterSteps::sort(*t, FilterField.toStdString(), false);
 }
 
 void TfrmLocalizarPedido::sortDescending() {
-    if (auto* t = attachedTable()) {
-        t->setIndexFieldNames(FilterField.toStdString() + ":D");
-        t->first();
-    }
+    if (auto* t = attachedTable())
+        FilterSteps::sort(*t, FilterField.toStdString(), true);
 }
 
 void TfrmLocalizarPedido::LimparFiltro1Click() {
-    if (auto* t = attachedTable()) {
-        t->setFiltered(false);
-        t->setFilter("");
-    }
+    if (auto* t = attachedTable())
+        session_->steps().clear(*t);
     Panel2->setCaption(QString());
 }
 
@@ -401,27 +333,8 @@ void TfrmLocalizarPedido::Button1Click() {
         Panel1->hide();
         return;
     }
-    // Built before anything changes: a value that is no number leaves all as it was.
-    const std::string condition = filterExpression(FilterMode, FilterField.toStdString(),
-                                                   Panel1->values(), t->formatSettings());
-    const std::string before = t->filter();
-    const bool wasOn = t->filtered();
-    const std::string whole = joinFilter(before, condition);
-    t->setFiltered(false);
-    t->setFilter(whole);
-    try {
-        t->setFiltered(true);
-    } catch (const memtable::TableError& e) {
-        // A rejected text must not stay: every later filter would join onto it.
-        t->setFilter(before);
-        try {
-            t->setFiltered(wasOn);
-        } catch (const memtable::TableError&) {
-        }
-        throw FilterInputError(std::string("Filtro não aceito: ") + e.what());
-    }
-    FilterCaption = QString::fromStdString(detail::filterCaption(whole));
-    Panel2->setCaption(QString::fromStdString(filterPanelCaption(FilterCaption.toStdString())));
+    session_->steps().apply(*t, FilterMode, FilterField.toStdString(), Panel1->values());
+    Panel2->setCaption(QString::fromStdString(session_->steps().panelCaption()));
     Panel1->hide();
 }
 
@@ -462,6 +375,10 @@ bool TfrmLocalizarPedido::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+json::Node detailSnapshot(const TfrmLocalizarPedido& window) {
+    return detailSnapshot(window.session(), window.windowTitle().toStdString());
 }
 
 } // namespace lumeto::detail

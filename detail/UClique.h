@@ -16,7 +16,7 @@ namespace velmora {
 class TVelmoraConnection;
 }
 namespace lumeto::json {
-class Value;
+class Node;
 }
 namespace lumeto::memtable {
 class MemTable;
@@ -30,9 +30,9 @@ namespace lumeto::detail {
 class CaptionPanel;
 class ColumnMenus;
 class DetailGridModel;
+class DetailSession;
 class FilterBox;
 class RecordNavigator;
-struct DetailRows;
 
 // The detail window: the rows behind one figure of the board, one table per
 // kind, sorted and filtered through the column titles. Created without an
@@ -65,6 +65,10 @@ public:
     memtable::MemTable* attachedTable() const;
     // The memory table of a kind, attached or not.
     memtable::MemTable& kindTable(const resources::DetailKind& kind);
+    // The tables, the total and the filter steps behind the widgets.
+    const DetailSession& session() const { return *session_; }
+    // Shows a session loaded and filtered elsewhere, in place of the window's own.
+    void setSession(std::unique_ptr<DetailSession> session);
     DetailGridModel* dsTodos() const { return dsTodos_; }
     QTableView* grid() const { return DBGrid1; }
     QString totalText() const;     // Label2
@@ -99,8 +103,8 @@ protected:
 private:
     void buildLayout();
     void wireHandlers();
-    void loadKind(const resources::DetailKind& kind, DetailRows& rows);
-    void attach(memtable::MemTable* table);
+    // Title, table, total and caption as the session has them.
+    void showSession();
     void syncGridToTable();
 
     QTableView* DBGrid1 = nullptr;
@@ -112,11 +116,13 @@ private:
     DetailGridModel* dsTodos_ = nullptr;
     ColumnMenus* menus_ = nullptr;
 
-    std::vector<std::unique_ptr<memtable::MemTable>> tables_;
+    std::unique_ptr<DetailSession> session_;
     QString FilterField;
     int FilterMode = 0;
-    QString FilterCaption;
     bool syncing_ = false;
 };
+
+// What the window shows, as detailSnapshot of its session under its title.
+json::Node detailSnapshot(const TfrmLocalizarPedido& window);
 
 } // namespace lumeto::detail

@@ -1,6 +1,7 @@
 #include "tests/detail/DetailFixture.h"
 
 #include "detail/DetailScript.h"
+#include "detail/DetailSession.h"
 #include "detail/FilterText.h"
 
 namespace lumeto::detail::testing {
@@ -24,19 +25,27 @@ TEST(DetailScript, ReadsWhereAndSortClauses) {
         EXPECT_THROW(parseSort(bad), ScriptError) << bad;
 }
 
-class Script : public DetailWindowFixture {
+// The steps run on a session alone: no window, no application.
+class Script : public ::testing::Test {
 protected:
     void SetUp() override {
-        DetailWindowFixture::SetUp();
-        load("BalFaturamento", turnoverRows());
+        FormatSettings::setCurrent(FormatSettings::fromLocaleName("pt_BR"));
+        connection.SetDB(std::make_unique<velmora::TDB>(server.url("/velmora/v2/dornave"), "admin",
+                                                        "segredo", "Velmora"));
+        server.reply(lumeto::testing::Reply::json(detailReply("balfaturamento", turnoverRows())));
+        session.load(*connection.DB(), "BalFaturamento", "arvela", "2019-3-01", "2019-3-15");
     }
+
+    lumeto::testing::TestServer server;
+    velmora::TVelmoraConnection connection;
+    DetailSession session;
 };
 
 TEST_F(Script, AppliesFiltersAndSortAsTheWindowDoes) {
-    applyWhere(*window, parseWhere("Total:2:100"));
-    applyWhere(*window, parseWhere("nome:15:caixa"));
-    applySort(*window, parseSort("Total:D"));
-    const json::Node snap = detailSnapshot(*window);
+    applyWhere(session, parseWhere("Total:2:100"));
+    applyWhere(session, parseWhere("nome:15:caixa"));
+    applySort(session, parseSort("Total:D"));
+    const json::Node snap = detailSnapshot(session, session.title());
     const char* expected =
         R"j({"title":"Faturamento","columns":[{"name":"ID","title":"ID"},)j"
         R"j({"name":"Data","title":"Data"},{"name":"Pedido","title":"Pedido"},)j"
@@ -54,10 +63,10 @@ TEST_F(Script, AppliesFiltersAndSortAsTheWindowDoes) {
 }
 
 TEST_F(Script, DatesAreTypedAsTheShortDate) {
-    applyWhere(*window, parseWhere("Data:9:04/03/2019"));
-    EXPECT_EQ(window->attachedTable()->filter(), "(Data > '04/03/2019')");
-    EXPECT_EQ(window->dsTodos()->rowCount(), 2);
-    EXPECT_THROW(applyWhere(*window, parseWhere("Data:9:2019-03-04")), ScriptError);
+    applyWhere(session, parseWhere("Data:9:04/03/2019"));
+    EXPECT_EQ(session.table()->filter(), "(Data > '04/03/2019')");
+    EXPECT_EQ(session.table()->recordCount(), 2);
+    EXPECT_THROW(applyWhere(session, parseWhere("Data:9:2019-03-04")), ScriptError);
 }
 
 TEST_F(Script, RefusesWhatTheMenusDoNotOffer) {
@@ -71,14 +80,14 @@ TEST_F(Script, RefusesWhatTheMenusDoNotOffer) {
     };
     for (const auto& c : cases) {
         try {
-            applyWhere(*window, parseWhere(c.where));
+            applyWhere(session, parseWhere(c.where));
             ADD_FAILURE() << c.where;
         } catch (const ScriptError& e) {
             EXPECT_STREQ(e.what(), c.error);
         }
     }
-    EXPECT_THROW(applyWhere(*window, parseWhere("Total:0:abc")), FilterInputError);
-    EXPECT_EQ(window->attachedTable()->filter(), "");
+    EXPECT_THROW(applyWhere(session, parseWhere("Total:0:abc")), FilterInputError);
+    EXPECT_EQ(session.table()->filter(), "");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "tools/lumeto/Commands.h"
 
 #include "detail/DetailScript.h"
+#include "detail/DetailSession.h"
 #include "detail/UClique.h"
 #include "platform/ui/ErrorGuard.h"
 #include "velmora/Velmora.Connection.h"
@@ -43,6 +44,35 @@ Steps takeSteps(const std::vector<std::string>& words) {
     return out;
 }
 
+// The detail window over the session, as the board opens it, saved as a PNG.
+void saveScreenshot(std::unique_ptr<detail::DetailSession> session, const std::string& title,
+                    const std::string& file) {
+    // Off screen unless the caller picked a display (a screenshot under Xvfb).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "lumeto";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Lumeto_Win"));
+    ui::setErrorSink([](QWidget*, const QString& message) {
+        std::cerr << "lumeto: " << message.toStdString() << std::endl;
+    });
+    {
+        detail::TfrmLocalizarPedido window;
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.setWindowTitle(QString::fromStdString(title));
+        window.setSession(std::move(session));
+        // 95 % of the board's design size.
+        window.resize(1282, 769);
+        window.show();
+        QApplication::processEvents();
+        if (!window.grab().save(QString::fromStdString(file), "PNG"))
+            throw std::runtime_error("não foi possível gravar a imagem em " + file);
+    }
+    ui::setErrorSink({});
+}
+
 } // namespace
 
 int runDetail(const std::vector<std::string>& words) {
@@ -78,48 +108,24 @@ int runDetail(const std::vector<std::string>& words) {
     velmora::TVelmoraConnection connection;
     connection.SetDB(connect(args));
 
-    // Off screen unless the caller picked a display (a screenshot under Xvfb).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "lumeto";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Lumeto_Win"));
-    ui::setErrorSink([](QWidget*, const QString& message) {
-        std::cerr << "lumeto: " << message.toStdString() << std::endl;
-    });
-
-    const QString kind = QString::fromStdString(args.positional()[0]);
-    auto* window = new detail::TfrmLocalizarPedido();
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    const std::unique_ptr<detail::TfrmLocalizarPedido> owner(window);
-    window->setWindowTitle(kind);
-    window->GetData(kind, QString::fromStdString(*store), QString::fromStdString(from),
-                    QString::fromStdString(to), &connection);
-
+    auto session = std::make_unique<detail::DetailSession>();
+    session->load(*connection.DB(), args.positional()[0], *store, from, to);
     std::size_t where = 0;
     try {
         for (const auto& sort : sorts) {
             if (sort)
-                detail::applySort(*window, *sort);
+                detail::applySort(*session, *sort);
             else
-                detail::applyWhere(*window, wheres[where++]);
+                detail::applyWhere(*session, wheres[where++]);
         }
     } catch (const detail::ScriptError& e) {
         throw UsageError(e.what());
     }
-
-    std::cout << detail::detailSnapshot(*window).toJson(json::Style::Utf8) << std::endl;
-    if (const auto shot = args.value("screenshot")) {
-        // As the board opens it: 95 % of the board's design size.
-        window->resize(1282, 769);
-        window->show();
-        QApplication::processEvents();
-        if (!window->grab().save(QString::fromStdString(*shot), "PNG"))
-            throw std::runtime_error("não foi possível gravar a imagem em " + *shot);
-    }
-    ui::setErrorSink({});
+    // The window's title until a reply names the kind.
+    const std::string title = session->title().empty() ? args.positional()[0] : session->title();
+    std::cout << detail::detailSnapshot(*session, title).toJson(json::Style::Utf8) << std::endl;
+    if (const auto shot = args.value("screenshot"))
+        saveScreenshot(std::move(session), title, *shot);
     return 0;
 }
 

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "detail/FilterSteps.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+class TDB;
+}
+namespace lumeto::memtable {
+class MemTable;
+}
+namespace lumeto::resources {
+struct DetailKind;
+}
+
+namespace lumeto::detail {
+
+// What a detail window holds apart from its widgets: one memory table per
+// kind, the kind loaded with its title and total, and the filter steps done
+// on it. The window shows it; `lumeto detail` uses it without a window.
+class DetailSession {
+public:
+    DetailSession();
+    ~DetailSession();
+    DetailSession(const DetailSession&) = delete;
+    DetailSession& operator=(const DetailSession&) = delete;
+
+    // The route a load sends for these inputs (the kind lower-cased).
+    static std::string route(std::string_view kind, std::string_view store,
+                             std::string_view date1, std::string_view date2);
+
+    // Fetches the kind's rows for the store and the period and loads them into
+    // the kind's table. Throws the failure (request failed, member missing, a
+    // value that does not convert); rows posted before it stay in the kind's
+    // table, unattached. A reply that is no JSON loads nothing.
+    void load(velmora::TDB& db, std::string_view kind, std::string_view store,
+              std::string_view date1, std::string_view date2);
+
+    // The table the rows were attached to; nullptr until a load attaches one.
+    memtable::MemTable* table() const { return attached_; }
+    memtable::MemTable& kindTable(const resources::DetailKind& kind);
+    // The loaded kind's title; empty until a reply named a known kind.
+    const std::string& title() const { return title_; }
+    // The total label's text; empty until a table is attached.
+    const std::string& total() const { return total_; }
+
+    FilterSteps& steps() { return steps_; }
+    const FilterSteps& steps() const { return steps_; }
+
+private:
+    std::vector<std::unique_ptr<memtable::MemTable>> tables_;
+    memtable::MemTable* attached_ = nullptr;
+    std::string title_;
+    std::string total_;
+    FilterSteps steps_;
+};
+
+} // namespace lumeto::detail
