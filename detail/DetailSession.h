@@ -30,8 +30,8 @@ public:
     DetailSession& operator=(const DetailSession&) = delete;
 
     // The route a load sends for these inputs (the kind lower-cased).
-    static std::string route(std::string_view kind, std::string_view store,
-                             std::string_view date1, std::string_view date2);
+    static std::string route(std::string_view kind, std::string_view store, std::string_view date1,
+                             std::string_view date2);
 
     // Fetches the kind's rows for the store and the period and loads them into
     // the kind's table. Throws the failure (request failed, member missing, a

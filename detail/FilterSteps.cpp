@@ -18,8 +18,7 @@ std::optional<FilterMenu> filterMenuFor(memtable::FieldType type) {
 void FilterSteps::apply(memtable::MemTable& table, int mode, std::string_view field,
                         const FilterValues& values) {
     // Built before anything changes: a value that is no number leaves all as it was.
-    const std::string condition =
-        filterExpression(mode, field, values, table.formatSettings());
+    const std::string condition = filterExpression(mode, field, values, table.formatSettings());
     const std::string before = table.filter();
     const bool wasOn = table.filtered();
     const std::string whole = joinFilter(before, condition);
