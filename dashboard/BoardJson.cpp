@@ -1,32 +1,34 @@
 #include "dashboard/BoardJson.h"
 
-#include "dashboard/TLabel.h"
-#include "dashboard/UPrincipal.h"
+#include "dashboard/Board.h"
 #include "platform/json/JsonNode.h"
-#include "resources/BoardLayout.h"
 
 namespace lumeto::dashboard {
 
 namespace {
 
-json::Node labelNode(const TLabel& label) {
-    json::Node n = json::Node::object();
-    n.add("text", label.Caption().toStdString());
-    n.add("color", label.fontColor().name(QColor::HexRgb).toLower().toStdString());
-    return n;
+std::string hexColor(resources::Rgb c) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out = "#";
+    for (std::uint8_t v : {c.r, c.g, c.b}) {
+        out += kDigits[v >> 4];
+        out += kDigits[v & 15];
+    }
+    return out;
 }
 
 } // namespace
 
-std::string boardJson(const TFormPrincipal& form) {
+std::string boardJson(const Board& board) {
     json::Node out = json::Node::object();
-    for (const auto& def : resources::boardLabels()) {
-        if (def.kind == resources::LabelKind::Static)
+    for (const BoardEntry& e : board.entries()) {
+        if (e.def && e.def->kind == resources::LabelKind::Static)
             continue;
-        if (const TLabel* l = form.boardLabel(def.name))
-            out.add(def.name, labelNode(*l));
+        json::Node n = json::Node::object();
+        n.add("text", e.text);
+        n.add("color", hexColor(e.color));
+        out.add(e.name, std::move(n));
     }
-    out.add("Label141", labelNode(*form.Label141));
     return out.toJson(json::Style::Utf8);
 }
 

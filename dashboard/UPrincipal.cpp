@@ -1,6 +1,7 @@
 #include "dashboard/UPrincipal.h"
 
 #include "dashboard/BoardPicture.h"
+#include "dashboard/BoardPrint.h"
 #include "dashboard/LoadWatch.h"
 #include "dashboard/SideControls.h"
 #include "dashboard/SystemLocale.h"
@@ -530,29 +531,21 @@ QString TFormPrincipal::formatFigure(std::string_view field, bool comparison) co
     double value = rvBalancete_->fieldByName(field).asFloat();
     if (comparison)
         value -= rvBalancete2_->fieldByName(field).asFloat();
-    return figureText(value);
+    return qs(figureString(value));
 }
 
+// Renders the board model onto the labels; the texts and colours are the model's.
 void TFormPrincipal::fillBoard() {
     Limpe();
     const bool cmp = comparison();
     // The cleared board is painted before the figures are read.
     QCoreApplication::processEvents();
-    for (const res::BoardLabel& def : res::boardLabels())
-        if (def.kind == res::LabelKind::Figure || def.kind == res::LabelKind::Total)
-            labels_.at(std::string(def.name))->setCaption(formatFigure(def.field, cmp));
-    if (cmp) {
-        LimpePerc();
-    } else {
-        for (const res::BoardLabel& def : res::boardLabels())
-            if (def.kind == res::LabelKind::Percentage)
-                labels_.at(std::string(def.name))
-                    ->setCaption(def.field.empty() ? qs(def.fixedText)
-                                                   : formatFigure(def.field, false));
-    }
-    Label141->setCaption(
-        calculationStamp(QString::fromStdString(rvBalancete_->fieldByName("data").asString()),
-                         QString::fromStdString(rvBalancete_->fieldByName("hora").asString())));
+    const BoardRecord calculation = viewRecord(*rvBalancete_);
+    const BoardRecord compared = viewRecord(*rvBalancete2_);
+    shown_ = Board::fill(calculation, cmp ? &compared : nullptr, eLojas->ItemIndex());
+    for (const BoardEntry& e : shown_.entries())
+        if (!e.def || e.def->kind != res::LabelKind::Static)
+            labels_.at(std::string(e.name))->setCaption(qs(e.text));
     colorNegatives();
 }
 
@@ -568,11 +561,11 @@ void TFormPrincipal::LimpePerc() {
             labels_.at(std::string(def.name))->setCaption(QString());
 }
 
+// The figures' colours from their values' signs, as the model decided them.
 void TFormPrincipal::colorNegatives() {
-    for (TLabel* l : findChildren<TLabel*>())
-        if (l->Tag() == res::kFigureTag)
-            l->setFontColor(l->Caption().contains(QLatin1Char('-')) ? toQColor(res::kNegativeRed)
-                                                                    : toQColor(res::kBlack));
+    for (const BoardEntry& e : shown_.entries())
+        if (e.role != ColorRole::Design)
+            labels_.at(std::string(e.name))->setFontColor(toQColor(e.color));
 }
 
 void TFormPrincipal::UpdateLabels() {
@@ -694,14 +687,7 @@ void TFormPrincipal::openDetail(const QString& kind) {
 // ---------------------------------------------------------------- the print
 
 report::BoardSnapshot TFormPrincipal::boardSnapshot() const {
-    report::BoardSnapshot snapshot;
-    for (const auto& [name, label] : labels_) {
-        const QColor c = label->fontColor();
-        snapshot.set(name, label->Caption().toStdString(),
-                     reporting::Color{std::uint8_t(c.red()), std::uint8_t(c.green()),
-                                      std::uint8_t(c.blue())});
-    }
-    return snapshot;
+    return printSnapshot(shown_);
 }
 
 report::ReportHeader TFormPrincipal::reportHeader() const {
@@ -710,7 +696,7 @@ report::ReportHeader TFormPrincipal::reportHeader() const {
     header.comparisonDate = toDateDays(Dt2->Date());
     header.comparison = comparison();
     header.storeCode = rvBalancete_->fieldByName("cd").asString();
-    header.calculationStamp = Label141->Caption().toStdString();
+    header.calculationStamp = shown_.stamp();
     return header;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/Board.h"
 #include "dashboard/BoardText.h"
 
 #include <QDate>
@@ -160,6 +161,9 @@ public:
     using DetailPresenter = std::function<void(std::unique_ptr<detail::TfrmLocalizarPedido>)>;
     void setDetailPresenter(DetailPresenter presenter);
 
+    // What the board shows since its last fill (the design texts before one).
+    const Board& board() const { return shown_; }
+
     // --- the print
     // The board as the report reads it, and the header inputs of a print.
     report::BoardSnapshot boardSnapshot() const;
@@ -189,6 +193,7 @@ private:
     std::unique_ptr<report::TrialBalanceReport> report_;
     std::map<std::string, TLabel*, std::less<>> labels_;
     QWidget* board_ = nullptr;
+    Board shown_ = Board::design();
     DetailPresenter presenter_;
     QString failure_;
     QString loadError_; // what the client reported during the current load

@@ -216,6 +216,19 @@ std::string DisplayFormat::format(double value, const FormatSettings& fs) const 
     return render(sections_[which], digits, pointPos, negative && which == 0, fs);
 }
 
+bool DisplayFormat::showsNegative(double value) const {
+    if (!(value < 0))
+        return false;
+    if (std::isinf(value) || sections_.empty())
+        return true;
+    const bool second = sections_.size() > 1 && !sections_[1].pieces.empty();
+    std::string digits;
+    int pointPos = 0;
+    decimalDigits(value, digits, pointPos);
+    roundDigits(digits, pointPos, sections_[second ? 1 : 0].maxDecimals);
+    return !allZero(digits);
+}
+
 std::string formatFloat(std::string_view pattern, double value, const FormatSettings& fs) {
     return DisplayFormat(pattern).format(value, fs);
 }

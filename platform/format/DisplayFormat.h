@@ -23,6 +23,9 @@ public:
     const std::string& pattern() const { return pattern_; }
     bool empty() const { return pattern_.empty(); }
     std::string format(double value, const FormatSettings& fs) const;
+    // Whether format writes the value as a negative number: below zero and
+    // not rounding to zero (-0.001 under "0.00" is written 0,00).
+    bool showsNegative(double value) const;
 
 private:
     struct Piece {

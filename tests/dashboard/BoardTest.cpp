@@ -1,4 +1,5 @@
 // The form against the tables it is built from, and the text helpers.
+#include "dashboard/Board.h"
 #include "dashboard/BoardText.h"
 #include "dashboard/SystemLocale.h"
 #include "module/site/Stores.h"
@@ -128,10 +129,10 @@ TEST(BoardText, FiguresUseTheRegionalSeparators) {
         {0, "0,00", "0.00"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(figureText(c.value, br), c.brazil) << c.value;
-        EXPECT_EQ(figureText(c.value, us), c.us) << c.value;
+        EXPECT_EQ(figureString(c.value, br), c.brazil) << c.value;
+        EXPECT_EQ(figureString(c.value, us), c.us) << c.value;
     }
-    EXPECT_EQ(calculationStamp("", ""), "Calculado em:  ");
+    EXPECT_EQ(stampString("", ""), "Calculado em:  ");
 }
 
 TEST(SystemLocale, TakesSeparatorsAndDateOrderFromTheLocale) {

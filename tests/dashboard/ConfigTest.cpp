@@ -140,7 +140,7 @@ TEST(BoardThroughConfiguration, LoadsTheDemoBooksAndPrintsEveryLabel) {
     EXPECT_NE(form.boardLabel("Label106")->Caption(), "0,00");
     EXPECT_TRUE(form.Label141->Caption().startsWith("Calculado em: 15/03/2019 "));
 
-    const auto board = json::Value::parse(boardJson(form));
+    const auto board = json::Value::parse(boardJson(form.board()));
     EXPECT_EQ(board.size(), 171u + 33u + 6u + 1u);
     EXPECT_EQ(board.at("Label106").at("text").text(),
               form.boardLabel("Label106")->Caption().toStdString());

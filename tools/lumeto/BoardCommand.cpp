@@ -21,7 +21,7 @@ int runBoard(const std::vector<std::string>& words) {
 
     BoardSession session(boardChoice(args));
     auto& form = session.form();
-    std::cout << dashboard::boardJson(form) << std::endl;
+    std::cout << dashboard::boardJson(form.board()) << std::endl;
     if (const auto shot = args.value("screenshot")) {
         form.resize(dashboard::TFormPrincipal::kDesignWidth,
                     dashboard::TFormPrincipal::kDesignHeight);

@@ -1,0 +1,120 @@
+#include "dashboard/Board.h"
+
+#include "platform/format/DisplayFormat.h"
+#include "velmora/Velmora.View.h"
+
+namespace lumeto::dashboard {
+
+namespace {
+
+namespace res = lumeto::resources;
+
+const DisplayFormat& figureFormat() {
+    static const DisplayFormat format("#,###,##0.00");
+    return format;
+}
+
+std::string_view productLineCaption(std::string_view name, int storeIndex) {
+    for (const res::ProductLineLabel& line : res::productLineLabels())
+        if (line.name == name)
+            return res::productLineCaption(line, storeIndex);
+    return {};
+}
+
+} // namespace
+
+std::string figureString(double value, const FormatSettings& fs) {
+    return figureFormat().format(value, fs);
+}
+
+std::string stampString(std::string_view data, std::string_view hora) {
+    std::string out = "Calculado em: ";
+    out += data;
+    out += ' ';
+    out += hora;
+    return out;
+}
+
+BoardRecord viewRecord(velmora::TVelmoraView& view) {
+    return {[&view](std::string_view field) { return view.fieldByName(field).asFloat(); },
+            [&view](std::string_view field) { return view.fieldByName(field).asString(); }};
+}
+
+Board Board::design() {
+    Board board;
+    for (const res::BoardLabel& def : res::boardLabels()) {
+        BoardEntry e{def.name, {}, ColorRole::Design, def.colour, &def};
+        switch (def.kind) {
+        case res::LabelKind::Figure:
+        case res::LabelKind::Total:
+            e.text = res::kFigureDesignText;
+            break;
+        case res::LabelKind::Percentage:
+            e.text = res::kPercentDesignText;
+            break;
+        case res::LabelKind::ProductLine:
+            e.text = def.caption;
+            break;
+        case res::LabelKind::Static:
+            e.text = def.fixedText;
+            break;
+        }
+        board.entries_.push_back(std::move(e));
+    }
+    board.entries_.push_back({kStampLabel, {}, ColorRole::Design, kStampColor});
+    return board;
+}
+
+Board Board::fill(const BoardRecord& calculation, const BoardRecord* compared, int storeIndex,
+                  const FormatSettings& fs) {
+    Board board;
+    for (const res::BoardLabel& def : res::boardLabels()) {
+        BoardEntry e{def.name, {}, ColorRole::Design, def.colour, &def};
+        switch (def.kind) {
+        case res::LabelKind::Figure:
+        case res::LabelKind::Total: {
+            double value = calculation.number(def.field);
+            if (compared)
+                value -= compared->number(def.field);
+            e.text = figureString(value, fs);
+            // Only the plain figures turn red; the totals keep their blue.
+            if (def.tag == res::kFigureTag) {
+                const bool negative = figureFormat().showsNegative(value);
+                e.role = negative ? ColorRole::Negative : ColorRole::Positive;
+                e.color = negative ? res::kNegativeRed : res::kBlack;
+            }
+            break;
+        }
+        case res::LabelKind::Percentage:
+            // A share of a difference means nothing: comparison mode leaves them blank.
+            if (!compared)
+                e.text = def.field.empty() ? std::string(def.fixedText)
+                                           : figureString(calculation.number(def.field), fs);
+            break;
+        case res::LabelKind::ProductLine:
+            e.text = productLineCaption(def.name, storeIndex);
+            break;
+        case res::LabelKind::Static:
+            e.text = def.fixedText;
+            break;
+        }
+        board.entries_.push_back(std::move(e));
+    }
+    board.entries_.push_back({kStampLabel,
+                              stampString(calculation.text("data"), calculation.text("hora")),
+                              ColorRole::Design, kStampColor});
+    return board;
+}
+
+const BoardEntry* Board::find(std::string_view name) const {
+    for (const BoardEntry& e : entries_)
+        if (e.name == name)
+            return &e;
+    return nullptr;
+}
+
+const std::string& Board::stamp() const {
+    return entries_.back().text;
+}
+
+} // namespace lumeto::dashboard

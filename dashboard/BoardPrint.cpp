@@ -1,0 +1,14 @@
+#include "dashboard/BoardPrint.h"
+
+#include "dashboard/Board.h"
+
+namespace lumeto::dashboard {
+
+report::BoardSnapshot printSnapshot(const Board& board) {
+    report::BoardSnapshot snapshot;
+    for (const BoardEntry& e : board.entries())
+        snapshot.set(e.name, e.text, reporting::Color{e.color.r, e.color.g, e.color.b});
+    return snapshot;
+}
+
+} // namespace lumeto::dashboard

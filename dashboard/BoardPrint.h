@@ -1,0 +1,12 @@
+#pragma once
+
+#include "report/ReportFilling.h"
+
+namespace lumeto::dashboard {
+
+class Board;
+
+// The board as the print reads it: every label's text and colour by name.
+report::BoardSnapshot printSnapshot(const Board& board);
+
+} // namespace lumeto::dashboard
