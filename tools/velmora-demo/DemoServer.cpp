@@ -9,7 +9,12 @@
 
 #include <httplib.h>
 
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -23,6 +28,35 @@ namespace lumeto::demo {
 namespace {
 
 constexpr const char* kJson = "application/json; charset=utf-8";
+
+// Enough workers for fifty clients at once, each on a connection of its own,
+// and a queue of pending connections that does not drop a burst of them.
+constexpr std::size_t kWorkers = 64;
+constexpr int kBacklog = SOMAXCONN;
+
+// Whether another socket is listening on host:port: a bind with SO_REUSEADDR
+// alone fails with EADDRINUSE only then (a closing connection's TIME_WAIT
+// does not count).
+bool addressInUse(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV | AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        return false;
+    bool inUse = false;
+    for (addrinfo* a = found; a && !inUse; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        const int yes = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        inUse = ::bind(fd, a->ai_addr, a->ai_addrlen) != 0 && errno == EADDRINUSE;
+        ::close(fd);
+    }
+    freeaddrinfo(found);
+    return inUse;
+}
 
 // What the log line of the request being served on this thread reports; the
 // handler, the streaming of its body and the logger all run on one thread.
@@ -74,8 +108,18 @@ struct DemoServer::Impl {
     std::mutex logMutex;
     std::thread thread;
     std::atomic<bool> finished{false};
+    int listener = -1;
 
     Impl(ServerOptions o, std::ostream* l) : options(std::move(o)), log(l), data(options.data) {
+        // The library's default adds SO_REUSEPORT, with which a second service
+        // binds the same address and the kernel splits the connections
+        // between the two; an address in use must be refused instead.
+        server.set_socket_options([this](int fd) {
+            const int yes = 1;
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            listener = fd;
+        });
+        server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
         auto handler = [this](const httplib::Request& req, httplib::Response& res) {
             serve(req, res);
         };
@@ -215,9 +259,17 @@ int DemoServer::bind() {
         ok = (port = impl_->server.bind_to_any_port(o.host)) > 0;
     else
         ok = impl_->server.bind_to_port(o.host, port);
-    if (!ok)
+    if (!ok) {
+        if (o.port != 0 && addressInUse(o.host, o.port))
+            throw std::runtime_error(o.host + ":" + std::to_string(o.port) +
+                                     " já está em uso por outro programa");
         throw std::runtime_error("Não foi possível escutar em " + o.host + ":" +
-                                 std::to_string(o.port) + " (endereço inválido ou porta em uso)");
+                                 std::to_string(o.port) + " (endereço inválido ou sem permissão)");
+    }
+    // The library listens with a backlog of 5; listening again on the bound
+    // socket only raises it.
+    if (impl_->listener >= 0)
+        ::listen(impl_->listener, kBacklog);
     return port;
 }
 

@@ -152,4 +152,20 @@ TEST(VelmoraDemoProcess, ServesAndStopsCleanlyOnSigterm) {
     std::filesystem::remove(file);
 }
 
+TEST(VelmoraDemoProcess, RefusesAnAddressInUseWithExitOne) {
+    const std::string file = tempFile(test::kCredentials.password, 0600);
+    Child first({"--listen", "127.0.0.1:0", "--password-file", file}, "");
+    const std::regex listening(R"(escutando em http://127\.0\.0\.1:(\d+))");
+    const std::string banner = first.readUntil(listening);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(banner, m, listening)) << banner;
+    const std::string address = "127.0.0.1:" + m[1].str();
+
+    Child second({"--listen", address, "--password-file", file}, "");
+    const std::string err = second.readUntil(std::nullopt);
+    EXPECT_EQ(second.wait(), 1);
+    EXPECT_EQ(err, "velmora-demo: " + address + " já está em uso por outro programa\n");
+    std::filesystem::remove(file);
+}
+
 } // namespace
