@@ -18,6 +18,9 @@ int detailLoading(const std::uint8_t* data, std::size_t size);
 // A filter expression, then an ordering, on a small table; then the same
 // bytes as typed into the filter box of each mode.
 int filterLanguage(const std::uint8_t* data, std::size_t size);
+// Random choices, one a byte, writing a filter (or an ordering) both for the
+// table and for SQLite over the same rows; the rows kept must be the same.
+int filterPeer(const std::uint8_t* data, std::size_t size);
 // INI text through the site configuration: host, URL and store.
 int siteConfig(const std::uint8_t* data, std::size_t size);
 
