@@ -18,7 +18,8 @@ std::optional<FilterMenu> filterMenuFor(memtable::FieldType type) {
 void FilterSteps::apply(memtable::MemTable& table, int mode, std::string_view field,
                         const FilterValues& values) {
     // Built before anything changes: a value that is no number leaves all as it was.
-    const std::string condition = filterExpression(mode, field, values, table.formatSettings());
+    const FormatSettings& fs = table.formatSettings();
+    const std::string condition = filterExpression(mode, field, values, fs);
     const std::string before = table.filter();
     const bool wasOn = table.filtered();
     const std::string whole = joinFilter(before, condition);
@@ -35,13 +36,13 @@ void FilterSteps::apply(memtable::MemTable& table, int mode, std::string_view fi
         }
         throw FilterInputError(std::string("Filtro não aceito: ") + e.what());
     }
-    caption_ = filterCaption(whole);
+    captions_.push_back(stepCaption(mode, field, values, fs));
 }
 
 void FilterSteps::clear(memtable::MemTable& table) {
     table.setFiltered(false);
     table.setFilter("");
-    caption_.clear();
+    captions_.clear();
 }
 
 void FilterSteps::sort(memtable::MemTable& table, std::string_view field, bool descending) {
@@ -49,8 +50,15 @@ void FilterSteps::sort(memtable::MemTable& table, std::string_view field, bool d
     table.first();
 }
 
+std::string FilterSteps::caption() const {
+    std::string out;
+    for (const std::string& step : captions_)
+        out += (out.empty() ? "(" : " E (") + step + ")";
+    return out;
+}
+
 std::string FilterSteps::panelCaption() const {
-    return caption_.empty() ? std::string() : filterPanelCaption(caption_);
+    return captions_.empty() ? std::string() : "FILTRO: " + caption();
 }
 
 } // namespace lumeto::detail

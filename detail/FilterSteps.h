@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumeto::memtable {
 class MemTable;
@@ -31,13 +32,14 @@ public:
     // Orders by the one field, replacing any earlier ordering, and moves to the first row.
     static void sort(memtable::MemTable& table, std::string_view field, bool descending);
 
-    // The readable form of the filter in force, before capitals; empty when none.
-    const std::string& caption() const { return caption_; }
+    // The filter in force in words, one "(...)" per step joined by " E ";
+    // empty when none.
+    std::string caption() const;
     // What the bottom panel shows: "FILTRO: " and the caption, or nothing.
     std::string panelCaption() const;
 
 private:
-    std::string caption_;
+    std::vector<std::string> captions_;
 };
 
 } // namespace lumeto::detail

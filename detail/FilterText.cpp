@@ -1,9 +1,10 @@
 #include "detail/FilterText.h"
 #include "platform/format/Text.h"
+#include "platform/memtable/TextCase.h"
 
 #include <array>
-#include <cctype>
 #include <charconv>
+#include <optional>
 
 namespace lumeto::detail {
 
@@ -21,103 +22,105 @@ constexpr auto S = FilterMenu::String;
 
 // Modes 0 and 1 show the item's own caption, ellipsis included.
 constexpr std::array<FilterModeInfo, 17> kModes{{
-    {0, N, "Iguala1", "É Igual a...", "É Igual a...", kEdit1},
-    {1, N, "Diferentede1", "É Diferente de ...", "É Diferente de ...", kEdit1},
-    {2, N, "N4", "É Maior do que...", "É Maior do que", kEdit1},
-    {3, N, "MaiorouIguala1", "É Maior ou Igual a...", "É Maior ou Igual a", kEdit1},
-    {4, N, "Menordoque1", "É Menor do que...", "É Menor do que", kEdit1},
-    {5, N, "MenorouIguala1", "É Menor ou Igual a...", "É Menor ou Igual a", kEdit1},
-    {6, N, "EstEntre1", "Está entre...", "Está entre", kEdit23},
-    {7, D, "MenuItem7", "É Igual a...", "É Igual a", kData1},
-    {8, D, "MenuItem10", "Antes de ...", "Antes de", kData1},
-    {9, D, "MenuItem11", "Depois de...", "Depois de", kData1},
-    {10, D, "MenuItem16", "Está entre...", "Está entre", kData12},
-    {11, S, "MenuItem18", "É Igual a...", "É Igual", kEdit1},
-    {12, S, "MenuItem20", "É Diferente de...", "É Diferente de", kEdit1},
-    {13, S, "MenuItem21", "Começa com...", "Começa com", kEdit1},
-    {14, S, "MenuItem22", "Termina com...", "Termina com", kEdit1},
-    {15, S, "Contm1", "Contém...", "Contém", kEdit1},
-    {16, S, "NoContm1", "Não Contém...", "Não contém", kEdit1},
+    {0, N, "Iguala1", "É Igual a...", "É Igual a...", "É IGUAL A", kEdit1},
+    {1, N, "Diferentede1", "É Diferente de ...", "É Diferente de ...", "É DIFERENTE DE", kEdit1},
+    {2, N, "N4", "É Maior do que...", "É Maior do que", "É MAIOR QUE", kEdit1},
+    {3, N, "MaiorouIguala1", "É Maior ou Igual a...", "É Maior ou Igual a", "É MAIOR OU IGUAL A",
+     kEdit1},
+    {4, N, "Menordoque1", "É Menor do que...", "É Menor do que", "É MENOR QUE", kEdit1},
+    {5, N, "MenorouIguala1", "É Menor ou Igual a...", "É Menor ou Igual a", "É MENOR OU IGUAL A",
+     kEdit1},
+    {6, N, "EstEntre1", "Está entre...", "Está entre", "ESTÁ ENTRE", kEdit23},
+    {7, D, "MenuItem7", "É Igual a...", "É Igual a", "É IGUAL A", kData1},
+    {8, D, "MenuItem10", "Antes de ...", "Antes de", "É ANTERIOR A", kData1},
+    {9, D, "MenuItem11", "Depois de...", "Depois de", "É POSTERIOR A", kData1},
+    {10, D, "MenuItem16", "Está entre...", "Está entre", "ESTÁ ENTRE", kData12},
+    {11, S, "MenuItem18", "É Igual a...", "É Igual", "É IGUAL A", kEdit1},
+    {12, S, "MenuItem20", "É Diferente de...", "É Diferente de", "É DIFERENTE DE", kEdit1},
+    {13, S, "MenuItem21", "Começa com...", "Começa com", "COMEÇA COM", kEdit1},
+    {14, S, "MenuItem22", "Termina com...", "Termina com", "TERMINA COM", kEdit1},
+    {15, S, "Contm1", "Contém...", "Contém", "CONTÉM", kEdit1},
+    {16, S, "NoContm1", "Não Contém...", "Não contém", "NÃO CONTÉM", kEdit1},
 }};
 
 using ::lumeto::text::trim;
+using ::lumeto::memtable::upperCase;
 
-// A bare number as the filter language reads it: digits, at most one decimal
-// separator ('.' or the user's), an optional minus in front and exponent.
-std::string number(std::string_view typed, std::string_view field, const FormatSettings& fs) {
-    const std::string_view t = trim(typed);
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A number as the user writes it in the settings: an optional minus, digits
+// grouped by threes with the thousand separator (or not grouped at all), the
+// decimal separator and more digits, an optional exponent. Written back for
+// the filter language with '.' and no grouping; nullopt when it is no number.
+std::optional<std::string> plainNumber(std::string_view t, const FormatSettings& fs) {
+    std::string out;
     std::size_t i = 0;
     if (i < t.size() && t[i] == '-')
-        ++i;
-    bool digits = false;
-    bool point = false;
-    bool exponent = false;
-    bool ok = i < t.size();
-    for (; i < t.size() && ok; ++i) {
+        out += t[i++];
+    // The whole part, groups checked as they close.
+    std::size_t group = 0;
+    bool grouped = false;
+    bool any = false;
+    for (; i < t.size(); ++i) {
         const char c = t[i];
-        if (c >= '0' && c <= '9') {
-            digits = true;
-        } else if ((c == '.' || c == fs.decimalSeparator) && !point && !exponent) {
-            point = true;
-        } else if ((c == 'e' || c == 'E') && digits && !exponent) {
-            exponent = true;
-            digits = false;
-            if (i + 1 < t.size() && (t[i + 1] == '-' || t[i + 1] == '+'))
-                ++i;
+        if (isDigit(c)) {
+            out += c;
+            ++group;
+            any = true;
+        } else if (fs.thousandSeparator != '\0' && c == fs.thousandSeparator &&
+                   c != fs.decimalSeparator) {
+            // The first group holds one to three digits, every later one three.
+            if (group == 0 || (grouped ? group != 3 : group > 3))
+                return std::nullopt;
+            grouped = true;
+            group = 0;
         } else {
-            ok = false;
+            break;
         }
     }
+    if (!any || (grouped && group != 3))
+        return std::nullopt;
+    if (i < t.size() && t[i] == fs.decimalSeparator) {
+        out += '.';
+        ++i;
+        const std::size_t start = i;
+        while (i < t.size() && isDigit(t[i]))
+            out += t[i++];
+        if (i == start)
+            return std::nullopt;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        out += t[i++];
+        if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+            out += t[i++];
+        const std::size_t start = i;
+        while (i < t.size() && isDigit(t[i]))
+            out += t[i++];
+        if (i == start)
+            return std::nullopt;
+    }
+    if (i != t.size())
+        return std::nullopt;
+    // Beyond a double's range the filter could not read it either.
+    double value = 0;
+    const char* b = out.data() + (out[0] == '-' ? 1 : 0);
+    const auto [ptr, ec] = std::from_chars(b, out.data() + out.size(), value);
+    if (ec != std::errc() || ptr != out.data() + out.size())
+        return std::nullopt;
+    return out;
+}
+
+std::string number(std::string_view typed, std::string_view field, const FormatSettings& fs) {
+    const std::string_view t = trim(typed);
     if (t.empty())
         throw FilterInputError("Informe um número para filtrar " + std::string(field) + ".");
-    // Beyond a double's range the filter could not read it either.
-    std::string plain(t);
-    for (auto& c : plain)
-        if (c == fs.decimalSeparator)
-            c = '.';
-    double value = 0;
-    const bool inRange =
-        ok && digits &&
-        std::from_chars(plain.data(), plain.data() + plain.size(), value).ec == std::errc();
-    if (!inRange)
+    auto plain = plainNumber(t, fs);
+    if (!plain)
         throw FilterInputError("'" + std::string(t) + "' não é um número válido para filtrar " +
                                std::string(field) + ".");
-    return std::string(t);
-}
-
-struct Phrase {
-    std::string_view token;
-    std::string_view phrase;
-    bool word;
-};
-
-// Longer tokens first, so that ">=" wins over ">" and "not like" over "like".
-constexpr std::array<Phrase, 11> kPhrases{{
-    {"<>", " é diferente de ", false},
-    {">=", " é maior ou igual a ", false},
-    {"<=", " é menor ou Igual a ", false},
-    {"=", " é igual a ", false},
-    {">", " é maior que ", false},
-    {"<", " é menor do que", false},
-    {"not like", " não comça nem termina ", true},
-    {"between", " está entre ", true},
-    {"like", " começa ou termina ", true},
-    {"and", " e ", true},
-    {"or", " ou ", true},
-}};
-
-bool wordChar(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return std::isalnum(u) || c == '_' || u >= 0x80;
-}
-
-bool matchesAt(std::string_view text, std::size_t pos, std::string_view token) {
-    if (text.size() - pos < token.size())
-        return false;
-    for (std::size_t i = 0; i < token.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[pos + i])) != token[i])
-            return false;
-    return true;
+    return *std::move(plain);
 }
 
 } // namespace
@@ -172,17 +175,17 @@ std::string filterExpression(int mode, std::string_view field, const FilterValue
         return "(" + f + " between " + quoted(fs.formatDate(v.data1)) + " and " +
                quoted(fs.formatDate(v.data2)) + ")";
     case 11:
-        return "(" + f + " = " + quoted(v.edit1) + ")";
+        return "(upper(" + f + ") = " + quoted(upperCase(v.edit1)) + ")";
     case 12:
-        return "(" + f + " <> " + quoted(v.edit1) + ")";
+        return "(upper(" + f + ") <> " + quoted(upperCase(v.edit1)) + ")";
     case 13:
-        return "(" + f + " like " + quoted(v.edit1 + "%") + ")";
+        return "(upper(" + f + ") like " + quoted(upperCase(v.edit1) + "%") + ")";
     case 14:
-        return "(" + f + " like " + quoted("%" + v.edit1) + ")";
+        return "(upper(" + f + ") like " + quoted("%" + upperCase(v.edit1)) + ")";
     case 15:
-        return "(" + f + " like " + quoted("%" + v.edit1 + "%") + ")";
+        return "(upper(" + f + ") like " + quoted("%" + upperCase(v.edit1) + "%") + ")";
     default:
-        return "(" + f + " not like " + quoted("%" + v.edit1 + "%") + ")";
+        return "(upper(" + f + ") not like " + quoted("%" + upperCase(v.edit1) + "%") + ")";
     }
 }
 
@@ -192,59 +195,29 @@ std::string joinFilter(std::string_view current, std::string_view condition) {
     return std::string(current) + " and " + std::string(condition);
 }
 
-std::string filterCaption(std::string_view e) {
-    std::string out;
-    out.reserve(e.size() * 2);
-    std::size_t i = 0;
-    while (i < e.size()) {
-        // A quoted value is copied as it stands, doubled quotes included.
-        if (e[i] == '\'') {
-            std::size_t j = i + 1;
-            while (j < e.size()) {
-                if (e[j] == '\'' && j + 1 < e.size() && e[j + 1] == '\'')
-                    j += 2;
-                else if (e[j] == '\'')
-                    break;
-                else
-                    ++j;
-            }
-            j = j < e.size() ? j + 1 : j;
-            out.append(e.substr(i, j - i));
-            i = j;
-            continue;
+std::string stepCaption(int mode, std::string_view field, const FilterValues& v,
+                        const FormatSettings& fs) {
+    const FilterModeInfo& info = filterMode(mode);
+    std::string out = upperCase(field) + " " + std::string(info.phrase) + " ";
+    auto value = [&](FilterInput which) -> std::string {
+        switch (which) {
+        case FilterInput::Edit1:
+            return info.menu == FilterMenu::String ? "'" + upperCase(v.edit1) + "'"
+                                                   : std::string(trim(v.edit1));
+        case FilterInput::Edit2:
+            return std::string(trim(v.edit2));
+        case FilterInput::Edit3:
+            return std::string(trim(v.edit3));
+        case FilterInput::Data1:
+            return fs.formatDate(v.data1);
+        case FilterInput::Data2:
+            return fs.formatDate(v.data2);
         }
-        const bool wordStart = i == 0 || !wordChar(e[i - 1]);
-        const Phrase* hit = nullptr;
-        for (const auto& p : kPhrases) {
-            if (p.word && (!wordStart || !matchesAt(e, i, p.token) ||
-                           (i + p.token.size() < e.size() && wordChar(e[i + p.token.size()]))))
-                continue;
-            if (!p.word && !matchesAt(e, i, p.token))
-                continue;
-            hit = &p;
-            break;
-        }
-        if (hit) {
-            out.append(hit->phrase);
-            i += hit->token.size();
-        } else if (wordChar(e[i])) {
-            // The rest of a name or number stays whole: no token inside a word.
-            std::size_t j = i;
-            while (j < e.size() && wordChar(e[j]))
-                ++j;
-            out.append(e.substr(i, j - i));
-            i = j;
-        } else {
-            out += e[i++];
-        }
-    }
-    return out;
-}
-
-std::string filterPanelCaption(std::string_view caption) {
-    std::string out = "FILTRO: ";
-    for (char c : caption)
-        out += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+        return {};
+    };
+    out += value(info.inputs.front());
+    if (info.inputs.size() == 2)
+        out += " E " + value(info.inputs[1]);
     return out;
 }
 

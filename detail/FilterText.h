@@ -21,6 +21,7 @@ struct FilterModeInfo {
     std::string_view item;               // the menu item's object name
     std::string_view caption;            // the menu item's caption
     std::string_view operatorText;       // what the prompt shows after the column name
+    std::string_view phrase;             // what the caption says between name and value
     std::span<const FilterInput> inputs; // shown, focus in the first
 };
 
@@ -44,21 +45,21 @@ struct FilterValues {
 // x in single quotes, every quote inside doubled.
 std::string quoted(std::string_view x);
 
-// The expression of a mode for the column `field`. Numbers must be numbers
-// (FilterInputError otherwise); text and dates go in quotes, so nothing typed
-// changes the shape of the expression. Dates are written in the short date.
+// The expression of a mode for the column `field`. Numbers must be numbers as
+// the user writes them in the settings (FilterInputError otherwise) and are
+// written with '.' and no grouping; text and dates go in quotes, so nothing
+// typed changes the shape of the expression. Dates are written in the short
+// date. Text modes compare the column's capitals with the value's, so letter
+// case does not count.
 std::string filterExpression(int mode, std::string_view field, const FilterValues& values,
                              const FormatSettings& fs);
 
 // The filter in force joined with a new condition by " and ".
 std::string joinFilter(std::string_view current, std::string_view condition);
 
-// The readable form of an expression: operators and joining words replaced by
-// their phrases (whole symbols and words, longest first, case ignored); names
-// and quoted values untouched.
-std::string filterCaption(std::string_view expression);
-
-// "FILTRO: " + caption with a-z in capitals (other letters keep their case).
-std::string filterPanelCaption(std::string_view caption);
+// The caption of one filter in capitals: "NOME CONTÉM 'CAIXA'", "VALOR É MENOR
+// QUE 500", "DATA ESTÁ ENTRE 01/03/2019 E 15/03/2019". Numbers as typed.
+std::string stepCaption(int mode, std::string_view field, const FilterValues& values,
+                        const FormatSettings& fs);
 
 } // namespace lumeto::detail

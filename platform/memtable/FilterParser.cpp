@@ -284,6 +284,20 @@ private:
             if (isKeyword(t))
                 fail(t, "esperado um campo ou valor " + after + ", encontrado " + describe(t));
             o.kind = Operand::Field;
+            // upper(Campo): a name followed by '(' is nothing else.
+            if (isWord(t, "upper") && t_[k_ + 1].kind == Token::LParen) {
+                take();
+                take();
+                const Token& name = peek();
+                if (name.kind != Token::Name || isKeyword(name))
+                    fail(name, "esperado um campo dentro de upper(), encontrado " + describe(name));
+                o.text = take().text;
+                o.upper = true;
+                if (peek().kind != Token::RParen)
+                    fail(peek(), "esperado ')' para fechar upper(), encontrado " + describe(peek()));
+                take();
+                return o;
+            }
             break;
         case Token::Number:
             o.kind = Operand::Number;

@@ -13,6 +13,7 @@ struct Operand {
     std::string text; // field name, the number as written, or the unquoted text
     double number = 0;
     int position = 0; // 1-based character position in the expression
+    bool upper = false; // upper(Field): the field's text in capitals (TextCase.h)
 };
 
 // The parsed form of a filter expression, before it is bound to fields.

@@ -2,6 +2,7 @@
 
 #include "platform/memtable/LikePattern.h"
 #include "platform/memtable/TableError.h"
+#include "platform/memtable/TextCase.h"
 
 #include <charconv>
 #include <type_traits>
@@ -341,7 +342,18 @@ private:
         const int index = find_(o.text);
         if (index < 0)
             fail(o, "campo '" + o.text + "' não encontrado");
+        if (o.upper && !cols_[index].isText())
+            fail(o, "upper() só se aplica a campos de texto ('" + o.text + "')");
         return index;
+    }
+
+    // A test on the cell's text, or on its capitals for upper(Field).
+    static std::unique_ptr<Predicate> textTest(int col, bool upper,
+                                               std::function<bool(std::string_view)> test) {
+        if (!upper)
+            return std::make_unique<TextTestLeaf>(col, std::move(test));
+        return std::make_unique<TextTestLeaf>(
+            col, [t = std::move(test)](std::string_view s) { return t(upperCase(s)); });
     }
 
     static std::string shown(const Operand& o) {
@@ -448,9 +460,9 @@ private:
             return std::make_unique<CompareLeaf<std::int64_t, std::int64_t>>(col, op, lit.whole);
         case FieldType::String:
         case FieldType::WideString:
-            if (op == CompareOp::Eq || op == CompareOp::Ne)
+            if (!lhs.upper && (op == CompareOp::Eq || op == CompareOp::Ne))
                 return std::make_unique<TextEqualLeaf>(col, lit.text, op == CompareOp::Eq);
-            return std::make_unique<TextTestLeaf>(col, [op, text = lit.text](std::string_view s) {
+            return textTest(col, lhs.upper, [op, text = lit.text](std::string_view s) {
                 return compare(op, s, std::string_view(text));
             });
         }
@@ -475,8 +487,9 @@ private:
                                                                              hi.whole);
         case FieldType::String:
         case FieldType::WideString:
-            return std::make_unique<TextTestLeaf>(
-                col, [a = lo.text, b = hi.text](std::string_view s) { return s >= a && s <= b; });
+            return textTest(col, n.lhs.upper, [a = lo.text, b = hi.text](std::string_view s) {
+                return s >= a && s <= b;
+            });
         }
         return nullptr;
     }
@@ -489,10 +502,9 @@ private:
         LikePattern pattern(n.a.text);
         if (!cols_[col].isText())
             return std::make_unique<FormattedLikeLeaf>(col, std::move(pattern), negate, fs_);
-        return std::make_unique<TextTestLeaf>(col,
-                                              [p = std::move(pattern), negate](std::string_view s) {
-                                                  return p.matches(s) != negate;
-                                              });
+        return textTest(col, n.lhs.upper, [p = std::move(pattern), negate](std::string_view s) {
+            return p.matches(s) != negate;
+        });
     }
 
     const std::vector<Column>& cols_;

@@ -28,7 +28,9 @@ struct Storage;
 // for any run of characters and _ for one; "F is null", "F is not null";
 // and, or, not, parentheses. Text and dates go in single quotes with inner
 // quotes doubled; numbers are bare, with '.' or the locale's decimal
-// separator. Field names ignore case; text compares case-sensitively; a
+// separator. Field names ignore case; text compares case-sensitively, but
+// "upper(F)" in place of a text field F stands for its text in capitals
+// (accented letters too, see TextCase.h), for a test that ignores case; a
 // quoted value against a date, time or date-time field is read with the
 // locale's formats. A null cell fails every comparison; "not" keeps every
 // row its condition drops, nulls included.

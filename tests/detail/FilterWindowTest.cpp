@@ -1,5 +1,6 @@
 #include "tests/detail/DetailFixture.h"
 
+#include "detail/CaptionPanel.h"
 #include "detail/ColumnMenus.h"
 #include "detail/FilterBox.h"
 
@@ -60,8 +61,7 @@ TEST_F(FilterWindow, TwoFiltersAccumulateAndReadAsWords) {
 
     EXPECT_TRUE(errors.messages().isEmpty()) << errors.messages().join("; ").toStdString();
     EXPECT_EQ(window->attachedTable()->filter(), "(Total>100) and (Total<500)");
-    EXPECT_EQ(window->filterCaption(),
-              "FILTRO: (TOTAL é MAIOR QUE 100)  E  (TOTAL é MENOR DO QUE500)");
+    EXPECT_EQ(window->filterCaption(), "FILTRO: (TOTAL É MAIOR QUE 100) E (TOTAL É MENOR QUE 500)");
     EXPECT_EQ(ids(), (std::vector<std::string>{"2", "3", "5"}));
     EXPECT_FALSE(window->filterBox()->isVisible());
     EXPECT_EQ(window->totalText(), "Total: 1.410,00") << "the load-time total stays";
@@ -72,14 +72,29 @@ TEST_F(FilterWindow, TypedTextBecomesCapitalsAndQuotesAreDoubled) {
     QTest::keyClicks(edit("Edit1"), "caixa d'agua");
     EXPECT_EQ(edit("Edit1")->text(), "CAIXA D'AGUA");
     window->Button1Click();
-    EXPECT_EQ(window->attachedTable()->filter(), "(Nome = 'CAIXA D''AGUA')");
+    EXPECT_EQ(window->attachedTable()->filter(), "(upper(Nome) = 'CAIXA D''AGUA')");
     EXPECT_EQ(ids(), (std::vector<std::string>{"1"}));
+}
+
+TEST_F(FilterWindow, TextFiltersFindTheRowsInAnyLetterCase) {
+    // "caixa pequena" is the one row in small letters.
+    choose("Nome", 15);
+    QTest::keyClicks(edit("Edit1"), "Caixa");
+    window->Button1Click();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1", "2", "5", "6"}));
+    EXPECT_EQ(window->filterCaption(), "FILTRO: (NOME CONTÉM 'CAIXA')");
+    choose("Nome", 13);
+    QTest::keyClicks(edit("Edit1"), "caixa p");
+    window->Button1Click();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"6"}));
+    EXPECT_EQ(window->filterCaption(),
+              "FILTRO: (NOME CONTÉM 'CAIXA') E (NOME COMEÇA COM 'CAIXA P')");
 }
 
 TEST_F(FilterWindow, ContainsWithAnEmptyBoxKeepsEveryRow) {
     choose("Nome", 15);
     window->Button1Click();
-    EXPECT_EQ(window->attachedTable()->filter(), "(Nome like '%%')");
+    EXPECT_EQ(window->attachedTable()->filter(), "(upper(Nome) like '%%')");
     EXPECT_EQ(window->dsTodos()->rowCount(), 6);
 }
 
@@ -184,10 +199,10 @@ TEST_F(FilterWindow, ARejectedFilterLeavesTheOneInForce) {
     EXPECT_EQ(errors.messages()[0], "'ABC' não é um número válido para filtrar Total.");
     EXPECT_TRUE(errors.messages()[1].startsWith("Filtro não aceito: "))
         << errors.messages()[1].toStdString();
-    EXPECT_TRUE(errors.messages()[1].contains("'ABC'"));
+    EXPECT_TRUE(errors.messages()[1].contains("Total"));
     EXPECT_EQ(window->attachedTable()->filter(), "(Total>100)");
     EXPECT_TRUE(window->attachedTable()->filtered());
-    EXPECT_EQ(window->filterCaption(), "FILTRO: (TOTAL é MAIOR QUE 100)");
+    EXPECT_EQ(window->filterCaption(), "FILTRO: (TOTAL É MAIOR QUE 100)");
     EXPECT_EQ(ids(), (std::vector<std::string>{"2", "3", "4", "5"}));
 
     // The next good filter joins onto the one in force only.
@@ -195,6 +210,49 @@ TEST_F(FilterWindow, ARejectedFilterLeavesTheOneInForce) {
     edit("Edit1")->setText("500");
     window->Button1Click();
     EXPECT_EQ(window->attachedTable()->filter(), "(Total>100) and (Total<500)");
+}
+
+TEST_F(FilterWindow, ALongCaptionNeverRunsUnderTheTotal) {
+    window->resize(1282, 769);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+    const struct {
+        const char* field;
+        int mode;
+        const char* value;
+    } steps[] = {
+        {"Total", 3, "10"},
+        {"Nome", 16, "bicicleta aro 29 com marchas"},
+        {"Fabricante", 16, "conceição peças e acessórios"},
+        {"Total", 5, "1.000.000"},
+    };
+    auto* panel = window->findChild<CaptionPanel*>("Panel2");
+    QLabel* caption = panel->captionLabel();
+    QLabel* total = window->findChild<QLabel*>("Label2");
+    auto fits = [&] {
+        QApplication::processEvents();
+        const QRect room = caption->contentsRect();
+        const QRect need = caption->fontMetrics().boundingRect(
+            QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, caption->text());
+        EXPECT_FALSE(caption->geometry().intersects(total->geometry()));
+        EXPECT_LE(need.width(), room.width()) << caption->text().toStdString();
+        EXPECT_LE(need.height(), room.height()) << caption->text().toStdString();
+    };
+    for (const auto& step : steps) {
+        choose(step.field, step.mode);
+        edit("Edit1")->setText(step.value);
+        window->Button1Click();
+        fits();
+    }
+    EXPECT_EQ(caption->text(), window->filterCaption()) << "four filters fit in two lines";
+    EXPECT_TRUE(caption->toolTip().isEmpty());
+
+    // Narrower, the caption is cut and the whole of it goes into the tooltip.
+    window->resize(520, 371);
+    fits();
+    EXPECT_TRUE(caption->text().endsWith(QChar(0x2026))) << caption->text().toStdString();
+    EXPECT_EQ(caption->toolTip(), window->filterCaption());
+    EXPECT_EQ(total->text(), "Total: 1.410,00");
 }
 
 TEST_F(FilterWindow, CancelOnlyHidesTheBox) {

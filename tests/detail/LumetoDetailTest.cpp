@@ -35,9 +35,9 @@ TEST(LumetoDetail, PrintsTheRowsTheGridShowsAfterTheFilters) {
     EXPECT_EQ(out.at("rows").element(0).element(5).asString(), "MINI CAIXA");
     EXPECT_EQ(out.at("rows").element(1).element(12).asString(), "150,00");
     EXPECT_EQ(out.at("total").asString(), "Total: 1.410,00");
-    EXPECT_EQ(out.at("filter").asString(), "(Total>100) and (Nome like '%CAIXA%')");
+    EXPECT_EQ(out.at("filter").asString(), "(Total>100) and (upper(Nome) like '%CAIXA%')");
     EXPECT_EQ(out.at("caption").asString(),
-              "FILTRO: (TOTAL é MAIOR QUE 100)  E  (NOME  COMEçA OU TERMINA  '%CAIXA%')");
+              "FILTRO: (TOTAL É MAIOR QUE 100) E (NOME CONTÉM 'CAIXA')");
 }
 
 TEST(LumetoDetail, FailuresGoToStandardErrorWithTheirStatus) {

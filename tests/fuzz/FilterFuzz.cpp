@@ -96,7 +96,6 @@ int filterLanguage(const std::uint8_t* data, std::size_t size) {
     } catch (const memtable::TableError&) {
     }
     walk(*table);
-    (void)detail::filterPanelCaption(detail::filterCaption(expression));
 
     // What is typed into the filter box never changes the shape of the
     // expression: whatever is accepted parses.
@@ -110,6 +109,7 @@ int filterLanguage(const std::uint8_t* data, std::size_t size) {
         std::string condition;
         try {
             condition = detail::filterExpression(mode.mode, fieldFor(mode.menu, size), values, fs);
+            (void)detail::stepCaption(mode.mode, fieldFor(mode.menu, size), values, fs);
         } catch (const detail::FilterInputError&) {
             continue;
         }

@@ -43,6 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
         Kept{"(Nome like 'TORN_IRA')", {3}}, Kept{"(Nome like 'TORNEIRA_%')", {4}},
         Kept{"(Nome like '%%')", {1, 2, 3, 4, 6}}, Kept{"(Nome not like '%A%')", {2}},
         Kept{"(Cor like 'a_b')", {5}},
+        // upper(F) sets aside letter case; the plain forms above keep it.
+        Kept{"(upper(Nome) like 'CAIXA%')", {1, 2}}, Kept{"(upper(Nome) = 'CAIXA PEQUENA')", {2}},
+        Kept{"(UPPER(nome) <> 'TORNEIRA')", {1, 2, 4, 6}},
+        Kept{"(upper(Nome) not like '%A%')", {}},
+        Kept{"(upper(Nome) between 'CAIXA' and 'CAIXA Z')", {1, 2}},
+        Kept{"(upper(Cor) = 'A_B') or (upper(Nome) like '%100\%%')", {5, 6}},
         // Dates in the short date format, compared as dates.
         Kept{"(Data = '01/02/2020')", {1}}, Kept{"(Data < '01/02/2020')", {2, 4}},
         Kept{"(Data > '01/02/2020')", {3, 6}},
@@ -111,9 +117,45 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{"(Nome = 'é') and",
                  "Erro no filtro na posição 17: esperado um campo ou valor no início da condição, "
                  "encontrado o fim da expressão"},
+        Rejected{"(upper(Valor) = 'X')",
+                 "Erro no filtro na posição 2: upper() só se aplica a campos de texto ('Valor')"},
+        Rejected{"(upper(Nome = 'X')",
+                 "Erro no filtro na posição 13: esperado ')' para fechar upper(), encontrado '='"},
+        Rejected{"(upper('x') = 'X')",
+                 "Erro no filtro na posição 8: esperado um campo dentro de upper(), encontrado "
+                 "'x'"},
         Rejected{"(Nome 'x')",
                  "Erro no filtro na posição 7: esperado um operador (=, <>, >, >=, <, <=, between, "
                  "like) depois de 'Nome', encontrado 'x'"}));
+
+TEST(Filter, UpperFindsAccentedTextInAnyCase) {
+    MemTable t;
+    t.addField({"ID", FieldType::Integer, 0, "", ""});
+    t.addField({"Nome", FieldType::String, 30, "", ""});
+    t.open();
+    int id = 0;
+    for (const char* nome : {"Conceição", "CONCEIÇÃO", "conceicao", "AÇÚCAR é doce", "açúcar"}) {
+        t.append();
+        t.fieldByName("ID").setInteger(++id);
+        t.fieldByName("Nome").setAsString(nome);
+        t.post();
+    }
+    const struct {
+        const char* expression;
+        std::vector<int> ids;
+    } cases[] = {
+        {"upper(Nome) like '%CONCEIÇÃO%'", {1, 2}},
+        {"upper(Nome) = 'AÇÚCAR'", {5}},
+        {"upper(Nome) like 'AÇÚCAR É%'", {4}},
+        {"Nome like '%Conceição%'", {1}},
+    };
+    for (const auto& c : cases) {
+        t.setFilter(c.expression);
+        t.setFiltered(true);
+        EXPECT_EQ(ids(t), c.ids) << c.expression;
+        t.setFiltered(false);
+    }
+}
 
 TEST(Filter, ABadTextWhileOnKeepsThePreviousFilterAndView) {
     MemTable t;
