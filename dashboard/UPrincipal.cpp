@@ -2,7 +2,6 @@
 
 #include "dashboard/BoardPicture.h"
 #include "dashboard/BoardPrint.h"
-#include "dashboard/LoadWatch.h"
 #include "dashboard/SideControls.h"
 #include "dashboard/SystemLocale.h"
 #include "dashboard/TLabel.h"
@@ -139,13 +138,14 @@ void setCurrentStore(std::string code) {
     currentStoreSlot() = std::move(code);
 }
 
-// The wait text and the busy cursor for as long as it lives: reset however
-// the work ends.
+// The wait text, which tells that Esc cancels, and the busy cursor for as
+// long as it lives: reset however the work ends. The label keeps the plain
+// text afterwards.
 class WaitNotice {
 public:
-    WaitNotice(TFormPrincipal& form, const QString& text) : form_(&form) {
+    WaitNotice(TFormPrincipal& form, const QString& text) : form_(&form), text_(text) {
         form.lblFalha->hide();
-        form.lblAguarde->setText(text);
+        form.lblAguarde->setText(detail::TransferPump::waitText(text));
         form.lblAguarde->adjustSize();
         form.lblAguarde->show();
         form.lblAguarde->repaint();
@@ -155,6 +155,7 @@ public:
         QApplication::restoreOverrideCursor();
         if (form_) {
             form_->lblAguarde->hide();
+            form_->lblAguarde->setText(text_);
             form_->lblAguarde->repaint();
             form_->lblFalha->setVisible(!form_->failureText().isEmpty());
         }
@@ -164,6 +165,7 @@ public:
 
 private:
     QPointer<TFormPrincipal> form_;
+    QString text_;
 };
 
 struct TFormPrincipal::PreviewRef {
@@ -395,7 +397,10 @@ void TFormPrincipal::getConfig() {
             "PasswordFile da seção [Lumeto_Win] de " +
             config.iniPath + " (um arquivo legível só pelo dono).");
     c.AuthPassword = *password;
-    c.SetConnected(true);
+    // The test may wait minutes for an address that does not answer: Esc ends it.
+    WaitNotice wait(*this, kWaitRefresh);
+    detail::TransferPump pump;
+    c.SetConnected(true, &pump);
 }
 
 bool TFormPrincipal::selectStore(std::string_view code) {
@@ -414,20 +419,17 @@ void TFormPrincipal::setDates(const QDate& calculation, const QDate& comparison,
 
 void TFormPrincipal::dataUpdate() {
     WaitNotice wait(*this, kWaitRefresh);
-    // A large balance reply moves the wait text; Esc cancels it as a failed request.
-    // Only a connected client serves the loads; an unconnected one is
-    // replaced (and freed) by the connection test that Reload runs first.
-    std::optional<detail::TransferPump> pump;
-    if (Connection_->Connected() && Connection_->DB())
-        pump.emplace(*Connection_->DB(), [this](const QString& text) {
-            lblAguarde->setText(text);
-            lblAguarde->adjustSize();
-        });
+    // Esc cancels the refresh from its start, the connection test included,
+    // as a failed request; a large balance reply moves the wait text.
+    detail::TransferPump pump([this](const QString& text) {
+        lblAguarde->setText(text);
+        lblAguarde->adjustSize();
+    });
     loadError_.clear();
     try {
-        getData(Dt1->Date(), *rvBalancete_);
+        getData(Dt1->Date(), *rvBalancete_, &pump);
         if (comparison())
-            getData(Dt2->Date(), *rvBalancete2_);
+            getData(Dt2->Date(), *rvBalancete2_, &pump);
         fillBoard();
     } catch (...) {
         setFailure(ui::currentExceptionMessage());
@@ -436,16 +438,19 @@ void TFormPrincipal::dataUpdate() {
     setFailure(loadError_);
 }
 
-void TFormPrincipal::getData(const QDate& fDate, velmora::TVelmoraView& xTable) {
+void TFormPrincipal::getData(const QDate& fDate, velmora::TVelmoraView& xTable,
+                             http::Observer* observer) {
     xTable.emptyDataSet();
     xTable.Clear();
     xTable.Params.ParamByName("route").SetAsString("balancete/:data");
     xTable.Params.ParamByName("data").SetAsString(dateText(fDate).toStdString());
-    {
-        LoadWatch watch(*Connection_);
-        xTable.Reload();
-        if (loadError_.isEmpty())
-            loadError_ = watch.failure(xTable.ModelResponse);
+    xTable.Reload(observer);
+    // The load's own outcome: a failed connection test before it does not count.
+    if (loadError_.isEmpty()) {
+        const velmora::TDB* db = Connection_->DB();
+        loadError_ = db ? QString::fromStdString(db->LastOutcome().Reason(Connection_->URL,
+                                                                       "os registros do balancete"))
+                        : QStringLiteral("sem cliente do serviço de dados");
     }
     getFilter(xTable);
 }

@@ -23,6 +23,10 @@ class TVelmoraConnection;
 class TVelmoraView;
 } // namespace velmora
 
+namespace lumeto::http {
+class Observer;
+}
+
 namespace lumeto::detail {
 class TfrmLocalizarPedido;
 }
@@ -101,7 +105,9 @@ public:
     void setDates(const QDate& calculation, const QDate& comparison, bool compare);
 
     void dataUpdate();
-    void getData(const QDate& fDate, velmora::TVelmoraView& xTable);
+    // The observer watches each request of the load (null: none).
+    void getData(const QDate& fDate, velmora::TVelmoraView& xTable,
+                 http::Observer* observer = nullptr);
     void getFilter(velmora::TVelmoraView& xTable);
     static QString dateText(const QDate& date) { return dashboard::dateText(date); }
 

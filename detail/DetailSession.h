@@ -10,6 +10,10 @@
 namespace velmora {
 class TDB;
 }
+namespace lumeto::http {
+class Observer;
+}
+
 namespace lumeto::memtable {
 class MemTable;
 }
@@ -36,9 +40,10 @@ public:
     // Fetches the kind's rows for the store and the period and loads them into
     // the kind's table. Throws the failure (request failed, member missing, a
     // value that does not convert); rows posted before it stay in the kind's
-    // table, unattached. A reply that is no JSON loads nothing.
+    // table, unattached. A reply that is no JSON loads nothing. The observer
+    // (none: null) watches the request.
     void load(velmora::TDB& db, std::string_view kind, std::string_view store,
-              std::string_view date1, std::string_view date2);
+              std::string_view date1, std::string_view date2, http::Observer* observer = nullptr);
 
     // The table the rows were attached to; nullptr until a load attaches one.
     memtable::MemTable* table() const { return attached_; }

@@ -1,7 +1,6 @@
 #include "detail/TransferPump.h"
 
 #include "platform/format/FormatSettings.h"
-#include "velmora/Velmora.DB.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -46,16 +45,7 @@ bool isUserInput(QEvent::Type t) {
 
 } // namespace
 
-TransferPump::TransferPump(velmora::TDB& db, ShowText show)
-    : db_(db), previous_(db.OnProgress), show_(std::move(show)) {
-    db_.OnProgress = [this](std::int64_t received, std::int64_t expected) {
-        return onProgress(received, expected);
-    };
-}
-
-TransferPump::~TransferPump() {
-    db_.OnProgress = previous_;
-}
+TransferPump::TransferPump(ShowText show) : show_(std::move(show)) {}
 
 QString TransferPump::progressText(std::int64_t received, std::int64_t expected) {
     QString text = QStringLiteral("Aguarde... ") + megabytes(received);
@@ -64,18 +54,20 @@ QString TransferPump::progressText(std::int64_t received, std::int64_t expected)
     return text + QStringLiteral(" recebidos (Esc cancela)");
 }
 
-bool TransferPump::onProgress(std::int64_t received, std::int64_t expected) {
-    if (previous_ && !previous_(received, expected))
-        return false;
+QString TransferPump::waitText(const QString& text) {
+    return text + QStringLiteral(" (Esc cancela)");
+}
+
+bool TransferPump::progress(std::int64_t received, std::int64_t expected) {
     if (cancelled_)
         return false;
-    if (received < kThreshold || pumping_)
+    if (pumping_ || !QCoreApplication::instance())
         return true;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_ < kPumpEvery)
         return true;
     last_ = now;
-    if (show_)
+    if (show_ && received >= kThreshold)
         show_(progressText(received, expected));
     // Paints and other pending events run; input is held by the filter.
     pumping_ = true;

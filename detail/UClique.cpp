@@ -235,7 +235,7 @@ QString TfrmLocalizarPedido::filterCaption() const {
 std::string TfrmLocalizarPedido::detailRoute(const QString& FModel, const QString& FCD,
                                              const QString& FDate1, const QString& FDate2) {
     return DetailSession::route(FModel.toStdString(), FCD.toStdString(), FDate1.toStdString(),
-                                FDate2.toStdString());
+                                FDate2.toStdString(), &pump);
 }
 
 void TfrmLocalizarPedido::GetData(const QString& FModel, const QString& FCD, const QString& FDate1,
@@ -246,8 +246,9 @@ void TfrmLocalizarPedido::GetData(const QString& FModel, const QString& FCD, con
     if (!FConnection || !FConnection->DB())
         throw velmora::Exception("EAccessViolation", "A conexão com o serviço não está ativa.");
     velmora::TDB& db = *FConnection->DB();
-    // A large reply keeps the caller's wait text moving, and Esc cancels it.
-    const TransferPump pump(db, [this](const QString& text) { emit transferProgress(text); });
+    // Esc cancels the request from its start; a large reply keeps the
+    // caller's wait text moving.
+    TransferPump pump([this](const QString& text) { emit transferProgress(text); });
     // The title and the table follow what came, also when the load fails midway.
     struct Show {
         TfrmLocalizarPedido* w;

@@ -5,7 +5,7 @@ namespace velmora {
 TVelmoraConnection::TVelmoraConnection() = default;
 TVelmoraConnection::~TVelmoraConnection() = default;
 
-void TVelmoraConnection::SetConnected(bool Value) {
+void TVelmoraConnection::SetConnected(bool Value, lumeto::http::Observer* Observer) {
     FMessage.clear();
     if (!Value && !URL.empty() && !Realm.empty() && !AuthUser.empty() && !AuthPassword.empty()) {
         FConnected = false;
@@ -16,7 +16,7 @@ void TVelmoraConnection::SetConnected(bool Value) {
     db->CAFile = CAFile;
     db->OnError = OnError;
     FDB = std::move(db);
-    const std::optional<lumeto::json::Value> reply = FDB->Get("/", true);
+    const std::optional<lumeto::json::Value> reply = FDB->Get("/", true, Observer);
     if (TDB::IsEmptyJSON(reply)) {
         FConnected = false;
         return;

@@ -34,8 +34,9 @@ public:
     bool Connected() const { return FConnected; }
     // Runs the connection test: a fresh client (time-out three minutes)
     // becomes DB and sends GET "/". Assigning False with all four settings
-    // filled just disconnects. Never throws for transport failures.
-    void SetConnected(bool Value);
+    // filled just disconnects. Never throws for transport failures. The
+    // observer watches the test request alone.
+    void SetConnected(bool Value, lumeto::http::Observer* Observer = nullptr);
     // The "message" of the last successful test; empty otherwise.
     const std::string& Message() const { return FMessage; }
 

@@ -234,10 +234,13 @@ bool TResultSet::Load(const std::optional<json::Value>& Reply) {
     return !TDB::IsEmptyJSON(FResponse) && FResponse->at("success").asBoolean();
 }
 
-bool TResultSet::Get(const std::string& Route) {
+bool TResultSet::Get(const std::string& Route, lumeto::http::Observer* Observer) {
+    if (!FDB)
+        return false;
     try {
-        return FDB && Load(FDB->Get(Route, true));
+        return Load(FDB->Get(Route, true, Observer));
     } catch (const std::exception&) {
+        FDB->FOutcome.RowsMissing = true;
         return false;
     }
 }

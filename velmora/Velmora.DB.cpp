@@ -91,8 +91,35 @@ std::string TDB::GetAuthentication(const std::string& URI, const std::string& Me
            lumeto::crypto::digestResponse(in) + "\"";
 }
 
+std::string TOutcome::Reason(std::string_view url, std::string_view rows) const {
+    if (Failed())
+        return ErrorMessage;
+    switch (Body) {
+    case TBody::None:
+    case TBody::Blank:
+        return "sem resposta do serviço em " + std::string(url);
+    case TBody::NotJson:
+        return "a resposta do serviço não é JSON";
+    case TBody::Json:
+        break;
+    }
+    if (EmptyObject)
+        return "o serviço recusou a consulta";
+    if (Refused) {
+        if (!Message.empty())
+            return Message;
+        if (Status >= 300)
+            return "o serviço respondeu com o status " + std::to_string(Status);
+        return "o serviço recusou a consulta";
+    }
+    if (RowsMissing)
+        return "a resposta do serviço não traz " + std::string(rows);
+    return {};
+}
+
 http::Response TDB::Send(const std::string& Method, const std::string& Route,
-                         const std::optional<std::string>& Body) {
+                         const std::optional<std::string>& Body, http::Observer* Observer) {
+    FOutcome = TOutcome{};
     http::Request r;
     r.method = Method;
     r.url = URLBase + "/" + Route;
@@ -105,13 +132,16 @@ http::Response TDB::Send(const std::string& Method, const std::string& Route,
     if (Method == "GET")
         r.passThrough = getPassThrough();
     r.caFile = CAFile;
-    r.progress = OnProgress;
-    return http::perform(r);
+    r.observer = Observer;
+    http::Response res = http::perform(r);
+    FOutcome.HttpStatus = res.status;
+    return res;
 }
 
 std::optional<json::Value> TDB::Request(const std::string& Method, const std::string& Route,
-                                        const std::optional<std::string>& Body) {
-    const http::Response res = Send(Method, Route, Body);
+                                        const std::optional<std::string>& Body,
+                                        http::Observer* Observer) {
+    const http::Response res = Send(Method, Route, Body, Observer);
     if (res.error)
         throw Exception(res.error->className, res.error->message);
     return ParseResponse(res.body);
@@ -119,39 +149,41 @@ std::optional<json::Value> TDB::Request(const std::string& Method, const std::st
 
 std::optional<json::Value> TDB::ParseResponse(const std::string& Body) {
     FLastMessage = Body;
-    if (isBlank(Body))
+    if (isBlank(Body)) {
+        FOutcome.Body = TOutcome::TBody::Blank;
         return json::Value::emptyObject();
+    }
     // Parsed as Unicode, so accented names reach the caller intact.
     auto reply = json::Value::tryParse(Body);
-    if (!reply)
+    if (!reply) {
+        FOutcome.Body = TOutcome::TBody::NotJson;
         return std::nullopt;
-    if (!reply->isObject())
-        throw invalidCast();
-    if (reply->isEmptyObject())
-        return reply;
-    if (textOf(*reply, "success") == "false")
-        return reply;
-    if (reply->at("status").asInt32() >= 300)
-        return reply;
-    FDataCount = reply->at("count").asInt32();
-    if (OnResponse)
-        OnResponse(*this, FDataCount);
-    if (DataLimit > 0 && FDataCount > DataLimit && OnCancelled)
-        OnCancelled(*this);
+    }
+    FOutcome.Body = TOutcome::TBody::Json;
+    CheckEnvelope(*reply);
     return reply;
 }
 
-// The checks of ParseResponse on a reply that is read in place.
-void TDB::CheckEnvelope(json::StreamDocument& Reply) {
-    if (Reply.kind() != json::Kind::Object)
+// The one reading of the envelope, for a parsed reply and for one read in
+// place: what it says goes to LastOutcome and the events.
+template <class Reply> void TDB::CheckEnvelope(Reply& R) {
+    if (R.kind() != json::Kind::Object)
         throw invalidCast();
-    if (Reply.isEmptyObject())
+    if (R.isEmptyObject()) {
+        FOutcome.EmptyObject = true;
         return;
-    if (Reply.at("success").text() == "false")
-        return;
-    if (Reply.at("status").asInt32() >= 300)
-        return;
-    FDataCount = Reply.at("count").asInt32();
+    }
+    const auto refused = [&] {
+        FOutcome.Refused = true;
+        if (const auto message = R.get("message"))
+            FOutcome.Message = message->text();
+    };
+    if (R.at("success").text() == "false")
+        return refused();
+    FOutcome.Status = R.at("status").asInt32();
+    if (FOutcome.Status >= 300)
+        return refused();
+    FDataCount = R.at("count").asInt32();
     if (OnResponse)
         OnResponse(*this, FDataCount);
     if (DataLimit > 0 && FDataCount > DataLimit && OnCancelled)
@@ -159,8 +191,14 @@ void TDB::CheckEnvelope(json::StreamDocument& Reply) {
 }
 
 bool TDB::ReadStream(std::string Body, json::FunctionRef<void(json::StreamDocument&)> Read) {
+    FOutcome = TOutcome{};
+    return ReadBody(std::move(Body), Read);
+}
+
+bool TDB::ReadBody(std::string Body, json::FunctionRef<void(json::StreamDocument&)> Read) {
     if (isBlank(Body)) {
         FLastMessage = std::move(Body);
+        FOutcome.Body = TOutcome::TBody::Blank;
         json::StreamDocument empty("{}");
         Read(empty);
         return true;
@@ -177,8 +215,14 @@ bool TDB::ReadStream(std::string Body, json::FunctionRef<void(json::StreamDocume
     } keep{reply, FLastMessage};
     try {
         reply.emplace(std::move(Body));
+        FOutcome.Body = TOutcome::TBody::Json;
         CheckEnvelope(*reply);
     } catch (const json::SyntaxError&) {
+        // What the envelope seemed to say before the text broke does not count.
+        const int status = FOutcome.HttpStatus;
+        FOutcome = TOutcome{};
+        FOutcome.HttpStatus = status;
+        FOutcome.Body = TOutcome::TBody::NotJson;
         return false; // not JSON, as Get's parse finds it
     } catch (const std::exception& e) {
         ReportError(e);
@@ -192,15 +236,16 @@ bool TDB::ReadStream(std::string Body, json::FunctionRef<void(json::StreamDocume
     return true;
 }
 
-bool TDB::GetStream(const std::string& Route, json::FunctionRef<void(json::StreamDocument&)> Read) {
-    http::Response res = Send("GET", Route, std::nullopt);
+bool TDB::GetStream(const std::string& Route, json::FunctionRef<void(json::StreamDocument&)> Read,
+                    http::Observer* Observer) {
+    http::Response res = Send("GET", Route, std::nullopt, Observer);
     if (res.error) {
         ReportError(Exception(res.error->className, res.error->message));
         json::StreamDocument empty("{}");
         Read(empty);
         return true;
     }
-    return ReadStream(std::move(res.body), Read);
+    return ReadBody(std::move(res.body), Read);
 }
 
 std::unique_ptr<TController> TDB::JsonToController(const std::optional<json::Value>& Reply,
@@ -257,13 +302,16 @@ void TDB::ReportError(const std::exception& e) {
         className = v->className();
     else if (const auto* j = dynamic_cast<const json::Error*>(&e))
         className = j->className();
+    FOutcome.ClassName = className;
+    FOutcome.ErrorMessage = e.what();
     if (OnError)
         OnError(*this, className, e.what());
 }
 
-std::optional<json::Value> TDB::Fetch(const std::string& Method, const std::string& Route) {
+std::optional<json::Value> TDB::Fetch(const std::string& Method, const std::string& Route,
+                                      http::Observer* Observer) {
     try {
-        return Request(Method, Route, std::nullopt);
+        return Request(Method, Route, std::nullopt, Observer);
     } catch (const std::exception& e) {
         ReportError(e);
         return json::Value::emptyObject();
@@ -326,8 +374,8 @@ std::optional<json::Value> TDB::SendText(const std::string& Method, const std::s
     }
 }
 
-std::optional<json::Value> TDB::Get(const std::string& Route, bool) {
-    return Fetch("GET", Route);
+std::optional<json::Value> TDB::Get(const std::string& Route, bool, http::Observer* Observer) {
+    return Fetch("GET", Route, Observer);
 }
 
 json::Value TDB::Get(const std::string& Route, bool, bool) {
@@ -339,8 +387,8 @@ std::unique_ptr<TController> TDB::Get(const std::string& Route,
     return FetchController("GET", Route, ModelReturnName);
 }
 
-std::optional<json::Value> TDB::Options(const std::string& Route, bool) {
-    return Fetch("OPTIONS", Route);
+std::optional<json::Value> TDB::Options(const std::string& Route, bool, http::Observer* Observer) {
+    return Fetch("OPTIONS", Route, Observer);
 }
 
 json::Value TDB::Options(const std::string& Route, bool, bool) {

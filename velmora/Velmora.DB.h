@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -24,13 +25,42 @@ using TNotifyError =
 using TNotifyResponse = std::function<void(TDB& Sender, std::int32_t Count)>;
 using TNotifyEvent = std::function<void(TDB& Sender)>;
 
+// What one call of the client came to, as a value: the failure that went to
+// OnError and how the reply read. The client keeps it until its next call.
+struct TOutcome {
+    enum class TBody {
+        None,    // no reply was read (a failed request, or no call yet)
+        Blank,   // empty or only white space
+        NotJson, // text that is no JSON
+        Json,    // an object (or the failure below says what it was)
+    };
+
+    std::string ClassName; // of the failure; empty when nothing failed
+    std::string ErrorMessage;
+    int HttpStatus = 0; // 0 when no reply came
+    TBody Body = TBody::None;
+    bool EmptyObject = false; // the reply was "{}"
+    bool Refused = false;     // "success" false, or a "status" of 300 or more
+    std::int64_t Status = 0;  // the envelope's "status" when it was read
+    std::string Message;      // the envelope's "message" of a refusal
+    // A result set found no rows where the reply should hold them.
+    bool RowsMissing = false;
+
+    bool Failed() const { return !ClassName.empty(); }
+    // Why the call brought no data, in Portuguese; empty when it did. url
+    // names the service when nothing came back, rows what was asked for.
+    std::string Reason(std::string_view url,
+                       std::string_view rows = "os registros pedidos") const;
+};
+
 // The client of the data service: one authenticated HTTP request per
 // operation, and the reading of the reply envelope. Transport and envelope
-// failures do not throw: they go to OnError and the operation returns an
-// empty object or none. Failure class names are those of
+// failures do not throw: they go to OnError and LastOutcome, and the operation
+// returns an empty object or none. Failure class names are those of
 // platform/http/HttpRequest.h, plus EJSONException (a missing member),
 // EConvertError (a member that is no integer) and EInvalidCast (a reply that is
-// no object, a registered class that is no controller).
+// no object, a registered class that is no controller). Progress and
+// cancellation belong to one request: an observer given to the call.
 class TDB {
 public:
     TDB(std::string URLBase, std::string AuthUser, std::string AuthPassword, std::string AuthRealm);
@@ -38,7 +68,7 @@ public:
     TDB& operator=(const TDB&) = delete;
 
     std::string URLBase;          // without a trailing "/"
-    std::int32_t TimeOut = 15000; // ms: connect time-out and longest wait for a byte
+    std::int32_t TimeOut = 15000; // ms: connect time-out, longest wait for a byte, trickle window
     std::int32_t DataLimit = 0;   // count above which OnCancelled fires; 0: no limit
     bool BasicAuthorization = false;
     TNotifyError OnError;
@@ -46,16 +76,17 @@ public:
     TNotifyEvent OnCancelled;
     // An extra CA bundle for HTTPS; empty uses the system's.
     std::string CAFile;
-    // Called while a reply arrives; returning false cancels the request.
-    lumeto::http::Progress OnProgress;
 
     // The last reply body that reached the reply reader.
     const std::string& LastMessage() const { return FLastMessage; }
+    // What the last call came to.
+    const TOutcome& LastOutcome() const { return FOutcome; }
     // The "count" of the last successful reply.
     std::int32_t DataCount() const { return FDataCount; }
 
     // The reply, an empty object after a failure, or none when the body is not JSON.
-    std::optional<lumeto::json::Value> Get(const std::string& Route, bool ToJson);
+    std::optional<lumeto::json::Value> Get(const std::string& Route, bool ToJson,
+                                           lumeto::http::Observer* Observer = nullptr);
     // The reply's "data" array; an empty array when there is no reply.
     lumeto::json::Value Get(const std::string& Route, bool ToJson, bool OnlyData);
     // A controller filled from the reply, or none.
@@ -63,7 +94,8 @@ public:
     std::unique_ptr<TController> Get(const std::string& Route, const char* ModelReturnName) {
         return Get(Route, std::string(ModelReturnName));
     }
-    std::optional<lumeto::json::Value> Options(const std::string& Route, bool ToJson);
+    std::optional<lumeto::json::Value> Options(const std::string& Route, bool ToJson,
+                                               lumeto::http::Observer* Observer = nullptr);
     lumeto::json::Value Options(const std::string& Route, bool ToJson, bool OnlyData);
     std::unique_ptr<TController> Options(const std::string& Route,
                                          const std::string& ModelReturnName);
@@ -100,7 +132,8 @@ public:
     // failure, as Get gives); false without calling Read when the body is not
     // JSON. LastMessage holds the body once Read returns.
     bool GetStream(const std::string& Route,
-                   lumeto::json::FunctionRef<void(lumeto::json::StreamDocument&)> Read);
+                   lumeto::json::FunctionRef<void(lumeto::json::StreamDocument&)> Read,
+                   lumeto::http::Observer* Observer = nullptr);
     // The reading alone, for a body in hand.
     bool ReadStream(std::string Body,
                     lumeto::json::FunctionRef<void(lumeto::json::StreamDocument&)> Read);
@@ -109,9 +142,11 @@ public:
     // time-outs) and hands back the raw reply without reading it; for callers
     // that read a large body themselves.
     lumeto::http::Response Send(const std::string& Method, const std::string& Route,
-                                const std::optional<std::string>& Body);
+                                const std::optional<std::string>& Body,
+                                lumeto::http::Observer* Observer = nullptr);
 
 private:
+    friend class TResultSet; // marks rows it did not find in the reply
     struct Authenticator {
         std::string user;
         std::string password;
@@ -121,14 +156,18 @@ private:
     };
 
     std::optional<lumeto::json::Value> Request(const std::string& Method, const std::string& Route,
-                                               const std::optional<std::string>& Body);
+                                               const std::optional<std::string>& Body,
+                                               lumeto::http::Observer* Observer = nullptr);
     std::optional<lumeto::json::Value> ParseResponse(const std::string& Body);
-    void CheckEnvelope(lumeto::json::StreamDocument& Reply);
+    template <class Reply> void CheckEnvelope(Reply& R);
+    bool ReadBody(std::string Body,
+                  lumeto::json::FunctionRef<void(lumeto::json::StreamDocument&)> Read);
     std::unique_ptr<TController> JsonToController(const std::optional<lumeto::json::Value>& Reply,
                                                   const std::string& ModelName);
     std::string RemoveDataAttributes(const std::string& Source,
                                      const std::vector<std::string>& AIgnoreDataAttributes);
-    std::optional<lumeto::json::Value> Fetch(const std::string& Method, const std::string& Route);
+    std::optional<lumeto::json::Value> Fetch(const std::string& Method, const std::string& Route,
+                                             lumeto::http::Observer* Observer = nullptr);
     lumeto::json::Value FetchData(const std::string& Method, const std::string& Route);
     std::unique_ptr<TController> FetchController(const std::string& Method,
                                                  const std::string& Route,
@@ -142,6 +181,7 @@ private:
 
     Authenticator FAuth;
     std::string FLastMessage;
+    TOutcome FOutcome;
     std::int32_t FDataCount = 0;
 };
 
@@ -192,8 +232,9 @@ public:
     // Replaces the reply, rows and attributes; its failures reach the caller.
     void LoadData(const std::optional<lumeto::json::Value>& Response);
     // DB.Get(Route, True) then LoadData; True when the reply is not empty and
-    // its "success" is true. Never throws: any failure gives False.
-    bool Get(const std::string& Route);
+    // its "success" is true. Never throws: any failure gives False, and rows
+    // that the reply should hold and does not are told in DB.LastOutcome.
+    bool Get(const std::string& Route, lumeto::http::Observer* Observer = nullptr);
     bool Options(const std::string& Route);
 
     std::int32_t Count() const { return FCount; }

@@ -80,7 +80,7 @@ void TVelmoraView::Clear() {
             Params[i].Clear();
 }
 
-void TVelmoraView::Reload() {
+void TVelmoraView::Reload(lumeto::http::Observer* Observer) {
     bool suspended = false;
     const auto finish = [&] {
         try {
@@ -98,13 +98,13 @@ void TVelmoraView::Reload() {
         if (!Connection)
             throw Exception("EComponentError", "A visão não tem conexão definida");
         if (!Connection->Connected())
-            Connection->SetConnected(true);
+            Connection->SetConnected(true, Observer);
         if (!active())
             open();
         const std::string route = Route();
         const std::unique_ptr<TResultSet> result = TResultSet::CreateLoaded(*Connection->DB());
         result->ModelName = ModelResponse;
-        if (result->Get(route)) {
+        if (result->Get(route, Observer)) {
             emptyDataSet();
             if (!result->Attributes().empty()) {
                 disableControls();

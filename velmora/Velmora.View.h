@@ -37,8 +37,10 @@ public:
     // the first row ("Value '%s' not found") or a value the field cannot
     // take fail after the rows already copied; the unfinished row is dropped.
     // Whatever happens, the table ends on its first row with its controls
-    // enabled again.
-    void Reload();
+    // enabled again. The observer watches each request of the reload, the
+    // connection test included; what the load came to is then
+    // Connection->DB()->LastOutcome().
+    void Reload(lumeto::http::Observer* Observer = nullptr);
 
     // Sets every parameter but the one named exactly "route" to null.
     void Clear();

@@ -4,9 +4,17 @@
 
 #include <curl/curl.h>
 
+#ifdef __linux__
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -88,13 +96,23 @@ struct Hop {
     std::int64_t expected = -1;
     SteadyClock::time_point lastByte = SteadyClock::now();
     curl_off_t lastUp = 0;
+    std::int64_t moved = 0;    // bytes in either direction, headers included
+    std::int64_t socketIn = 0; // bytes the socket took in, before any decoding
+    const curl_socket_t* socket = nullptr; // the one in use, as openSocket saw it
     bool cancelled = false;
+    bool tooSlow = false;
+};
+
+// Outlives the handles: curl may close a socket at their cleanup.
+struct SocketInUse {
+    curl_socket_t fd = CURL_SOCKET_BAD;
 };
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* hop = static_cast<Hop*>(user);
     const std::size_t n = size * count;
     hop->lastByte = SteadyClock::now();
+    hop->moved += static_cast<std::int64_t>(n);
     std::string_view line(data, n);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.remove_suffix(1);
@@ -125,20 +143,17 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     }
     hop->raw.append(data, size * count);
     hop->lastByte = SteadyClock::now();
+    hop->moved += static_cast<std::int64_t>(size * count);
     return size * count;
 }
 
-int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+// Only the upload side: what comes in is counted by the writers above.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
     auto* hop = static_cast<Hop*>(user);
     if (ulnow != hop->lastUp) {
+        hop->moved += static_cast<std::int64_t>(ulnow - hop->lastUp);
         hop->lastUp = ulnow;
         hop->lastByte = SteadyClock::now();
-    }
-    if (hop->request->progress &&
-        !hop->request->progress(static_cast<std::int64_t>(dlnow),
-                                dltotal > 0 ? static_cast<std::int64_t>(dltotal) : -1)) {
-        hop->cancelled = true;
-        return 1;
     }
     return 0;
 }
@@ -177,15 +192,96 @@ bool hasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
-// Runs one hop to its end on the multi handle, watching the read time-out.
+#ifdef __linux__
+// The sockets of a hop are opened and closed here, so the one in use is known.
+curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    const curl_socket_t fd = ::socket(address->family, address->socktype, address->protocol);
+    if (fd != CURL_SOCKET_BAD)
+        static_cast<SocketInUse*>(user)->fd = fd;
+    return fd;
+}
+
+int closeSocket(void* user, curl_socket_t fd) {
+    auto* inUse = static_cast<SocketInUse*>(user);
+    if (inUse->fd == fd)
+        inUse->fd = CURL_SOCKET_BAD;
+    return ::close(fd);
+}
+#endif
+
+// What the hop's socket has received so far, or -1 where the system does not
+// tell. It sees the bytes of a header line that is still coming, which the
+// callbacks only see once the line is whole.
+std::int64_t socketBytesIn(const Hop& hop) {
+#ifdef __linux__
+    if (!hop.socket || *hop.socket == CURL_SOCKET_BAD)
+        return -1;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(*hop.socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+        return -1;
+    return static_cast<std::int64_t>(info.tcpi_bytes_received);
+#else
+    (void)hop;
+    return -1;
+#endif
+}
+
+// The measure of a trickle: from the first byte on, each window of the
+// transfer must move at least kSlowBytesPerSecond.
+class SlowWatch {
+public:
+    explicit SlowWatch(long readTimeoutMs)
+        : window_(std::min(readTimeoutMs, kSlowWindowMs)),
+          need_(kSlowBytesPerSecond * window_ / 1000) {}
+
+    long windowMs() const { return window_; }
+
+    // False once a whole window moved too little.
+    bool keepsUp(std::int64_t moved, SteadyClock::time_point now) {
+        if (!started_) {
+            if (moved == 0)
+                return true; // silence is the read time-out's business
+            started_ = true;
+            since_ = now;
+            return true;
+        }
+        if (now - since_ < std::chrono::milliseconds(window_))
+            return true;
+        if (moved - base_ < need_)
+            return false;
+        since_ = now;
+        base_ = moved;
+        return true;
+    }
+
+private:
+    long window_;
+    std::int64_t need_;
+    bool started_ = false;
+    SteadyClock::time_point since_{};
+    std::int64_t base_ = 0;
+};
+
+// Runs one hop to its end on the multi handle, watching the read time-out,
+// the pace of the transfer and the observer.
 CURLcode run(CURLM* multi, CURL* easy, Hop& hop, long readTimeoutMs, bool& readTimedOut) {
     curl_multi_add_handle(multi, easy);
     bool connected = false;
     int running = 1;
     CURLcode result = CURLE_OK;
+    SlowWatch pace(readTimeoutMs);
+    Observer* observer = hop.request->observer;
     while (true) {
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (observer && !observer->progress(static_cast<std::int64_t>(hop.raw.size()),
+                                            hop.expected)) {
+            hop.cancelled = true;
+            result = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
         if (running == 0) {
@@ -204,6 +300,10 @@ CURLcode run(CURLM* multi, CURL* easy, Hop& hop, long readTimeoutMs, bool& readT
                 hop.lastByte = now;
             }
         }
+        if (const std::int64_t in = socketBytesIn(hop); in > hop.socketIn) {
+            hop.socketIn = in;
+            hop.lastByte = now;
+        }
         long wait = 100;
         if (connected) {
             const auto idle =
@@ -214,6 +314,13 @@ CURLcode run(CURLM* multi, CURL* easy, Hop& hop, long readTimeoutMs, bool& readT
                 break;
             }
             wait = std::min<long>(wait, readTimeoutMs - static_cast<long>(idle));
+        }
+        // Silence is told as such above; this is a peer that keeps talking, slowly.
+        if (!pace.keepsUp(std::max(hop.moved, hop.socketIn + static_cast<std::int64_t>(hop.lastUp)),
+                          now)) {
+            hop.tooSlow = true;
+            result = CURLE_OPERATION_TIMEDOUT;
+            break;
         }
         curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long>(wait, 1)), nullptr);
     }
@@ -248,6 +355,7 @@ Response perform(const Request& request) {
         }
     }
 
+    SocketInUse socketInUse;
     Easy easy(curl_easy_init());
     Multi multi(curl_multi_init());
     if (!easy || !multi) {
@@ -265,6 +373,7 @@ Response perform(const Request& request) {
         char errbuf[CURL_ERROR_SIZE] = {};
         Hop hop;
         hop.request = &request;
+        hop.socket = &socketInUse.fd;
 
         Slist headers;
         auto addHeader = [&](const std::string& line) {
@@ -301,6 +410,12 @@ Response perform(const Request& request) {
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, &hop);
+#ifdef __linux__
+        curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+        curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, &socketInUse);
+        curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+        curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, &socketInUse);
+#endif
         if (method == "GET") {
             curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
         } else if (method == "HEAD") {
@@ -315,8 +430,8 @@ Response perform(const Request& request) {
         }
 
         bool readTimedOut = false;
-        const CURLcode rc =
-            run(multi.get(), h, hop, std::max(request.readTimeoutMs, 1L), readTimedOut);
+        const long readTimeoutMs = std::max(request.readTimeoutMs, 1L);
+        const CURLcode rc = run(multi.get(), h, hop, readTimeoutMs, readTimedOut);
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         response.status = static_cast<int>(status);
@@ -328,6 +443,13 @@ Response perform(const Request& request) {
 
         if (hop.cancelled) {
             response.error = Error{kCancelledError, "Operação cancelada pelo usuário"};
+            return response;
+        }
+        if (hop.tooSlow) {
+            response.error = Error{kTimeoutError, "o serviço está enviando dados lento demais (" +
+                                                      where.where() + ": menos de 1 KB/s em " +
+                                                      std::to_string(SlowWatch(readTimeoutMs).windowMs()) +
+                                                      " ms)"};
             return response;
         }
         if (readTimedOut) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,11 +14,11 @@ struct Header {
 
 // Class names of transport failures, as the client hands them to its error event.
 inline constexpr const char* kConnectionError = "EConnectionError"; // refused, unreachable, reset
-inline constexpr const char* kTimeoutError = "ETimeoutError";       // connect or read time-out
+inline constexpr const char* kTimeoutError = "ETimeoutError"; // connect or read time-out, a trickle
 inline constexpr const char* kTlsError = "ETLSError";               // handshake, certificate
 inline constexpr const char* kHttpError = "EHTTPError";             // a status not accepted
 inline constexpr const char* kRedirectError = "ERedirectError";     // too many or bad redirects
-inline constexpr const char* kCancelledError = "ECancelledError";   // the progress hook stopped it
+inline constexpr const char* kCancelledError = "ECancelledError";   // the observer stopped it
 inline constexpr const char* kTransportError = "ETransportError";   // anything else
 
 struct Error {
@@ -27,10 +26,23 @@ struct Error {
     std::string message;
 };
 
-// Called while the reply arrives, also while waiting for it; received is the
-// number of body bytes so far, expected the announced length or -1. Returning
-// false cancels the request.
-using Progress = std::function<bool(std::int64_t received, std::int64_t expected)>;
+// Watches one request while it runs, on the caller's thread. It is handed to
+// that request alone, so no client keeps it for the next one.
+class Observer {
+public:
+    virtual ~Observer() = default;
+    // Called from the start (while connecting and waiting too) at least every
+    // 100 ms and as the body arrives; received counts body bytes so far,
+    // expected is the announced length or -1. Returning false cancels the
+    // request.
+    virtual bool progress(std::int64_t received, std::int64_t expected) = 0;
+};
+
+// A transfer slower than this for the shorter of the read time-out and
+// kSlowWindowMs is abandoned: a peer sending a byte now and then would
+// otherwise keep it alive for as long as it likes.
+inline constexpr std::int64_t kSlowBytesPerSecond = 1024;
+inline constexpr long kSlowWindowMs = 30000;
 
 struct Request {
     std::string method = "GET";
@@ -38,14 +50,15 @@ struct Request {
     std::vector<Header> headers;
     std::optional<std::string> body; // nullopt: the request carries no body
     long connectTimeoutMs = 15000;
-    // The longest wait for a byte once connected; not a bound on the transfer.
+    // The longest wait for a byte once connected; with kSlowBytesPerSecond
+    // it also bounds a trickling transfer.
     long readTimeoutMs = 15000;
     int maxRedirects = 15;
     // Statuses whose body is returned instead of failing (2xx always are).
     std::vector<int> passThrough;
     // An extra CA bundle for HTTPS; empty uses the system's.
     std::string caFile;
-    Progress progress;
+    Observer* observer = nullptr; // not owned
 };
 
 struct Response {

@@ -1,7 +1,5 @@
 #include "detail/TransferPump.h"
 
-#include "velmora/Velmora.DB.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -23,37 +21,39 @@ QApplication& app() {
     return *a;
 }
 
-TEST(TransferPump, ShowsProgressOnlyForLargeRepliesAndHoldsInputBackButEsc) {
+void postKey(QObject* to, int key, const QString& text = {}) {
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+TEST(TransferPump, PumpsFromTheStartShowsLargeRepliesAndHoldsInputBackButEsc) {
     app();
-    velmora::TDB db("http://127.0.0.1:1", "u", "p", "r");
     QStringList shown;
     QPushButton button;
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
     button.show();
-    {
-        TransferPump pump(db, [&](const QString& text) { shown << text; });
-        EXPECT_TRUE(db.OnProgress(1024, -1));
-        EXPECT_TRUE(shown.isEmpty()); // small replies run as before
+    TransferPump pump([&](const QString& text) { shown << text; });
+    http::Observer& observer = pump;
 
-        // A click queued while the reply arrives must not run its handler.
-        QCoreApplication::postEvent(
-            &button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
-        QCoreApplication::postEvent(
-            &button, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
-        EXPECT_TRUE(db.OnProgress(5 * 1024 * 1024, 10 * 1024 * 1024));
-        ASSERT_EQ(shown.size(), 1);
-        EXPECT_EQ(shown.front(),
-                  QStringLiteral("Aguarde... 5,0 MB de 10,0 MB recebidos (Esc cancela)"));
-        EXPECT_EQ(clicks, 0);
+    // Nothing received yet: events run, a click does not, no amount is shown.
+    postKey(&button, Qt::Key_Space, " ");
+    EXPECT_TRUE(observer.progress(0, -1));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(clicks, 0);
 
-        QCoreApplication::postEvent(
-            &button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        EXPECT_FALSE(db.OnProgress(6 * 1024 * 1024, -1)); // cancels the transfer
-        EXPECT_TRUE(pump.cancelled());
-    }
-    EXPECT_FALSE(db.OnProgress); // the client's own hook is back
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_TRUE(observer.progress(5 * 1024 * 1024, 10 * 1024 * 1024));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.front(), QStringLiteral("Aguarde... 5,0 MB de 10,0 MB recebidos (Esc cancela)"));
+    EXPECT_EQ(clicks, 0);
+
+    postKey(&button, Qt::Key_Escape);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_FALSE(observer.progress(6 * 1024 * 1024, -1)); // cancels the transfer
+    EXPECT_TRUE(pump.cancelled());
+    EXPECT_FALSE(observer.progress(0, -1)); // and every later request of the same work
+    EXPECT_EQ(TransferPump::waitText("Aguarde..."), "Aguarde... (Esc cancela)");
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // in bounded time with a reason the user can read, without a crash, and
 // without losing the rows the view already held.
 
-#include "dashboard/LoadWatch.h"
 #include "platform/format/FormatSettings.h"
 #include "tests/faults/BalanceView.h"
 #include "tests/faults/RawServer.h"
@@ -193,10 +192,9 @@ TEST_F(ServerFaults, EveryFaultEndsInTimeWithAReasonAndKeepsTheRows) {
         connection.SetConnected(true);
         ASSERT_TRUE(connection.Connected());
         {
-            lumeto::dashboard::LoadWatch watch(connection);
             connection.DB()->TimeOut = c.timeOut;
             connection.DB()->Get("balancete/2018-10-1", true);
-            const std::string notice = watch.failure("").toStdString();
+            const std::string notice = connection.DB()->LastOutcome().Reason(connection.URL);
             EXPECT_THAT(notice, HasSubstr(c.userReads));
             if (!*c.userReads) {
                 EXPECT_TRUE(notice.empty()) << notice;
@@ -244,9 +242,8 @@ TEST_F(ServerFaults, ARefusedConnectionSaysSoAndSendsNothingElse) {
     connection.SetConnected(true);
     EXPECT_FALSE(connection.Connected());
     auto view = lumeto::testing::balanceView(connection);
-    lumeto::dashboard::LoadWatch watch(connection);
     view->Reload();
-    EXPECT_THAT(watch.failure("").toStdString(), HasSubstr("Falha de conexão com 127.0.0.1"));
+    EXPECT_THAT(connection.DB()->LastOutcome().Reason(url), HasSubstr("Falha de conexão com 127.0.0.1"));
 }
 
 TEST_F(ServerFaults, ARedirectToAnotherHostLeavesTheAuthorizationBehind) {

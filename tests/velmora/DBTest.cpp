@@ -152,40 +152,46 @@ TEST_F(DBTest, ReadsTheReplyEnvelope) {
         const char* result; // compact text, "null" for none
         const char* events;
         std::int32_t dataCount; // after the call; 7 before it
+        const char* reason;     // what the outcome tells, as the user reads it
     };
     Reply html = Reply::json("<html><body>Erro interno</body></html>");
     html.contentType = "text/html";
     const std::string ok = R"({"success":true,"status":200,"count":2,"data":{"r":[1,2]}})";
+    const char* refused = "o serviço recusou a consulta";
     const Case cases[] = {
         {"a successful reply", Reply::json(ok),
-         R"({"success":true,"status":200,"count":2,"data":{"r":[1,2]}})", "OnResponse: 2", 2},
-        {"404 is passed through for Get", Reply::json(R"({"success":false,"status":404})", 404),
-         R"({"success":false,"status":404})", "", 7},
+         R"({"success":true,"status":200,"count":2,"data":{"r":[1,2]}})", "OnResponse: 2", 2, ""},
+        {"404 is passed through for Get",
+         Reply::json(R"({"success":false,"status":404,"message":"Rota inexistente"})", 404),
+         R"({"success":false,"status":404,"message":"Rota inexistente"})", "", 7,
+         "Rota inexistente"},
         {"success false is returned unchanged, without reading status or count",
          Reply::json(R"({"success":"false","status":"x"})"), R"({"success":"false","status":"x"})",
-         "", 7},
+         "", 7, refused},
         {"status 300 or more is returned without count",
          Reply::json(R"({"success":true,"status":"401"})"), R"({"success":true,"status":"401"})",
-         "", 7},
+         "", 7, "o serviço respondeu com o status 401"},
         {"a missing count is a failure", Reply::json(R"({"success":true,"status":200})"), "{}",
-         "OnError: EJSONException: Value 'count' not found", 7},
+         "OnError: EJSONException: Value 'count' not found", 7, "Value 'count' not found"},
         {"a count that is no integer is a failure",
          Reply::json(R"({"success":true,"status":200,"count":"2,5"})"), "{}",
-         "OnError: EConvertError: '2,5' is not a valid integer value", 7},
+         "OnError: EConvertError: '2,5' is not a valid integer value", 7,
+         "'2,5' is not a valid integer value"},
         {"a missing success is a failure", Reply::json(R"({"status":200,"count":1})"), "{}",
-         "OnError: EJSONException: Value 'success' not found", 7},
-        {"an empty body is an empty object", Reply::json(" \r\n"), "{}", "", 7},
-        {"an empty object is returned as it is", Reply::json("{}"), "{}", "", 7},
-        {"an HTML page is none", html, "null", "", 7},
+         "OnError: EJSONException: Value 'success' not found", 7, "Value 'success' not found"},
+        {"an empty body is an empty object", Reply::json(" \r\n"), "{}", "", 7,
+         "sem resposta do serviço em SERVIÇO"},
+        {"an empty object is returned as it is", Reply::json("{}"), "{}", "", 7, refused},
+        {"an HTML page is none", html, "null", "", 7, "a resposta do serviço não é JSON"},
         {"JSON that is no object is a failure", Reply::json("[1,2]"), "{}",
-         "OnError: EInvalidCast: Invalid class typecast", 7},
+         "OnError: EInvalidCast: Invalid class typecast", 7, "Invalid class typecast"},
         {"accented text arrives intact",
          Reply::json("{\"success\":false,\"nome\":\"Jos\xC3\xA9 Concei\xC3\xA7\xC3\xA3o\"}"),
-         "{\"success\":false,\"nome\":\"Jos\xC3\xA9 Concei\xC3\xA7\xC3\xA3o\"}", "", 7},
+         "{\"success\":false,\"nome\":\"Jos\xC3\xA9 Concei\xC3\xA7\xC3\xA3o\"}", "", 7, refused},
         {"an escaped letter too", Reply::json(R"({"success":false,"nome":"Jos\u00e9"})"),
-         "{\"success\":false,\"nome\":\"Jos\xC3\xA9\"}", "", 7},
+         "{\"success\":false,\"nome\":\"Jos\xC3\xA9\"}", "", 7, refused},
         {"a status outside the list fails", Reply::json(R"({"success":false})", 418), "{}",
-         "OnError: EHTTPError: HTTP/1.1 418 I'm a teapot", 7},
+         "OnError: EHTTPError: HTTP/1.1 418 I'm a teapot", 7, "HTTP/1.1 418 I'm a teapot"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -200,6 +206,17 @@ TEST_F(DBTest, ReadsTheReplyEnvelope) {
         EXPECT_EQ(text(db->Get("balancete/2018-10-01", true)), c.result);
         EXPECT_EQ(eventText(), c.events);
         EXPECT_EQ(db->DataCount(), c.dataCount);
+        const velmora::TOutcome got = db->LastOutcome();
+        EXPECT_EQ(got.Reason("SERVIÇO"), c.reason);
+        EXPECT_EQ(got.HttpStatus, c.reply.status);
+        EXPECT_EQ(got.Failed(), *c.events == 'O' && c.events[2] == 'E') << got.ClassName;
+
+        // Read in place, the same reply comes to the same outcome.
+        events.clear();
+        db->GetStream("balancete/2018-10-01", [](lumeto::json::StreamDocument&) {});
+        EXPECT_EQ(eventText(), c.events);
+        EXPECT_EQ(db->LastOutcome().Reason("SERVIÇO"), c.reason);
+        EXPECT_EQ(db->LastOutcome().ClassName, got.ClassName);
     }
 }
 

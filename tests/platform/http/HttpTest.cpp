@@ -11,6 +11,7 @@
 
 #include <chrono>
 
+using lumeto::http::Observer;
 using lumeto::http::perform;
 using lumeto::http::Request;
 using lumeto::testing::Reply;
@@ -164,21 +165,30 @@ TEST(HttpRequest, TransportFailuresComeBackAsValues) {
     EXPECT_EQ(res.error->className, "ETransportError");
 }
 
-TEST(HttpRequest, ProgressSeesBytesAndCanCancel) {
+// What the observer hears from one request; it stops the request past a limit.
+struct Watcher : Observer {
+    std::int64_t seen = 0;
+    std::int64_t stopAfter = -1;
+    int calls = 0;
+    bool progress(std::int64_t received, std::int64_t) override {
+        ++calls;
+        seen = received;
+        return stopAfter < 0 || received < stopAfter;
+    }
+};
+
+TEST(HttpRequest, TheObserverSeesBytesAndCanCancel) {
     TestServer server;
     server.reply(Reply::json("[" + std::string(200000, ' ') + "]"));
-    std::int64_t seen = 0;
     Request r = requestTo(server.url("/big"));
-    r.progress = [&](std::int64_t received, std::int64_t) {
-        seen = received;
-        return true;
-    };
+    Watcher all;
+    r.observer = &all;
     EXPECT_TRUE(perform(r));
-    EXPECT_EQ(seen, 200002);
+    EXPECT_EQ(all.seen, 200002);
 
-    r.progress = [](std::int64_t received, std::int64_t) {
-        return received < 1000;
-    };
+    Watcher some;
+    some.stopAfter = 1000;
+    r.observer = &some;
     const auto res = perform(r);
     ASSERT_FALSE(res);
     EXPECT_EQ(res.error->className, "ECancelledError");
