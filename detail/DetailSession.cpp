@@ -28,8 +28,7 @@ memtable::MemTable& DetailSession::kindTable(const DetailKind& kind) {
 }
 
 std::string DetailSession::route(std::string_view kind, std::string_view store,
-                                 std::string_view date1, std::string_view date2,
-                         http::Observer* observer) {
+                                 std::string_view date1, std::string_view date2) {
     return "balancete/detalhamento/" + text::lowerAscii(kind) + "/" + std::string(store) + "/" +
            std::string(date1) + "/" + std::string(date2);
 }

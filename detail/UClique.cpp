@@ -235,7 +235,7 @@ QString TfrmLocalizarPedido::filterCaption() const {
 std::string TfrmLocalizarPedido::detailRoute(const QString& FModel, const QString& FCD,
                                              const QString& FDate1, const QString& FDate2) {
     return DetailSession::route(FModel.toStdString(), FCD.toStdString(), FDate1.toStdString(),
-                                FDate2.toStdString(), &pump);
+                                FDate2.toStdString());
 }
 
 void TfrmLocalizarPedido::GetData(const QString& FModel, const QString& FCD, const QString& FDate1,
@@ -255,7 +255,7 @@ void TfrmLocalizarPedido::GetData(const QString& FModel, const QString& FCD, con
         ~Show() { w->showSession(); }
     } show{this};
     session_->load(db, FModel.toStdString(), FCD.toStdString(), FDate1.toStdString(),
-                   FDate2.toStdString());
+                   FDate2.toStdString(), &pump);
 }
 
 void TfrmLocalizarPedido::setSession(std::unique_ptr<DetailSession> session) {
