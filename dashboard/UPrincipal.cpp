@@ -448,8 +448,8 @@ void TFormPrincipal::getData(const QDate& fDate, velmora::TVelmoraView& xTable,
     // The load's own outcome: a failed connection test before it does not count.
     if (loadError_.isEmpty()) {
         const velmora::TDB* db = Connection_->DB();
-        loadError_ = db ? QString::fromStdString(db->LastOutcome().Reason(Connection_->URL,
-                                                                       "os registros do balancete"))
+        loadError_ = db ? QString::fromStdString(db->LastOutcome().Reason(
+                              Connection_->URL, "os registros do balancete"))
                         : QStringLiteral("sem cliente do serviço de dados");
     }
     getFilter(xTable);

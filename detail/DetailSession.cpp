@@ -34,8 +34,7 @@ std::string DetailSession::route(std::string_view kind, std::string_view store,
 }
 
 void DetailSession::load(velmora::TDB& db, std::string_view kindName, std::string_view store,
-                         std::string_view date1, std::string_view date2,
-                         http::Observer* observer) {
+                         std::string_view date1, std::string_view date2, http::Observer* observer) {
     const std::string path = route(kindName, store, date1, date2);
     const std::string member = text::lowerAscii(kindName);
     const DetailKind* kind = resources::findDetailKind(member);
@@ -44,21 +43,21 @@ void DetailSession::load(velmora::TDB& db, std::string_view kindName, std::strin
         db.GetStream(
             path,
             [&](json::StreamDocument& reply) {
-            // A failed request answers an empty object; say why instead of "success" not found.
-            const velmora::TOutcome& outcome = db.LastOutcome();
-            if (outcome.Failed() && reply.isEmptyObject())
-                throw velmora::Exception(outcome.ClassName,
-                                         "Falha ao consultar o serviço: " + outcome.ErrorMessage);
-            auto rows = detailRows(reply, member);
-            if (!rows || !kind)
-                return;
-            title_ = std::string(kind->title);
-            memtable::MemTable& table = kindTable(*kind);
-            const StreamedRows loaded = streamKindRows(*kind, *rows, table);
-            if (loaded.rows == 0 && !kind->attachWhenEmpty)
-                return;
-            attached_ = &table;
-            total_ = loaded.total;
+                // A failed request answers an empty object; say why instead of "success" not found.
+                const velmora::TOutcome& outcome = db.LastOutcome();
+                if (outcome.Failed() && reply.isEmptyObject())
+                    throw velmora::Exception(outcome.ClassName, "Falha ao consultar o serviço: " +
+                                                                    outcome.ErrorMessage);
+                auto rows = detailRows(reply, member);
+                if (!rows || !kind)
+                    return;
+                title_ = std::string(kind->title);
+                memtable::MemTable& table = kindTable(*kind);
+                const StreamedRows loaded = streamKindRows(*kind, *rows, table);
+                if (loaded.rows == 0 && !kind->attachWhenEmpty)
+                    return;
+                attached_ = &table;
+                total_ = loaded.total;
             },
             observer);
     } catch (const json::SyntaxError&) {

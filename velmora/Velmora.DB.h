@@ -49,8 +49,7 @@ struct TOutcome {
     bool Failed() const { return !ClassName.empty(); }
     // Why the call brought no data, in Portuguese; empty when it did. url
     // names the service when nothing came back, rows what was asked for.
-    std::string Reason(std::string_view url,
-                       std::string_view rows = "os registros pedidos") const;
+    std::string Reason(std::string_view url, std::string_view rows = "os registros pedidos") const;
 };
 
 // The client of the data service: one authenticated HTTP request per

@@ -96,8 +96,8 @@ struct Hop {
     std::int64_t expected = -1;
     SteadyClock::time_point lastByte = SteadyClock::now();
     curl_off_t lastUp = 0;
-    std::int64_t moved = 0;    // bytes in either direction, headers included
-    std::int64_t socketIn = 0; // bytes the socket took in, before any decoding
+    std::int64_t moved = 0;                // bytes in either direction, headers included
+    std::int64_t socketIn = 0;             // bytes the socket took in, before any decoding
     const curl_socket_t* socket = nullptr; // the one in use, as openSocket saw it
     bool cancelled = false;
     bool tooSlow = false;
@@ -278,8 +278,8 @@ CURLcode run(CURLM* multi, CURL* easy, Hop& hop, long readTimeoutMs, bool& readT
             result = CURLE_FAILED_INIT;
             break;
         }
-        if (observer && !observer->progress(static_cast<std::int64_t>(hop.raw.size()),
-                                            hop.expected)) {
+        if (observer &&
+            !observer->progress(static_cast<std::int64_t>(hop.raw.size()), hop.expected)) {
             hop.cancelled = true;
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
@@ -446,10 +446,10 @@ Response perform(const Request& request) {
             return response;
         }
         if (hop.tooSlow) {
-            response.error = Error{kTimeoutError, "o serviço está enviando dados lento demais (" +
-                                                      where.where() + ": menos de 1 KB/s em " +
-                                                      std::to_string(SlowWatch(readTimeoutMs).windowMs()) +
-                                                      " ms)"};
+            response.error = Error{
+                kTimeoutError, "o serviço está enviando dados lento demais (" + where.where() +
+                                   ": menos de 1 KB/s em " +
+                                   std::to_string(SlowWatch(readTimeoutMs).windowMs()) + " ms)"};
             return response;
         }
         if (readTimedOut) {

@@ -45,7 +45,8 @@ TEST(TransferPump, PumpsFromTheStartShowsLargeRepliesAndHoldsInputBackButEsc) {
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     EXPECT_TRUE(observer.progress(5 * 1024 * 1024, 10 * 1024 * 1024));
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.front(), QStringLiteral("Aguarde... 5,0 MB de 10,0 MB recebidos (Esc cancela)"));
+    EXPECT_EQ(shown.front(),
+              QStringLiteral("Aguarde... 5,0 MB de 10,0 MB recebidos (Esc cancela)"));
     EXPECT_EQ(clicks, 0);
 
     postKey(&button, Qt::Key_Escape);

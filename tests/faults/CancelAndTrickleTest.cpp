@@ -37,8 +37,8 @@ void pressEscSoon(QWidget* target, QString* waitText = nullptr, QLabel* label = 
     QTimer::singleShot(300, target, [=] {
         if (waitText && label)
             *waitText = label->isVisible() ? label->text() : QString();
-        QCoreApplication::postEvent(target,
-                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
 }
 
@@ -76,7 +76,8 @@ TEST(EscFromTheFirstMoment, CancelsTheDetailRequest) {
         window->GetData("BalFaturamento", "arvela", "2019-3-01", "2019-3-15", &connection);
         ADD_FAILURE() << "no failure";
     } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), std::string("Falha ao consultar o serviço: ") + kCancelled);
+        EXPECT_EQ(std::string(e.what()),
+                  std::string("Falha ao consultar o serviço: ") + kCancelled);
     }
     EXPECT_LT(Clock::now() - started, 5s);
     EXPECT_EQ(connection.DB()->LastOutcome().ClassName, "ECancelledError");
@@ -112,7 +113,8 @@ TEST(TricklingService, IsAbandonedWithinTheTimeOutWhateverTheSilenceRule) {
     EXPECT_LT(Clock::now() - started, 5s);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "{}\n");
-    EXPECT_THAT(run.err, HasSubstr("OnError: ETimeoutError: o serviço está enviando dados lento demais"));
+    EXPECT_THAT(run.err,
+                HasSubstr("OnError: ETimeoutError: o serviço está enviando dados lento demais"));
 }
 
 } // namespace

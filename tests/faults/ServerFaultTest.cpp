@@ -243,7 +243,8 @@ TEST_F(ServerFaults, ARefusedConnectionSaysSoAndSendsNothingElse) {
     EXPECT_FALSE(connection.Connected());
     auto view = lumeto::testing::balanceView(connection);
     view->Reload();
-    EXPECT_THAT(connection.DB()->LastOutcome().Reason(url), HasSubstr("Falha de conexão com 127.0.0.1"));
+    EXPECT_THAT(connection.DB()->LastOutcome().Reason(url),
+                HasSubstr("Falha de conexão com 127.0.0.1"));
 }
 
 TEST_F(ServerFaults, ARedirectToAnotherHostLeavesTheAuthorizationBehind) {
