@@ -1,7 +1,10 @@
 #include "tests/detail/DetailFixture.h"
 
+#include "tools/velmora-demo/DetailReply.h"
+
 #include "detail/GridPresentation.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -260,16 +263,56 @@ TEST_F(DetailWindow, EverySecondRowOfTheCurrentOrderIsShaded) {
     EXPECT_EQ(shadeOf(1), rowShade());
 }
 
-TEST(FitColumns, CaptionsFirstAndTheRestToTextColumnsBySize) {
-    // Captions 30, 40, 50; one pixel of line each; 200 of client width.
-    const std::vector<FitColumn> cols{{30, 0}, {40, 100}, {50, 60}};
-    // free = 200 - 120 - 3 = 77: 77*100/160 = 48, 77*60/160 = 28.
-    EXPECT_EQ(fitColumnWidths(cols, 200, 210, 64, true), (std::vector<int>{30, 88, 78}));
-    // free = -23 shrinks the text columns, truncated toward zero: -14 and -8.
-    EXPECT_EQ(fitColumnWidths(cols, 100, 110, 64, true), (std::vector<int>{30, 26, 42}));
-    // Numbers and dates only: (210 - 64) / 2 each.
-    EXPECT_EQ(fitColumnWidths({{30, 0}, {40, 0}}, 200, 210, 64, true), (std::vector<int>{73, 73}));
-    EXPECT_TRUE(fitColumnWidths({}, 200, 210, 64, true).empty());
+TEST(FitColumns, FiguresWholeAndTheRestToTextColumnsBySize) {
+    // Captions 30, 40, 50; one pixel of line each; a number 45 wide at most.
+    const std::vector<FitColumn> cols{{30, 0, 45}, {40, 100, 300}, {50, 60, 20}};
+    // free = 200 - 135 - 3 = 62: 62*100/160 = 38, 62*60/160 = 23.
+    EXPECT_EQ(fitColumnWidths(cols, 200, 80, true), (std::vector<int>{45, 78, 73}));
+    // No room: the number stays whole, text takes its value up to the floor, and the grid scrolls.
+    EXPECT_EQ(fitColumnWidths(cols, 100, 80, true), (std::vector<int>{45, 80, 50}));
+    // Numbers, dates and short text only: the free width evenly, (200 - 75 - 2) / 2 each.
+    EXPECT_EQ(fitColumnWidths({{30, 0, 0}, {40, 0, 45}}, 200, 80, true),
+              (std::vector<int>{91, 106}));
+    EXPECT_TRUE(fitColumnWidths({}, 200, 80, true).empty());
+}
+
+// Every kind with demo rows at the size the board opens it: no figure is cut.
+TEST_F(DetailWindowFixture, NoNumberDateOrShortTextCellIsCutAtTheDesignSize) {
+    demo::DemoSettings settings;
+    settings.rowsPerReply = 60;
+    const demo::DemoData data(settings);
+    for (const DetailKind& kind : resources::detailKinds()) {
+        demo::DetailReply reply(data, kind, 2, daysFromCivil(2019, 3, 1),
+                                daysFromCivil(2019, 3, 31));
+        demo::StringSink sink;
+        reply.writeAll(sink);
+        server.reply(lumeto::testing::Reply::json(sink.text()));
+        delete window.data();
+        window = new TfrmLocalizarPedido();
+        window->GetData(QString::fromUtf8(kind.name.data(), qsizetype(kind.name.size())), "arvela",
+                        "2019-3-01", "2019-3-31", &connection);
+        window->resize(1282, 769);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+        QTableView* grid = window->grid();
+        const memtable::MemTable* table = window->attachedTable();
+        ASSERT_NE(table, nullptr) << kind.name;
+        ASSERT_GT(table->recordCount(), 0) << kind.name;
+        // As the delegate lays text out: in fractions of a pixel.
+        const QFontMetricsF fm(grid->font());
+        for (int c = 0; c < table->fieldCount(); ++c) {
+            const auto& def = table->fieldDef(c);
+            if (memtable::isTextType(def.type) && def.size > 10)
+                continue;
+            const int room = cellTextRoom(*grid, grid->horizontalHeader()->sectionSize(c));
+            for (int r = 0; r < table->recordCount(); ++r) {
+                const QString text = window->dsTodos()->cellText(r, c);
+                ASSERT_LE(fm.horizontalAdvance(text), qreal(room))
+                    << kind.name << "." << def.name << " row " << r << ": " << text.toStdString();
+            }
+        }
+        window->close();
+    }
 }
 
 } // namespace
