@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 
 namespace velmora {
 
@@ -49,11 +48,6 @@ bool isBlank(std::string_view s) {
         if (!std::isspace(static_cast<unsigned char>(c)))
             return false;
     return true;
-}
-
-// A name that the path lookup reads as one member name.
-bool isPlainName(std::string_view name) {
-    return !name.empty() && name.find_first_of(".[") == std::string_view::npos;
 }
 
 } // namespace
@@ -106,7 +100,7 @@ void TVelmoraView::Reload(lumeto::http::Observer* Observer) {
         result->ModelName = ModelResponse;
         if (result->Get(route, Observer)) {
             emptyDataSet();
-            if (!result->Attributes().empty()) {
+            if (result->Count() > 0) {
                 disableControls();
                 suspended = true;
                 CopyRows(*result);
@@ -124,49 +118,52 @@ void TVelmoraView::Reload(lumeto::http::Observer* Observer) {
 }
 
 void TVelmoraView::CopyRows(TResultSet& Result) {
-    const std::vector<std::string>& attributes = Result.Attributes();
-    const std::size_t n = attributes.size();
-    // Field of each attribute, resolved when first needed so that a missing
-    // one fails at the point of the copy where it is met.
-    constexpr int kUnresolved = -2;
-    std::vector<int> fields(n, kUnresolved);
-
-    // Rows usually repeat the first row's member order; while they do, each
-    // value is the next member, without a lookup by name. Names that the
-    // path lookup would split, or repeated names, always go by lookup.
-    bool positional = true;
-    {
-        std::unordered_set<std::string_view> seen;
-        for (const std::string& a : attributes)
-            if (!isPlainName(a) || !seen.insert(a).second)
-                positional = false;
-    }
+    // Every member goes to the field of its name in whichever row it comes, so
+    // a member the first row lacks still reaches its field in the others, and
+    // a field a row has no member for stays null in that row alone. The first
+    // row's members must all have a field: a reply the table cannot hold is
+    // the caller's to see.
+    struct Resolved {
+        std::string_view name;
+        int field = -1;
+        bool exact = false; // the member is spelt as the field
+    };
+    // Per member position, as last resolved: rows usually repeat one member
+    // order, so a lookup by name is needed only where it changes.
+    std::vector<Resolved> byPosition;
+    // Per field, the row that set it and whether by its exact name: a name
+    // spelt as the field wins over another spelling, then the first one wins,
+    // as a lookup by name finds it.
+    struct Set {
+        std::int32_t row = 0;
+        bool exact = false;
+    };
+    std::vector<Set> set(static_cast<std::size_t>(fieldCount()));
 
     while (!Result.Eof()) {
         const json::Value row = Result.Row();
+        const std::int32_t recNo = Result.RecNo();
         append();
-        const json::Members members = row.members();
-        auto it = members.begin();
-        const auto end = members.end();
-        bool aligned = positional;
-        for (std::size_t i = 0; i < n; ++i) {
-            std::optional<json::Value> value;
-            if (aligned && it != end) {
-                json::Member m = *it;
-                ++it;
-                if (m.name == attributes[i])
-                    value = std::move(m.value);
-                else
-                    aligned = false; // a later member of this name may not be the first one
+        std::size_t position = 0;
+        for (json::Member m : row.members()) {
+            if (position == byPosition.size())
+                byPosition.emplace_back();
+            Resolved& r = byPosition[position++];
+            if (r.name != m.name || r.name.data() == nullptr) {
+                r.name = m.name;
+                r.field = fieldIndex(m.name);
+                r.exact = r.field >= 0 && fieldDef(r.field).name == m.name;
             }
-            if (!value)
-                value = row.path(attributes[i]);
-            if (fields[i] == kUnresolved) {
-                fields[i] = fieldIndex(attributes[i]);
-                if (fields[i] < 0)
-                    throw memtable::FieldNotFound(attributes[i]);
+            if (r.field < 0) {
+                if (recNo == 1)
+                    throw memtable::FieldNotFound(std::string(m.name));
+                continue;
             }
-            Assign(fields[i], *value);
+            Set& done = set[static_cast<std::size_t>(r.field)];
+            if (done.row == recNo && (done.exact || !r.exact))
+                continue;
+            done = {recNo, r.exact};
+            Assign(r.field, m.value);
         }
         post();
         Result.Next();

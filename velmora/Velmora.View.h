@@ -29,13 +29,14 @@ public:
     std::string Route() const;
 
     // Connects first when not connected, fetches the route and replaces the
-    // rows, each reply member going to the field of that name (case ignored).
-    // A JSON number goes into a numeric field as the number itself; any other
+    // rows, each member of each row going to the field of that name (case
+    // ignored); a field the row has no member for is null in that row. A
+    // JSON number goes into a numeric field as the number itself; any other
     // value goes through the field's text setter, so text reads with the
-    // user's locale. A failed fetch keeps the old rows silently. A member
-    // without a field ("Field '%s' not found"), a row without a member of
-    // the first row ("Value '%s' not found") or a value the field cannot
-    // take fail after the rows already copied; the unfinished row is dropped.
+    // user's locale. A failed fetch keeps the old rows silently. A member of
+    // the first row without a field ("Field '%s' not found") or a value the
+    // field cannot take fail after the rows already copied; the unfinished
+    // row is dropped.
     // Whatever happens, the table ends on its first row with its controls
     // enabled again. The observer watches each request of the reload, the
     // connection test included; what the load came to is then

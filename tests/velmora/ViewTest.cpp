@@ -218,6 +218,23 @@ TEST_F(ViewReload, RowsInAnotherMemberOrderOrWithRepeatedNames) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"1|A|||1", "2|B|||2", "3|C|||3", "4|D|||4"}));
 }
 
+TEST_F(ViewReload, AMemberARowLacksIsNullInThatRowOnly) {
+    // The first row lacks estoqueTotal, the last one nearly everything: each
+    // row's own members still reach their fields.
+    answer(envelope(R"({"id":1,"cd":"A"},{"id":2,"cd":"B","estoqueTotal":7.5},{"id":3},{})"));
+    view.Reload();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1|A|||", "2|B|||7,5", "3||||", "||||"}));
+    EXPECT_TRUE(view.isNull(0, 4));
+    EXPECT_DOUBLE_EQ(view.floatAt(1, 4), 7.5);
+    EXPECT_TRUE(view.isNull(2, 1));
+    EXPECT_EQ(view.recNo(), 1);
+
+    // An empty first row does not hide the rows after it.
+    answer(envelope(R"({},{"id":2,"estoqueTotal":1})"));
+    view.Reload();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"||||", "2||||1"}));
+}
+
 TEST_F(ViewReload, FieldsAreFoundIgnoringCase) {
     answer(envelope(R"({"ID":5,"CD":"OSTERNA","EstoqueTotal":"10"})"));
     view.Reload();
@@ -297,10 +314,6 @@ TEST_F(ViewReload, FailuresAfterTheCopiedRowsReachTheCaller) {
          R"({"id":1,"cd":"A","loja":"x","data":"d"})",
          "Field 'loja' not found",
          {}},
-        {"a later row without a member of the first",
-         R"({"id":1,"cd":"A"},{"id":2,"cd":"B"},{"id":3})",
-         "Value 'cd' not found",
-         {"1|A|||", "2|B|||"}},
         {"a text the float field cannot read",
          R"({"id":1,"estoqueTotal":"1,5"},
              {"id":2,"estoqueTotal":"abc"})",
