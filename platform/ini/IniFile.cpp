@@ -1,5 +1,6 @@
 #include "platform/ini/IniFile.h"
 #include "platform/format/Text.h"
+#include "platform/format/Utf8.h"
 
 #include <ini.h>
 
@@ -66,7 +67,7 @@ void IniFile::parse(std::string_view text) {
 
 IniFile IniFile::fromText(std::string_view text) {
     IniFile ini;
-    ini.parse(text);
+    ini.parse(text::utf8OrWindows1252(text));
     return ini;
 }
 

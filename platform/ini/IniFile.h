@@ -18,6 +18,9 @@ public:
 
     // A missing or unreadable file reads as an empty one.
     static IniFile fromFile(const std::string& path);
+    // The bytes of a file as Windows saves it: UTF-8 (with or without a
+    // byte-order mark) when they are valid UTF-8, else the Windows code page
+    // 1252. Values come back as UTF-8.
     static IniFile fromText(std::string_view text);
 
     // The value of key in section, or def when either is absent. A key written

@@ -178,3 +178,12 @@ TEST(SiteConfig, HostExtraction) {
     for (const auto& [url, host] : cases)
         EXPECT_EQ(hostFromUrl(url), host) << url;
 }
+
+TEST(SiteConfig, AWindowsCodePageFileSelectsTheStoreWithTheCedilla) {
+    const std::string path = std::string(LUMETO_MODULE_TESTS_DIR) + "/KRV-windows-1252.ini";
+    const SiteConfig c = readSiteConfig(IniFile::fromFile(path), noEnvironment(), path);
+    EXPECT_EQ(c.storeDefault, "VAREN\xC3\x87" "AL");
+    EXPECT_EQ(c.currentStore, "varencal");
+    EXPECT_EQ(storeIndex(c.currentStore), 3);
+    EXPECT_EQ(c.serviceUrl, "http://127.0.0.1:8002/velmora/v2/dornave");
+}

@@ -80,3 +80,26 @@ TEST(IniFile, FromFileAndMissingFile) {
     std::filesystem::remove(path);
     EXPECT_EQ(ini.readString("General", "StoreDefault"), "arvela");
 }
+
+TEST(IniFile, UnicodeOrTheWindowsCodePage) {
+    struct Case {
+        const char* why;
+        std::string text;
+        const char* expected; // UTF-8
+    };
+    const Case cases[] = {
+        {"UTF-8 without a byte-order mark", "[General]\nStoreDefault=VAREN\xC3\x87" "AL\n",
+         "VAREN\xC3\x87" "AL"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[General]\nStoreDefault=Varen\xC3\xA7" "al\n",
+         "Varen\xC3\xA7" "al"},
+        {"Windows-1252, as Notepad saves it", "[General]\r\nStoreDefault=VAREN\xC7" "AL\r\n",
+         "VAREN\xC3\x87" "AL"},
+        {"Windows-1252 beyond Latin-1: the euro sign and curly quotes",
+         "[General]\nStoreDefault=\x80 \x93x\x94\n", "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"},
+        {"one invalid byte makes the whole file Windows-1252",
+         "[General]\nStoreDefault=\xC3\x87\n; \xE9\n", "\xC3\x83\xE2\x80\xA1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IniFile::fromText(c.text).readString("General", "StoreDefault"), c.expected)
+            << c.why;
+}
