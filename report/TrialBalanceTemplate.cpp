@@ -44,8 +44,10 @@ struct Column {
     double headingWidth;
 };
 
+// Column 2's caption cell takes 3 mm of its figure cell so that its widest
+// caption, "Transf. Pendêntes" in bold, is not cut; the figures still fit.
 constexpr Column columns[] = {
-    {4.0, 18.0, 0, 0, 22.0, 27.0, 45.0},          {56.8, 19.0, 0, 0, 75.8, 26.0, 45.0},
+    {4.0, 18.0, 0, 0, 22.0, 27.0, 45.0},          {56.8, 22.0, 0, 0, 78.8, 23.0, 45.0},
     {108.9, 20.0, 0, 0, 128.9, 25.0, 45.0},       {160.7, 20.0, 180.6, 10.0, 190.7, 20.0, 50.0},
     {217.3, 21.0, 238.3, 7.0, 245.3, 22.0, 50.0},
 };
@@ -138,7 +140,7 @@ constexpr Row rowsContasaReceber[] = {
     {"Duplicatas", "Memo99", "R5", nullptr, Bold},
     {"A Vencer", "Memo100", "R6", nullptr, SubRow | Grey},
     {"Vencidas", "Memo101", "R7", nullptr, SubRow},
-    {"Primissórias", "Memo102", "R8", nullptr, Bold | Grey},
+    {"Promissórias", "Memo102", "R8", nullptr, Bold | Grey},
     {"A Vencer", "Memo104", "R9", nullptr, SubRow},
     {"Vencidas", "Memo105", "R10", nullptr, SubRow | Grey},
     {"Grupo", "Memo141", "R11", nullptr, Bold},

@@ -3,6 +3,7 @@
 #include "platform/report/FontNames.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 
@@ -99,6 +100,21 @@ void paintPage(const PreparedPage& page, QPainter& painter, const QRectF& target
                          QString::fromStdString(o.text));
     }
     painter.restore();
+}
+
+double textWidthMm(const ReportObject& o) {
+    // Measured at print resolution, without hinting, as the painter draws it.
+    constexpr double dpi = 600;
+    constexpr double pixelsPerMm = dpi / 25.4;
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+    device.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+    const QFontMetricsF metrics(qtFont(o.font, pixelsPerMm, device.logicalDpiY()), &device);
+    return metrics.horizontalAdvance(QString::fromStdString(o.text)) / pixelsPerMm;
+}
+
+double textRoomMm(const ReportObject& o) {
+    return o.rect.width - 2 * gapXMm;
 }
 
 QImage renderPageImage(const PreparedPage& page, int dpi) {

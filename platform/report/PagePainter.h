@@ -25,6 +25,12 @@ QFont qtFont(const Font& font, double pixelsPerMm, double logicalDpi);
 // The family actually used for a design family on this machine.
 QString resolvedFamily(const std::string& family);
 
+// How wide a memo's text is in its font, and how much of its cell the text
+// may take (the cell less the gaps at both sides), both in millimetres: text
+// wider than its room is cut.
+double textWidthMm(const ReportObject& object);
+double textRoomMm(const ReportObject& object);
+
 // The page as a picture at `dpi`, on white.
 QImage renderPageImage(const PreparedPage& page, int dpi);
 
