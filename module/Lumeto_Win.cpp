@@ -5,6 +5,7 @@
 
 #include "dashboard/UPrincipal.h"
 #include "platform/format/FormatSettings.h"
+#include "platform/ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -274,6 +275,9 @@ extern "C" void CallProc(const char16_t* Caption, uintptr_t ParentWindow, int32_
                    stderr);
         return;
     }
+    // Qt's own dialogs (print, page setup, file save) speak Portuguese, as the
+    // module's texts do, whatever the host loaded.
+    lumeto::ui::installQtTranslations();
     openDashboard(text(Caption), ParentWindow, LibToken);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/crypto/Digest.h"
 #include "platform/format/FormatSettings.h"
+#include "platform/http/Failures.h"
 #include "platform/json/JsonNode.h"
 #include "velmora/Velmora.Errors.h"
 #include "velmora/Velmora.Registry.h"
@@ -39,6 +40,12 @@ bool isBlank(const std::string& s) {
         if (!std::isspace(static_cast<unsigned char>(c)))
             return false;
     return true;
+}
+
+// A JSON object with "success": a reply of the service, whatever its status.
+bool isEnvelope(const std::string& body) {
+    const auto reply = json::Value::tryParse(body);
+    return reply && reply->isObject() && reply->get("success").has_value();
 }
 
 std::string textOf(const json::Value& reply, std::string_view member) {
@@ -135,6 +142,11 @@ http::Response TDB::Send(const std::string& Method, const std::string& Route,
     r.observer = Observer;
     http::Response res = http::perform(r);
     FOutcome.HttpStatus = res.status;
+    // A refusal without the service's envelope ("success" and all) tells the
+    // reader nothing: say what the status means instead of reading nothing.
+    if (!res.error && res.status >= 300 && !isEnvelope(res.body))
+        res.error = http::Error{http::kHttpError,
+                                http::statusFailure(res.status, http::addressOf(r.url))};
     return res;
 }
 
@@ -168,7 +180,7 @@ std::optional<json::Value> TDB::ParseResponse(const std::string& Body) {
 // place: what it says goes to LastOutcome and the events.
 template <class Reply> void TDB::CheckEnvelope(Reply& R) {
     if (R.kind() != json::Kind::Object)
-        throw invalidCast();
+        throw replyNotAnObject();
     if (R.isEmptyObject()) {
         FOutcome.EmptyObject = true;
         return;
@@ -262,7 +274,7 @@ std::unique_ptr<TController> TDB::JsonToController(const std::optional<json::Val
     std::unique_ptr<TController> controller;
     if (const auto* entry = ClassRegistry::find(className)) {
         if (!entry->makeController)
-            throw invalidCast();
+            throw invalidCast("a classe " + className + " não é um controlador");
         controller = entry->makeController();
     } else {
         controller = std::make_unique<TController>();
@@ -275,17 +287,17 @@ std::string TDB::RemoveDataAttributes(const std::string& Source,
                                       const std::vector<std::string>& AIgnoreDataAttributes) {
     const auto parsed = json::Value::tryParse(Source);
     if (!parsed || !parsed->isObject())
-        throw invalidCast();
+        throw invalidCast("o corpo da requisição não é um objeto JSON");
     json::Node body = json::Node::from(*parsed);
     const json::Node* data = body.get("data");
     if (!data)
         throw json::notFound("data");
     if (!data->isArray())
-        throw invalidCast();
+        throw invalidCast("\"data\" do corpo da requisição não é um vetor");
     json::Node rows = json::Node::array();
     for (const json::Node& element : data->elements()) {
         if (!element.isObject())
-            throw invalidCast();
+            throw invalidCast("um elemento de \"data\" do corpo da requisição não é um objeto");
         json::Node copy = element;
         for (const auto& name : AIgnoreDataAttributes)
             copy.remove(name);
@@ -324,7 +336,7 @@ json::Value TDB::FetchData(const std::string& Method, const std::string& Route) 
         return json::Value::emptyArray();
     const json::Value data = reply->at("data");
     if (!data.isArray())
-        throw invalidCast();
+        throw invalidCast("\"data\" da resposta não é um vetor");
     return data;
 }
 

@@ -16,9 +16,13 @@ private:
     std::string className_;
 };
 
-// An object that is not of the class the caller needs.
-inline Exception invalidCast() {
-    return Exception("EInvalidCast", "Invalid class typecast");
+// An object that is not of the class the caller needs; what says which.
+inline Exception invalidCast(const std::string& what) {
+    return Exception("EInvalidCast", "Conversão de tipo inválida: " + what);
+}
+
+inline Exception replyNotAnObject() {
+    return invalidCast("a resposta do serviço não é um objeto JSON");
 }
 
 } // namespace velmora

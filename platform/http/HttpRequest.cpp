@@ -1,6 +1,7 @@
 #include "platform/http/HttpRequest.h"
 
 #include "platform/http/Charset.h"
+#include "platform/http/Failures.h"
 
 #include <curl/curl.h>
 
@@ -101,6 +102,7 @@ struct Hop {
     const curl_socket_t* socket = nullptr; // the one in use, as openSocket saw it
     bool cancelled = false;
     bool tooSlow = false;
+    bool headersEnded = false; // the blank line after the headers came
 };
 
 // Outlives the handles: curl may close a socket at their cleanup.
@@ -120,6 +122,9 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         // A new status line (after 100 Continue): start the header list again.
         hop->statusLine = std::string(line);
         hop->headers.clear();
+        hop->headersEnded = false;
+    } else if (line.empty()) {
+        hop->headersEnded = true;
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
         std::string_view value = line.substr(colon + 1);
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
@@ -156,36 +161,6 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
         hop->lastByte = SteadyClock::now();
     }
     return 0;
-}
-
-Error failure(CURLcode code, const char* detail, const Origin& where, long connectMs) {
-    const std::string why = *detail ? detail : curl_easy_strerror(code);
-    switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-        return {kConnectionError, "Falha de conexão com " + where.where() + ": " + why};
-    case CURLE_OPERATION_TIMEDOUT:
-        return {kTimeoutError, "Tempo esgotado ao conectar a " + where.where() + " (" +
-                                   std::to_string(connectMs) + " ms)"};
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        return {kTlsError, "Falha na conexão segura com " + where.where() + ": " + why};
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-        return {kTransportError, "Endereço inválido: " + why};
-    default:
-        return {kTransportError, "Falha na comunicação com " + where.where() + ": " + why};
-    }
 }
 
 bool hasLineBreak(std::string_view s) {
@@ -370,7 +345,6 @@ Response perform(const Request& request) {
     for (int redirects = 0;; ++redirects) {
         CURL* h = easy.get();
         curl_easy_reset(h);
-        char errbuf[CURL_ERROR_SIZE] = {};
         Hop hop;
         hop.request = &request;
         hop.socket = &socketInUse.fd;
@@ -401,7 +375,6 @@ Response perform(const Request& request) {
         if (!request.caFile.empty())
             curl_easy_setopt(h, CURLOPT_CAINFO, request.caFile.c_str());
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::max(request.connectTimeoutMs, 1L));
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &hop);
@@ -446,20 +419,25 @@ Response perform(const Request& request) {
             return response;
         }
         if (hop.tooSlow) {
-            response.error = Error{
-                kTimeoutError, "o serviço está enviando dados lento demais (" + where.where() +
-                                   ": menos de 1 KB/s em " +
-                                   std::to_string(SlowWatch(readTimeoutMs).windowMs()) + " ms)"};
+            response.error =
+                slowFailure(where.where(), kSlowBytesPerSecond, SlowWatch(readTimeoutMs).windowMs());
             return response;
         }
         if (readTimedOut) {
-            response.error =
-                Error{kTimeoutError, "Tempo esgotado: nenhum dado de " + where.where() + " em " +
-                                         std::to_string(request.readTimeoutMs) + " ms"};
+            response.error = readTimeoutFailure(where.where(), request.readTimeoutMs);
             return response;
         }
         if (rc != CURLE_OK) {
-            response.error = failure(rc, errbuf, where, request.connectTimeoutMs);
+            long osErrno = 0;
+            curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
+            response.error =
+                transportFailure(rc, osErrno, where.where(), request.connectTimeoutMs,
+                                 where.scheme != "http" && where.scheme != "https");
+            return response;
+        }
+        if (!hop.headersEnded) {
+            // Closed inside the headers: curl keeps what came as if it were whole.
+            response.error = cutHeadersFailure(where.where());
             return response;
         }
 
@@ -494,14 +472,15 @@ Response perform(const Request& request) {
         const bool accepted = (status >= 200 && status < 300) ||
                               std::find(request.passThrough.begin(), request.passThrough.end(),
                                         status) != request.passThrough.end();
-        if (!accepted) {
-            std::string line = response.statusLine;
-            if (line.empty())
-                line = "HTTP " + std::to_string(status);
-            response.error = Error{kHttpError, line};
-        }
+        if (!accepted)
+            response.error = Error{kHttpError, statusFailure(response.status, where.where())};
         return response;
     }
+}
+
+std::string addressOf(const std::string& url) {
+    const auto origin = originOf(url);
+    return origin ? origin->where() : url;
 }
 
 } // namespace lumeto::http

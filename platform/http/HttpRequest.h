@@ -82,4 +82,8 @@ struct Response {
 // transport failures: they come back in Response::error.
 Response perform(const Request& request);
 
+// "host:port" of a URL, the port filled in from its scheme, as failure
+// messages name a service; the URL itself when it cannot be read.
+std::string addressOf(const std::string& url);
+
 } // namespace lumeto::http

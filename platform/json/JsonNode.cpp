@@ -8,7 +8,7 @@ namespace lumeto::json {
 
 namespace {
 Error notA(std::string_view what) {
-    return Error("Invalid class typecast: not a JSON " + std::string(what), "EInvalidCast");
+    return Error("Conversão de tipo inválida: não é um " + std::string(what) + " JSON", "EInvalidCast");
 }
 } // namespace
 
@@ -101,13 +101,13 @@ const Node* Node::get(std::string_view name) const {
 Node::Object& Node::members() {
     if (auto* o = std::get_if<Object>(&v_))
         return *o;
-    throw notA("object");
+    throw notA("objeto");
 }
 
 const Node::Object& Node::members() const {
     if (auto* o = std::get_if<Object>(&v_))
         return *o;
-    throw notA("object");
+    throw notA("objeto");
 }
 
 Node& Node::push(Node value) {
@@ -119,13 +119,13 @@ Node& Node::push(Node value) {
 Node::Array& Node::elements() {
     if (auto* a = std::get_if<Array>(&v_))
         return *a;
-    throw notA("array");
+    throw notA("vetor");
 }
 
 const Node::Array& Node::elements() const {
     if (auto* a = std::get_if<Array>(&v_))
         return *a;
-    throw notA("array");
+    throw notA("vetor");
 }
 
 std::string Node::toJson(Style style) const {

@@ -189,12 +189,20 @@ TEST_F(Refresh, FailedLoadIsNoticedUntilTheNextGoodOne) {
         {"not JSON",
          [] {
              Reply r;
+             r.contentType = "text/html";
+             r.body = "<html>Olá</html>";
+             return r;
+         }(),
+         "a resposta do serviço não é JSON"},
+        {"a failing status without the service's reply",
+         [] {
+             Reply r;
              r.status = 502;
              r.contentType = "text/html";
              r.body = "<html>Bad gateway</html>";
              return r;
          }(),
-         "a resposta do serviço não é JSON"},
+         " respondeu 502: resposta inválida de um servidor intermediário"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,8 +213,10 @@ TEST_F(Refresh, FailedLoadIsNoticedUntilTheNextGoodOne) {
 
         server.route(testing::balanceTarget("2019-3-15"), c.reply);
         form->SpeedButton2Click();
-        EXPECT_EQ(form->failureText(),
-                  QStringLiteral("Falha ao atualizar os dados: ") + QString::fromUtf8(c.reason));
+        EXPECT_TRUE(form->failureText().startsWith(QStringLiteral("Falha ao atualizar os dados: ")))
+            << form->failureText().toStdString();
+        EXPECT_TRUE(form->failureText().endsWith(QString::fromUtf8(c.reason)))
+            << form->failureText().toStdString();
         EXPECT_TRUE(form->lblFalha->isVisibleTo(form.get()));
         EXPECT_EQ(form->lblFalha->palette().color(QPalette::WindowText).red(), 255);
         EXPECT_EQ(text("Label3"), "0,00");
@@ -244,12 +254,9 @@ TEST(RefreshUnreachable, RefusedConnectionIsNoticedWithTheClientsMessage) {
     form.Connection().AuthPassword = "segredo";
     ui::ErrorRecorder errors;
     form.dataUpdate();
-    EXPECT_EQ(form.failureText().toStdString().rfind(
-                  "Falha ao atualizar os dados: Falha de conexão com 127.0.0.1:" +
-                      std::to_string(port) + ": ",
-                  0),
-              0u)
-        << form.failureText().toStdString();
+    EXPECT_EQ(form.failureText().toStdString(),
+              "Falha ao atualizar os dados: Não foi possível conectar a 127.0.0.1:" +
+                  std::to_string(port) + ": conexão recusada");
     EXPECT_TRUE(errors.messages().isEmpty());
     EXPECT_FALSE(form.Connection().Connected());
     EXPECT_EQ(form.boardLabel("Label3")->Caption(), "0,00");

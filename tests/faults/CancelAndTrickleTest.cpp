@@ -101,7 +101,7 @@ TEST(TricklingService, IsAbandonedWithinTheTimeOutWhateverTheSilenceRule) {
     EXPECT_LT(Clock::now() - started, 4s);
     ASSERT_TRUE(got);
     EXPECT_TRUE(got->isEmptyObject());
-    EXPECT_THAT(heard, HasSubstr("ETimeoutError: o serviço está enviando dados lento demais"));
+    EXPECT_THAT(heard, HasSubstr("ETimeoutError: Não foi possível ler a resposta de 127.0.0.1"));
     EXPECT_EQ(db.LastOutcome().ClassName, "ETimeoutError");
 
     // The tool, as a script would run it.
@@ -114,7 +114,7 @@ TEST(TricklingService, IsAbandonedWithinTheTimeOutWhateverTheSilenceRule) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "{}\n");
     EXPECT_THAT(run.err,
-                HasSubstr("OnError: ETimeoutError: o serviço está enviando dados lento demais"));
+                HasSubstr("o serviço está enviando dados lento demais"));
 }
 
 } // namespace

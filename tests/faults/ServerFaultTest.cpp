@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -68,51 +69,52 @@ std::vector<FaultCase> cases() {
     const std::string body = envelope("1", kRow);
     return {
         {"accepts and never answers", [](Peer& p) { p.hold(); }, 300, "ETimeoutError", Reply::Empty,
-         "Tempo esgotado", 1},
+         "tempo esgotado", 1},
         {"one byte a second", [=](Peer& p) { p.trickle(Peer::answer(200, body), 1000ms); }, 400,
-         "ETimeoutError", Reply::Empty, "Tempo esgotado", 1},
+         "ETimeoutError", Reply::Empty, "tempo esgotado", 1},
         {"headers then a stalled body",
          [=](Peer& p) {
              p.send(head200 + std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, 10));
              p.hold();
          },
-         300, "ETimeoutError", Reply::Empty, "Tempo esgotado", 1},
+         300, "ETimeoutError", Reply::Empty, "tempo esgotado", 1},
         {"reset in the middle of the body",
          [=](Peer& p) {
              p.send(head200 + std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, 20));
              p.reset();
          },
-         2000, "EConnectionError", Reply::Empty, "Falha de conexão", 1},
+         2000, "EConnectionError", Reply::Empty, "a conexão caiu no meio da resposta", 1},
         {"a body shorter than announced",
          [=](Peer& p) { p.send(head200 + std::to_string(body.size() + 100) + "\r\n\r\n" + body); },
-         2000, "ETransportError", Reply::Empty, "Falha na comunicação", 1},
+         2000, "EConnectionError", Reply::Empty, "a conexão caiu no meio da resposta", 1},
         {"a body far larger than announced",
          [=](Peer& p) { p.send(head200 + "12\r\n\r\n" + body + std::string(1 << 20, ' ')); }, 2000,
          "", Reply::None, "não é JSON", 1},
         {"an HTTP answer cut before its headers end",
-         [](Peer& p) { p.send("HTTP/1.1 200 OK\r\nContent-Ty"); }, 2000, "", Reply::Empty,
-         "sem resposta", 1},
+         [](Peer& p) { p.send("HTTP/1.1 200 OK\r\nContent-Ty"); }, 2000, "EConnectionError",
+         Reply::Empty, "a conexão caiu antes do fim dos cabeçalhos", 1},
         {"not HTTP at all", [](Peer& p) { p.send("SSH-2.0-OpenSSH_9.2\r\n"); }, 2000,
-         "ETransportError", Reply::Empty, "HTTP/0.9", 1},
+         "ETransportError", Reply::Empty, "o servidor não responde em HTTP", 1},
         {"401 with an envelope",
          answer(401, R"({"success":false,"status":401,"message":"Usuário ou senha inválidos"})"),
          2000, "", Reply::Envelope, "Usuário ou senha inválidos", 1},
-        {"401 without an envelope", answer(401, "Unauthorized", "text/plain"), 2000, "",
-         Reply::None, "não é JSON", 1},
+        {"401 without an envelope", answer(401, "Unauthorized", "text/plain"), 2000, "EHTTPError",
+         Reply::Empty, "respondeu 401: não autorizado", 1},
         {"404 with an envelope",
          answer(404, R"({"success":true,"status":404,"count":0,"message":"Rota inexistente"})"),
          2000, "", Reply::Envelope, "Rota inexistente", 1},
-        {"404 with an empty body", answer(404, ""), 2000, "", Reply::Empty, "sem resposta", 1},
+        {"404 with an empty body", answer(404, ""), 2000, "EHTTPError", Reply::Empty,
+         "respondeu 404: rota não encontrada", 1},
         {"500 with an envelope",
          answer(500, R"({"success":false,"status":500,"message":"Erro interno"})"), 2000, "",
          Reply::Envelope, "Erro interno", 1},
         {"500 with an HTML page",
          answer(500, "<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html"),
-         2000, "", Reply::None, "não é JSON", 1},
+         2000, "EHTTPError", Reply::Empty, "respondeu 500: erro interno do serviço", 1},
         {"an HTML page with 200", answer(200, "<!DOCTYPE html><html><p>oi</p></html>", "text/html"),
          2000, "", Reply::None, "não é JSON", 1},
         {"a status the client does not pass through", answer(418 + 100, "{}"), 2000, "EHTTPError",
-         Reply::Empty, "518", 1},
+         Reply::Empty, "respondeu 518", 1},
         {"invalid UTF-8 inside a text member",
          answer(200, envelope("1", "{\"id\":1,\"cd\":\"AR\xff\xfe\xc3VELA\"}"),
                 "application/json; charset=utf-8"),
@@ -130,7 +132,7 @@ std::vector<FaultCase> cases() {
         {"a count that is no number", answer(200, envelope("\"muitos\"", kRow)), 2000,
          "EConvertError", Reply::Empty, "muitos", 1},
         {"a reply that is an array", answer(200, "[1,2,3]"), 2000, "EInvalidCast", Reply::Empty,
-         "typecast", 1},
+         "a resposta do serviço não é um objeto JSON", 1},
     };
 }
 
@@ -167,8 +169,17 @@ TEST_F(ServerFaults, EveryFaultEndsInTimeWithAReasonAndKeepsTheRows) {
         };
         const auto reply = db.Get("balancete/2018-10-1", true);
         EXPECT_EQ(errorClass, c.errorClass) << errorMessage;
-        if (*c.errorClass) {
-            EXPECT_FALSE(errorMessage.empty());
+        const std::string cls = c.errorClass;
+        if (!cls.empty() && cls != "EConvertError") {
+            // A sentence of the user's language, never the transfer library's
+            // English; a conversion keeps the platform's fixed message.
+            EXPECT_THAT(errorMessage, HasSubstr(c.userReads));
+            EXPECT_TRUE(std::any_of(errorMessage.begin(), errorMessage.end(),
+                                    [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
+                << errorMessage;
+            if (cls != "EInvalidCast") {
+                EXPECT_THAT(errorMessage, HasSubstr(lumeto::http::addressOf(server.url(kBase))));
+            }
         }
         switch (c.reply) {
         case Reply::Empty:
@@ -234,7 +245,8 @@ TEST_F(ServerFaults, ARefusedConnectionSaysSoAndSendsNothingElse) {
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->isEmptyObject());
     EXPECT_EQ(errorClass, "EConnectionError");
-    EXPECT_THAT(errorMessage, HasSubstr("Falha de conexão com 127.0.0.1"));
+    EXPECT_EQ(errorMessage, "Não foi possível conectar a " + lumeto::http::addressOf(url) +
+                                ": conexão recusada");
 
     velmora::TVelmoraConnection connection;
     connection.URL = url;
@@ -244,7 +256,7 @@ TEST_F(ServerFaults, ARefusedConnectionSaysSoAndSendsNothingElse) {
     auto view = lumeto::testing::balanceView(connection);
     view->Reload();
     EXPECT_THAT(connection.DB()->LastOutcome().Reason(url),
-                HasSubstr("Falha de conexão com 127.0.0.1"));
+                HasSubstr("Não foi possível conectar a 127.0.0.1"));
 }
 
 TEST_F(ServerFaults, ARedirectToAnotherHostLeavesTheAuthorizationBehind) {

@@ -115,7 +115,8 @@ TEST(Connection, EachClientItBuildsReportsToTheConnectionsHook) {
     EXPECT_EQ(failures[0].sender, c.DB());
     EXPECT_EQ(failures[0].className, lumeto::http::kConnectionError);
     EXPECT_EQ(
-        failures[0].message.rfind("Falha de conexão com 127.0.0.1:" + std::to_string(port), 0), 0u)
+        failures[0].message,
+        "Não foi possível conectar a 127.0.0.1:" + std::to_string(port) + ": conexão recusada")
         << failures[0].message;
 
     // The next client carries it too: a later request through it is heard.

@@ -150,14 +150,16 @@ TEST_F(DBTest, ReadsTheReplyEnvelope) {
         const char* why;
         Reply reply;
         const char* result; // compact text, "null" for none
-        const char* events;
+        std::string events;
         std::int32_t dataCount; // after the call; 7 before it
-        const char* reason;     // what the outcome tells, as the user reads it
+        std::string reason;     // what the outcome tells, as the user reads it
     };
     Reply html = Reply::json("<html><body>Erro interno</body></html>");
     html.contentType = "text/html";
     const std::string ok = R"({"success":true,"status":200,"count":2,"data":{"r":[1,2]}})";
     const char* refused = "o serviço recusou a consulta";
+    const std::string teapot =
+        "O serviço em " + lumeto::http::addressOf(server.url("/")) + " respondeu 418";
     const Case cases[] = {
         {"a successful reply", Reply::json(ok),
          R"({"success":true,"status":200,"count":2,"data":{"r":[1,2]}})", "OnResponse: 2", 2, ""},
@@ -184,14 +186,16 @@ TEST_F(DBTest, ReadsTheReplyEnvelope) {
         {"an empty object is returned as it is", Reply::json("{}"), "{}", "", 7, refused},
         {"an HTML page is none", html, "null", "", 7, "a resposta do serviço não é JSON"},
         {"JSON that is no object is a failure", Reply::json("[1,2]"), "{}",
-         "OnError: EInvalidCast: Invalid class typecast", 7, "Invalid class typecast"},
+         "OnError: EInvalidCast: Conversão de tipo inválida: a resposta do serviço não é um "
+         "objeto JSON",
+         7, "Conversão de tipo inválida: a resposta do serviço não é um objeto JSON"},
         {"accented text arrives intact",
          Reply::json("{\"success\":false,\"nome\":\"Jos\xC3\xA9 Concei\xC3\xA7\xC3\xA3o\"}"),
          "{\"success\":false,\"nome\":\"Jos\xC3\xA9 Concei\xC3\xA7\xC3\xA3o\"}", "", 7, refused},
         {"an escaped letter too", Reply::json(R"({"success":false,"nome":"Jos\u00e9"})"),
          "{\"success\":false,\"nome\":\"Jos\xC3\xA9\"}", "", 7, refused},
         {"a status outside the list fails", Reply::json(R"({"success":false})", 418), "{}",
-         "OnError: EHTTPError: HTTP/1.1 418 I'm a teapot", 7, "HTTP/1.1 418 I'm a teapot"},
+         "OnError: EHTTPError: " + teapot, 7, teapot},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -209,7 +213,7 @@ TEST_F(DBTest, ReadsTheReplyEnvelope) {
         const velmora::TOutcome got = db->LastOutcome();
         EXPECT_EQ(got.Reason("SERVIÇO"), c.reason);
         EXPECT_EQ(got.HttpStatus, c.reply.status);
-        EXPECT_EQ(got.Failed(), *c.events == 'O' && c.events[2] == 'E') << got.ClassName;
+        EXPECT_EQ(got.Failed(), c.events.starts_with("OnE")) << got.ClassName;
 
         // Read in place, the same reply comes to the same outcome.
         events.clear();
@@ -225,7 +229,9 @@ TEST_F(DBTest, OptionsFailsWhereGetPassesThrough) {
     EXPECT_EQ(text(db->Get("nada", true)), R"({"success":false,"status":404,"message":"rota"})");
     EXPECT_EQ(db->LastMessage(), R"({"success":false,"status":404,"message":"rota"})");
     EXPECT_EQ(text(db->Options("nada", true)), "{}");
-    EXPECT_EQ(eventText(), "OnError: EHTTPError: HTTP/1.1 404 Not Found");
+    EXPECT_EQ(eventText(), "OnError: EHTTPError: O serviço em " +
+                               lumeto::http::addressOf(server.url("/")) +
+                               " respondeu 404: rota não encontrada");
     EXPECT_EQ(server.last().method, "OPTIONS");
 }
 
@@ -398,7 +404,9 @@ TEST_F(DBTest, FindsTheControllerByName) {
     events.clear();
     EXPECT_EQ(db->Get("p", std::string()), nullptr);
     EXPECT_EQ(db->Delete("n"), nullptr);
-    EXPECT_EQ(eventText(), "OnResponse: 0 | OnError: EInvalidCast: Invalid class typecast | "
+    EXPECT_EQ(eventText(), "OnResponse: 0 | OnError: EInvalidCast: Conversão de tipo inválida: a "
+                           "classe Velmora.Pedidos.Controller.TPedidosController não é um "
+                           "controlador | "
                            "OnResponse: 0 | OnError: EJSONException: Value 'datatype' not found");
 }
 

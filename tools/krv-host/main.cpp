@@ -5,6 +5,8 @@
 #include "tools/krv-host/HostWindow.h"
 #include "tools/krv-host/ModuleLibrary.h"
 
+#include "platform/ui/QtTranslations.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KRV"));
     QApplication::setApplicationDisplayName(QStringLiteral("KRV"));
+    lumeto::ui::installQtTranslations();
 
     std::unique_ptr<krv::ModuleLibrary> module;
     try {

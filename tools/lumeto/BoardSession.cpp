@@ -3,6 +3,7 @@
 #include "dashboard/UPrincipal.h"
 #include "module/site/Stores.h"
 #include "platform/ui/ErrorGuard.h"
+#include "platform/ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -57,6 +58,7 @@ BoardSession::BoardSession(const BoardChoice& choice) {
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Lumeto_Win"));
+    ui::installQtTranslations();
     // A handler's failure has no box to go to here.
     ui::setErrorSink([this](QWidget*, const QString& message) {
         if (handlerError_.empty())

@@ -5,6 +5,7 @@
 #include "detail/DetailSession.h"
 #include "detail/UClique.h"
 #include "platform/ui/ErrorGuard.h"
+#include "platform/ui/QtTranslations.h"
 #include "velmora/Velmora.Connection.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ void saveScreenshot(std::unique_ptr<detail::DetailSession> session, const std::s
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Lumeto_Win"));
+    ui::installQtTranslations();
     ui::setErrorSink([](QWidget*, const QString& message) {
         std::cerr << "lumeto: " << message.toStdString() << std::endl;
     });

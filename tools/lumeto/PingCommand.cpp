@@ -1,11 +1,27 @@
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
 
+#include "platform/json/JsonValue.h"
 #include "velmora/Velmora.Connection.h"
 
 #include <iostream>
 
 namespace lumeto::cli {
+
+namespace {
+
+// Why a test that reached the service was not accepted.
+std::string refusal(const velmora::TVelmoraConnection& connection) {
+    const std::string& body = connection.DB() ? connection.DB()->LastMessage() : std::string();
+    const auto reply = json::Value::tryParse(body);
+    if (!reply || !reply->isObject() || reply->isEmptyObject())
+        return "o serviço não respondeu ao teste de conexão";
+    if (const auto message = reply->get("message"); message && !message->text().empty())
+        return message->text();
+    return "o serviço recusou o teste de conexão";
+}
+
+} // namespace
 
 int runPing(const std::vector<std::string>& words) {
     const Args args(words, {{"url", true},
@@ -23,10 +39,20 @@ int runPing(const std::vector<std::string>& words) {
     connection.AuthPassword = servicePassword(args);
     connection.CAFile = caFile(args);
 
+    // The connection test itself never says why it failed: the client's
+    // failure, or the service's own refusal, does.
+    std::string failure;
+    connection.OnError = [&](velmora::TDB&, const std::string&, const std::string& message) {
+        failure = message;
+    };
     connection.SetConnected(true);
     std::cout << "Connected: " << (connection.Connected() ? "true" : "false") << "\n"
               << "Message: " << connection.Message() << std::endl;
-    return connection.Connected() ? 0 : 1;
+    if (connection.Connected())
+        return 0;
+    std::cerr << "lumeto: sem conexão com " << connection.URL << ": "
+              << (failure.empty() ? refusal(connection) : failure) << std::endl;
+    return 1;
 }
 
 } // namespace lumeto::cli

@@ -67,14 +67,14 @@ TEST(HttpRequest, StatusIsAcceptedOnlyWhenListed) {
         const char* target;
         std::vector<int> passThrough;
         int status;
-        const char* error; // nullptr: accepted
+        const char* error; // after "O serviço em host:port respondeu "; nullptr: accepted
     } cases[] = {
         {"/nf", {404}, 404, nullptr},
-        {"/nf", {}, 404, "HTTP/1.1 404 Not Found"},
+        {"/nf", {}, 404, "404: rota não encontrada"},
         {"/created", {}, 201, nullptr},
-        {"/boom", {404}, 500, "HTTP/1.1 500 Internal Server Error"},
+        {"/boom", {404}, 500, "500: erro interno do serviço"},
         {"/moved", {302}, 302, nullptr},
-        {"/moved", {}, 302, "HTTP/1.1 302 Found"},
+        {"/moved", {}, 302, "302: redirecionamento sem destino"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
@@ -85,7 +85,8 @@ TEST(HttpRequest, StatusIsAcceptedOnlyWhenListed) {
         ASSERT_EQ(res.error.has_value(), c.error != nullptr);
         if (c.error) {
             EXPECT_EQ(res.error->className, "EHTTPError");
-            EXPECT_EQ(res.error->message, c.error);
+            EXPECT_EQ(res.error->message, "O serviço em " + lumeto::http::addressOf(server.url("/")) +
+                                              " respondeu " + c.error);
         }
     }
 }

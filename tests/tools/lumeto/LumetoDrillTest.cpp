@@ -114,7 +114,8 @@ TEST(LumetoDrill, FailuresExitOneAndWrongCommandLinesTwo) {
          unreachable,
          {"drill", "Label106", "--date", "2019-3-15"},
          1,
-         "lumeto: Falha ao atualizar os dados: Falha de conexão com 127.0.0.92:8002"},
+         "lumeto: Falha ao atualizar os dados: Não foi possível conectar a 127.0.0.92:8002: "
+         "conexão recusada"},
         {"GetData fails",
          stubbed,
          {"drill", "Label106", "--date", "2019-3-15"},

@@ -104,7 +104,8 @@ TEST(LumetoExport, FailuresWriteNothing) {
          "lumeto: Não foi possível gravar o arquivo \"pasta\": já existe uma pasta com esse nome"},
         // A board that did not load is not printed as a page of zeros.
         {"the board does not load", unreachable, base, 1,
-         "lumeto: Falha ao atualizar os dados: Falha de conexão com 127.0.0.97:8002"},
+         "lumeto: Falha ao atualizar os dados: Não foi possível conectar a 127.0.0.97:8002: "
+         "conexão recusada"},
         {"an unknown format",
          site,
          {"export", "--date", "2019-3-15", "--format", "doc"},

@@ -1,4 +1,5 @@
 #include "platform/crypto/Digest.h"
+#include "platform/http/HttpRequest.h"
 #include "tests/velmora/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ TEST(LumetoGet, PrintsTheReplyAndItsEvents) {
         std::vector<std::string> words;
         int status;
         const char* out;
-        const char* err;
+        std::string err;
     } cases[] = {
         {{"get", "balancete/2018-10-1", "--url", base},
          0,
@@ -56,7 +57,8 @@ TEST(LumetoGet, PrintsTheReplyAndItsEvents) {
         {{"get", "nada", "--url", base, "--options"},
          1,
          "{}\n",
-         "OnError: EHTTPError: HTTP/1.1 404 Not Found\n"},
+         "OnError: EHTTPError: O serviço em " + lumeto::http::addressOf(base) +
+             " respondeu 404: rota não encontrada\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words[1]);
