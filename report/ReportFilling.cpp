@@ -237,7 +237,7 @@ ReportPreview* TrialBalanceReport::print(const BoardSnapshot& board, const Repor
                                       QString::fromStdString(filters_.pdf.defaultFileName), parent);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setWindowModality(Qt::ApplicationModal);
-    preview->show();
+    preview->showOver(parent);
     return preview;
 }
 

@@ -19,9 +19,11 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -279,9 +281,34 @@ void ReportPreview::buildActions() {
     bar->addWidget(pageLabel_);
     auto* next = add("pbNext", QStringLiteral("Próxima página"), QKeySequence(), [] {});
     auto* last = add("pbLast", QStringLiteral("Última página"), QKeySequence(), [] {});
-    for (auto* a : {first, prior, next, last})
+    // Icons keep the toolbar within a small screen's width; the texts stay as tooltips.
+    const QStyle::StandardPixmap icons[] = {QStyle::SP_MediaSkipBackward,
+                                            QStyle::SP_MediaSeekBackward,
+                                            QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
+    int i = 0;
+    for (auto* a : {first, prior, next, last}) {
+        a->setIcon(style()->standardIcon(icons[i++]));
         a->setEnabled(false);
+    }
+    bar->addSeparator();
+    auto* close = add("pbClose", QStringLiteral("Fechar"), QKeySequence(Qt::Key_Escape),
+                      [this] { this->close(); });
+    close->setToolTip(QStringLiteral("Fechar a visualização (Esc)"));
+    // Esc closes from any part of the window, the search box included.
+    close->setShortcutContext(Qt::WindowShortcut);
     statusBar()->showMessage(QStringLiteral("Página 1 de 1"));
+}
+
+void ReportPreview::showOver(QWidget* owner) {
+    // Maximised over the screen of the window it was opened from; where the
+    // window manager will not, at least wide enough for the whole toolbar.
+    if (owner)
+        if (QScreen* screen = owner->screen())
+            setGeometry(screen->availableGeometry());
+    const int toolbarWidth = findChild<QToolBar*>(QStringLiteral("ToolBar"))->sizeHint().width();
+    if (width() < toolbarWidth)
+        resize(toolbarWidth + 2 * pageFrame, height());
+    showMaximized();
 }
 
 double ReportPreview::zoom() const {

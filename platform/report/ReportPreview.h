@@ -30,6 +30,9 @@ public:
                   QWidget* parent = nullptr);
     ~ReportPreview() override;
 
+    // Shows the preview maximised over the owner's screen; "Fechar" and Esc close it.
+    void showOver(QWidget* owner);
+
     const PreparedPage& page() const { return page_; }
     double zoom() const;
     void setZoom(double factor);

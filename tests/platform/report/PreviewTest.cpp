@@ -12,6 +12,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -76,6 +80,52 @@ TEST(ReportPreview, OpensAtFullSizeWithItsToolbarInPortuguese) {
     }
     preview.setZoom(2.0);
     EXPECT_DOUBLE_EQ(preview.zoom(), 2.0);
+}
+
+TEST(ReportPreview, EscAndFecharCloseIt) {
+    for (const bool byKey : {true, false}) {
+        auto* preview = new ReportPreview(smallPage(), filters(), "Balancete");
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        const QPointer<ReportPreview> alive(preview);
+        preview->showOver(nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+        auto* bar = preview->findChild<QToolBar*>("ToolBar");
+        auto* close = preview->findChild<QAction*>("pbClose");
+        ASSERT_TRUE(close);
+        EXPECT_EQ(close->text(), "Fechar");
+        if (byKey) {
+            // From the search box too.
+            auto* find = preview->findChild<QLineEdit*>("pbFind");
+            find->setFocus();
+            QTest::keyClick(find, Qt::Key_Escape);
+        } else {
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(close));
+            ASSERT_TRUE(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull()) << (byKey ? "Esc" : "Fechar");
+        delete alive.data();
+    }
+}
+
+TEST(ReportPreview, EveryToolShowsAt1349Pixels) {
+    ReportPreview preview(smallPage(), filters(), "Balancete");
+    preview.resize(1349, 700);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    auto* bar = preview.findChild<QToolBar*>("ToolBar");
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator())
+            continue;
+        QWidget* w = bar->widgetForAction(a);
+        ASSERT_TRUE(w) << a->objectName().toStdString();
+        EXPECT_TRUE(w->isVisible() && w->geometry().right() <= bar->contentsRect().right())
+            << "behind the extension button: " << a->objectName().toStdString();
+    }
+    auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+    EXPECT_TRUE(!more || !more->isVisible());
+    EXPECT_LE(bar->sizeHint().width(), 1349);
 }
 
 TEST(ReportPreview, FindsSavesOpensAndCopies) {
