@@ -139,6 +139,7 @@ TEST_F(Drill, PrintCopiesTheBoardIntoTheReportAndOpensThePreview) {
     form->dataUpdate();
     form->SpeedButton1->click();
     ASSERT_NE(form->preview(), nullptr);
+    EXPECT_TRUE(form->preview()->windowState() & Qt::WindowMaximized);
     const auto& tpl = form->frxReport1().frxReport1();
     ASSERT_NE(tpl.find("Memo27"), nullptr);
     EXPECT_EQ(tpl.find("Memo27")->text, "-12,50");
