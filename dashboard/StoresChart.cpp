@@ -1,0 +1,196 @@
+#include "dashboard/StoresChart.h"
+
+#include "platform/format/FormatSettings.h"
+#include "platform/report/AtomicFile.h"
+#include "platform/report/ReportPage.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QLocale>
+#include <QPainter>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumeto::dashboard {
+
+namespace {
+
+const QColor kPositive(0, 120, 179); // the board's total blue
+const QColor kNegative(255, 0, 0);   // the board's red
+constexpr int kLabelGap = 3;
+
+QFont tahoma(int points, bool bold = false) {
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSize(points);
+    f.setBold(bold);
+    return f;
+}
+
+// A round step above the largest magnitude, so the axis reads in whole numbers.
+double niceCeiling(double v) {
+    if (v <= 0)
+        return 1;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(v)));
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (m * magnitude >= v)
+            return m * magnitude;
+    return 10 * magnitude;
+}
+
+} // namespace
+
+StoresChart::StoresChart(QWidget* parent) : QChartView(parent) {
+    setObjectName(QStringLiteral("StoresChart"));
+    setRenderHint(QPainter::Antialiasing);
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundRoundness(0);
+    chart->setTitleFont(tahoma(9, true));
+    // The axis writes its numbers with the user's separators, as the board does.
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(QLocale(QString::fromStdString(FormatSettings::current().name)));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+
+    series_ = new QStackedBarSeries;
+    positive_ = new QBarSet(QStringLiteral("positivos"));
+    positive_->setColor(kPositive);
+    positive_->setBorderColor(kPositive);
+    negative_ = new QBarSet(QStringLiteral("negativos"));
+    negative_->setColor(kNegative);
+    negative_->setBorderColor(kNegative);
+    series_->append(positive_);
+    series_->append(negative_);
+    series_->setBarWidth(0.6);
+    chart->addSeries(series_);
+
+    axisX_ = new QBarCategoryAxis;
+    axisX_->setLabelsFont(tahoma(8));
+    axisX_->setGridLineVisible(false);
+    chart->addAxis(axisX_, Qt::AlignBottom);
+    series_->attachAxis(axisX_);
+    axisY_ = new QValueAxis;
+    axisY_->setLabelsFont(tahoma(8));
+    axisY_->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(axisY_, Qt::AlignLeft);
+    series_->attachAxis(axisY_);
+
+    setChart(chart);
+    connect(chart, &QChart::plotAreaChanged, this, [this] { placeValueLabels(); });
+    clearRow();
+}
+
+QString StoresChart::title() const {
+    return chart()->title();
+}
+
+void StoresChart::clearRow() {
+    bars_.clear();
+    positive_->remove(0, positive_->count());
+    negative_->remove(0, negative_->count());
+    axisX_->clear();
+    axisY_->setRange(0, 1);
+    chart()->setTitle(QStringLiteral("Selecione uma linha para ver o gráfico das lojas"));
+    for (auto* l : labels_)
+        delete l;
+    labels_.clear();
+}
+
+void StoresChart::showRow(const StoresGrid& grid, std::size_t row) {
+    clearRow();
+    if (row >= grid.rows.size())
+        return;
+    const StoresGrid::Row& r = grid.rows[row];
+    chart()->setTitle(QString::fromStdString(r.def->section + " › " + r.def->caption));
+    QStringList categories;
+    double low = 0, high = 0;
+    for (std::size_t i = 0; i < r.cells.size() && i < grid.stores.size(); ++i) {
+        const StoresCell& c = r.cells[i];
+        Bar bar{QString::fromStdString(grid.stores[i]), c.value.value_or(0.0),
+                QString::fromStdString(c.text), c.value && *c.value < 0};
+        categories << bar.store;
+        positive_->append(bar.negative ? 0.0 : bar.value);
+        negative_->append(bar.negative ? bar.value : 0.0);
+        low = std::min(low, bar.value);
+        high = std::max(high, bar.value);
+        bars_.push_back(std::move(bar));
+    }
+    axisX_->append(categories);
+    // Room above and below the bars for the values written on them.
+    const double top = high > 0 ? niceCeiling(high * 1.15) : (low < 0 ? 0 : 1);
+    const double bottom = low < 0 ? -niceCeiling(-low * 1.15) : 0;
+    axisY_->setRange(bottom, top);
+    axisY_->applyNiceNumbers();
+
+    for (const Bar& bar : bars_) {
+        auto* label = new QGraphicsSimpleTextItem(bar.text, chart());
+        label->setFont(tahoma(7));
+        label->setBrush(bar.negative ? kNegative : QColor(Qt::black));
+        label->setZValue(10);
+        labels_.push_back(label);
+    }
+    placeValueLabels();
+}
+
+std::vector<QString> StoresChart::valueLabels() const {
+    std::vector<QString> out;
+    for (const auto* l : labels_)
+        out.push_back(l->text());
+    return out;
+}
+
+void StoresChart::placeValueLabels() {
+    const QRectF plot = chart()->plotArea();
+    for (std::size_t i = 0; i < labels_.size() && i < bars_.size(); ++i) {
+        const Bar& bar = bars_[i];
+        QGraphicsSimpleTextItem* label = labels_[i];
+        const QPointF end = chart()->mapToPosition(QPointF(double(i), bar.value), series_);
+        const QRectF box = label->boundingRect();
+        double y = bar.negative ? end.y() + kLabelGap : end.y() - kLabelGap - box.height();
+        y = std::clamp(y, plot.top(), std::max(plot.top(), plot.bottom() - box.height()));
+        label->setPos(end.x() - box.width() / 2, y);
+    }
+}
+
+void StoresChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    placeValueLabels();
+}
+
+QImage StoresChart::image(const QSize& size) const {
+    QChart* c = chart();
+    const QRectF old = c->geometry();
+    c->resize(size);
+    c->layout()->activate();
+    const_cast<StoresChart*>(this)->placeValueLabels();
+
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        c->scene()->render(&painter, QRectF(QPointF(0, 0), size), c->sceneBoundingRect());
+    }
+    c->setGeometry(old);
+    c->layout()->activate();
+    const_cast<StoresChart*>(this)->placeValueLabels();
+    return image;
+}
+
+void StoresChart::savePng(const QString& path, const QSize& size) const {
+    const QImage picture = image(size);
+    reporting::writeFileAtomically(path.toStdString(), [&](const std::string& tmp) {
+        if (!picture.save(QString::fromStdString(tmp), "PNG"))
+            throw reporting::ReportError("Não foi possível gravar o gráfico em \"" +
+                                         path.toStdString() + "\"");
+    });
+}
+
+} // namespace lumeto::dashboard

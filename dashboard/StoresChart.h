@@ -1,0 +1,69 @@
+#pragma once
+
+#include "dashboard/StoresGrid.h"
+
+#include <QChartView>
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+class QBarSet;
+class QBarCategoryAxis;
+class QGraphicsSimpleTextItem;
+class QStackedBarSeries;
+class QValueAxis;
+
+namespace lumeto::dashboard {
+
+// A bar chart of one figure of the chain grid across the stores, in the
+// store table's order: negative bars red, each bar's value written on it as
+// the board writes it, the store names on the axis.
+class StoresChart : public QChartView {
+    Q_OBJECT
+public:
+    explicit StoresChart(QWidget* parent = nullptr);
+
+    struct Bar {
+        QString store;
+        double value = 0; // 0 where the figure is blank
+        QString text;     // as the board writes it; empty where blank
+        bool negative = false;
+    };
+
+    // Shows that row of the grid; an empty chart when row is out of range.
+    void showRow(const StoresGrid& grid, std::size_t row);
+    void clearRow();
+
+    const std::vector<Bar>& bars() const { return bars_; }
+    QString title() const;
+    // The two sets of bars: the positive values, and the negative ones in red.
+    QBarSet* positiveSet() const { return positive_; }
+    QBarSet* negativeSet() const { return negative_; }
+    // The value texts drawn on the bars, in store order.
+    std::vector<QString> valueLabels() const;
+
+    // The chart drawn at that size, as the PNG holds it.
+    QImage image(const QSize& size) const;
+    // Writes image(size) as PNG; raises reporting::ReportError when it cannot.
+    void savePng(const QString& path, const QSize& size) const;
+
+    static constexpr int kPngWidth = 1000;
+    static constexpr int kPngHeight = 500;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeValueLabels();
+
+    QStackedBarSeries* series_ = nullptr;
+    QBarSet* positive_ = nullptr;
+    QBarSet* negative_ = nullptr;
+    QBarCategoryAxis* axisX_ = nullptr;
+    QValueAxis* axisY_ = nullptr;
+    std::vector<Bar> bars_;
+    std::vector<QGraphicsSimpleTextItem*> labels_;
+};
+
+} // namespace lumeto::dashboard

@@ -1,0 +1,244 @@
+#include "dashboard/StoresWindow.h"
+
+#include "dashboard/StoresChart.h"
+#include "dashboard/StoresGridModel.h"
+#include "platform/ui/DesignFonts.h"
+#include "platform/ui/ErrorGuard.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace lumeto::dashboard {
+
+namespace {
+
+const QString kXlsxFilter = QStringLiteral("Planilha do Excel (*.xlsx)");
+const QString kCsvFilter = QStringLiteral("Texto separado por ponto e vírgula (*.csv)");
+
+// The name with the chosen filter's ending when it has none of its own.
+QString withEnding(QString path, const QString& filter) {
+    const QString ending =
+        filter == kCsvFilter ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
+    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) &&
+        !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        path += ending;
+    return path;
+}
+
+} // namespace
+
+StoresWindow::StoresWindow(QWidget* parent) : QDialog(parent) {
+    buildLayout();
+    wireHandlers();
+}
+
+StoresWindow::~StoresWindow() = default;
+
+void StoresWindow::buildLayout() {
+    setObjectName(QStringLiteral("frmLojas"));
+    setWindowTitle(QStringLiteral("Lojas lado a lado"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui::ensureDesignFonts();
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSize(8);
+    setFont(tahoma);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    resize(1280, 760);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 3, 3, 0);
+    layout->setSpacing(3);
+
+    subtitle_ = new QLabel(this);
+    subtitle_->setObjectName(QStringLiteral("lblDatas"));
+    QFont bold = tahoma;
+    bold.setBold(true);
+    subtitle_->setFont(bold);
+    subtitle_->hide();
+    layout->addWidget(subtitle_);
+
+    model_ = new StoresGridModel(this);
+    model_->setFont(tahoma);
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("DBGrid1"));
+    grid_->setModel(model_);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setWordWrap(false);
+    grid_->setCornerButtonEnabled(false);
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
+    auto* header = grid_->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(false);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setMinimumSectionSize(40);
+
+    chart_ = new StoresChart(this);
+    chart_->setMinimumHeight(180);
+
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->addWidget(grid_);
+    splitter_->addWidget(chart_);
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 2);
+    splitter_->setChildrenCollapsible(false);
+    layout->addWidget(splitter_, 1);
+
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("Panel3"));
+    auto* stripBox = new QHBoxLayout(strip);
+    stripBox->setContentsMargins(0, 2, 0, 3);
+    auto* esc = new QLabel(QStringLiteral("Tecle ESC para retornar "), strip);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSize(8);
+    esc->setFont(arial);
+    QPalette escPal = esc->palette();
+    escPal.setColor(QPalette::WindowText, QColor(255, 127, 128));
+    esc->setPalette(escPal);
+    stripBox->addWidget(esc, 0, Qt::AlignBottom);
+    stripBox->addStretch(1);
+    exportButton_ = new QPushButton(QStringLiteral("Exportar"), strip);
+    exportButton_->setObjectName(QStringLiteral("btnExportar"));
+    exportButton_->setToolTip(QStringLiteral("Gravar a grade em XLSX ou CSV"));
+    exportButton_->setAutoDefault(false);
+    chartButton_ = new QPushButton(QStringLiteral("Salvar gráfico..."), strip);
+    chartButton_->setObjectName(QStringLiteral("btnSalvarGrafico"));
+    chartButton_->setToolTip(QStringLiteral("Gravar o gráfico da linha selecionada em PNG"));
+    chartButton_->setAutoDefault(false);
+    chartButton_->setEnabled(false);
+    stripBox->addWidget(exportButton_);
+    stripBox->addWidget(chartButton_);
+    layout->addWidget(strip);
+}
+
+void StoresWindow::wireHandlers() {
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { ui::guard(this, [&] { titleClick(column); }); });
+    connect(grid_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { ui::guard(this, [&] { cellDoubleClick(index); }); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                ui::guard(this, [&] { rowSelected(current.row()); });
+            });
+    connect(exportButton_, &QPushButton::clicked, this,
+            ui::guarded(this, [this] { ExportarClick(); }));
+    connect(chartButton_, &QPushButton::clicked, this,
+            ui::guarded(this, [this] { SalvarGraficoClick(); }));
+}
+
+void StoresWindow::setGrid(StoresGrid grid) {
+    grid_->clearSpans();
+    model_->setGrid(std::move(grid));
+    const int headings = model_->rowCount();
+    for (int r = 0; r < headings; ++r)
+        if (model_->isHeading(r))
+            grid_->setSpan(r, 0, 1, model_->columnCount());
+    grid_->resizeColumnsToContents();
+    // Every store column as wide as the widest, so the chain reads evenly.
+    int widest = 0;
+    for (int c = 1; c < model_->columnCount(); ++c)
+        widest = std::max(widest, grid_->columnWidth(c));
+    for (int c = 1; c < model_->columnCount(); ++c)
+        grid_->setColumnWidth(c, widest + 6);
+    grid_->setColumnWidth(0, grid_->columnWidth(0) + 10);
+    chart_->clearRow();
+    chartButton_->setEnabled(false);
+}
+
+void StoresWindow::setSubtitle(const QString& text) {
+    subtitle_->setText(text);
+    subtitle_->setVisible(!text.isEmpty());
+}
+
+void StoresWindow::setDrillHandler(DrillHandler handler) {
+    drill_ = std::move(handler);
+}
+
+void StoresWindow::titleClick(int modelColumn) {
+    const auto column = StoresGridModel::gridColumn(modelColumn);
+    auto* header = grid_->horizontalHeader();
+    // The selected figure stays selected wherever its row goes.
+    const auto selected = model_->gridRow(grid_->currentIndex().row());
+    if (!column) {
+        model_->sortRows(std::nullopt, false);
+        header->setSortIndicatorShown(false);
+    } else {
+        const bool again = model_->sortColumn() == column;
+        const bool descending = again ? !model_->sortDescending() : true;
+        model_->sortRows(column, descending);
+        header->setSortIndicatorShown(true);
+        header->setSortIndicator(modelColumn, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    if (selected)
+        grid_->selectRow(model_->modelRow(*selected));
+}
+
+bool StoresWindow::cellDoubleClick(const QModelIndex& index) {
+    const auto row = model_->gridRow(index.row());
+    const auto column = StoresGridModel::gridColumn(index.column());
+    const StoresGrid& grid = model_->grid();
+    if (!row || !column || *column >= grid.codes.size())
+        return false;
+    const StoresRowDef& def = *grid.rows[*row].def;
+    if (def.drillKind.empty() || !drill_)
+        return false;
+    drill_(def.label, grid.codes[*column]);
+    return true;
+}
+
+void StoresWindow::rowSelected(int modelRow) {
+    const auto row = model_->gridRow(modelRow);
+    if (!row) {
+        chart_->clearRow();
+        chartButton_->setEnabled(false);
+        return;
+    }
+    chart_->showRow(model_->grid(), *row);
+    chartButton_->setEnabled(true);
+}
+
+std::vector<std::size_t> StoresWindow::shownOrder() const {
+    return storesRowOrder(model_->grid(), model_->sortColumn(), model_->sortDescending());
+}
+
+void StoresWindow::exportTo(const QString& path) const {
+    writeStoresFile(model_->grid(), shownOrder(), path.toStdString());
+}
+
+void StoresWindow::ExportarClick() {
+    QString filter = kXlsxFilter;
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Exportar"), QStringLiteral("Lojas lado a lado.xlsx"),
+        kXlsxFilter + QStringLiteral(";;") + kCsvFilter, &filter);
+    if (path.isEmpty())
+        return;
+    exportTo(withEnding(path, filter));
+}
+
+void StoresWindow::SalvarGraficoClick() {
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar gráfico"),
+                                                QStringLiteral("Gráfico.png"),
+                                                QStringLiteral("Imagem PNG (*.png)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        path += QStringLiteral(".png");
+    chart_->savePng(path, {StoresChart::kPngWidth, StoresChart::kPngHeight});
+}
+
+} // namespace lumeto::dashboard
