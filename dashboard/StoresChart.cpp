@@ -3,6 +3,7 @@
 #include "platform/format/FormatSettings.h"
 #include "platform/report/AtomicFile.h"
 #include "platform/report/ReportPage.h"
+#include "platform/ui/DesignFonts.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -39,7 +40,7 @@ double niceCeiling(double v) {
     if (v <= 0)
         return 1;
     const double magnitude = std::pow(10.0, std::floor(std::log10(v)));
-    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+    for (double m : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0})
         if (m * magnitude >= v)
             return m * magnitude;
     return 10 * magnitude;
@@ -48,6 +49,7 @@ double niceCeiling(double v) {
 } // namespace
 
 StoresChart::StoresChart(QWidget* parent) : QChartView(parent) {
+    ui::ensureDesignFonts();
     setObjectName(QStringLiteral("StoresChart"));
     setRenderHint(QPainter::Antialiasing);
     auto* chart = new QChart;
@@ -124,10 +126,9 @@ void StoresChart::showRow(const StoresGrid& grid, std::size_t row) {
     }
     axisX_->append(categories);
     // Room above and below the bars for the values written on them.
-    const double top = high > 0 ? niceCeiling(high * 1.15) : (low < 0 ? 0 : 1);
-    const double bottom = low < 0 ? -niceCeiling(-low * 1.15) : 0;
+    const double top = high > 0 ? niceCeiling(high * 1.2) : (low < 0 ? 0 : 1);
+    const double bottom = low < 0 ? -niceCeiling(-low * 1.2) : 0;
     axisY_->setRange(bottom, top);
-    axisY_->applyNiceNumbers();
 
     for (const Bar& bar : bars_) {
         auto* label = new QGraphicsSimpleTextItem(bar.text, chart());

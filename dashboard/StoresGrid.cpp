@@ -1,12 +1,15 @@
 #include "dashboard/StoresGrid.h"
 
 #include "module/site/Stores.h"
-#include "platform/format/DisplayFormat.h"
 #include "platform/format/Text.h"
 #include "platform/json/JsonNode.h"
+#include "platform/report/PageGrid.h"
 #include "resources/DrillDown.h"
+#include "velmora/Velmora.View.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace lumeto::dashboard {
@@ -101,9 +104,33 @@ bool summed(StoresRowKind kind) {
     return kind == StoresRowKind::Amount || kind == StoresRowKind::Total;
 }
 
-std::string figureText(double value) {
-    static const DisplayFormat kFigure("#,###,##0.00");
-    return kFigure.format(value, FormatSettings::current());
+// Puts a view's filter back however the caller leaves.
+class FilterRestore {
+public:
+    explicit FilterRestore(velmora::TVelmoraView* view)
+        : view_(view), text_(view ? view->filter() : std::string()),
+          on_(view && view->filtered()) {}
+    ~FilterRestore() {
+        if (!view_)
+            return;
+        view_->setFiltered(false);
+        view_->setFilter(text_);
+        view_->setFiltered(on_);
+    }
+    FilterRestore(const FilterRestore&) = delete;
+    FilterRestore& operator=(const FilterRestore&) = delete;
+
+private:
+    velmora::TVelmoraView* view_;
+    std::string text_;
+    bool on_;
+};
+
+// The store's record, as the dashboard selects it for the store.
+void selectStore(velmora::TVelmoraView& view, const site::Store& store) {
+    view.setFiltered(false);
+    view.setFilter("cd = '" + std::string(store.filterCode) + "'");
+    view.setFiltered(true);
 }
 
 StoresCell chainCell(const StoresRowDef& def, const std::vector<StoresCell>& cells) {
@@ -120,7 +147,7 @@ StoresCell chainCell(const StoresRowDef& def, const std::vector<StoresCell>& cel
     const res::Rgb colour = def.kind == StoresRowKind::Total && l ? l->colour
                             : *sum < 0                          ? res::kNegativeRed
                                                                 : res::kBlack;
-    return {figureText(*sum), sum, colour};
+    return {figureString(*sum), sum, colour};
 }
 
 } // namespace
@@ -166,6 +193,47 @@ StoresGrid buildStoresGrid(std::span<const StoreBoard> boards, bool comparison) 
         grid.rows.push_back(std::move(row));
     }
     return grid;
+}
+
+StoreBoard storeBoard(const Board& board, const BoardRecord& calculation,
+                      const BoardRecord* compared) {
+    auto figures = std::make_shared<std::map<std::string, StoreFigure, std::less<>>>();
+    for (const BoardEntry& e : board.entries()) {
+        StoreFigure f{e.text, std::nullopt, e.color};
+        if (e.def && !e.text.empty()) {
+            if (e.def->field.empty()) {
+                f.value = reporting::parseFigureText(e.text);
+            } else {
+                double v = calculation.number(e.def->field);
+                if (compared && e.def->kind != res::LabelKind::Percentage)
+                    v -= compared->number(e.def->field);
+                f.value = v;
+            }
+        }
+        figures->emplace(std::string(e.name), std::move(f));
+    }
+    return [figures](std::string_view label) {
+        const auto it = figures->find(label);
+        return it == figures->end() ? StoreFigure{} : it->second;
+    };
+}
+
+StoresGrid storesGridOf(velmora::TVelmoraView& calculation, velmora::TVelmoraView* compared) {
+    const FilterRestore keep1(&calculation);
+    const FilterRestore keep2(compared);
+    std::vector<StoreBoard> boards;
+    for (const site::Store& s : site::stores()) {
+        selectStore(calculation, s);
+        const BoardRecord record = viewRecord(calculation);
+        std::optional<BoardRecord> other;
+        if (compared) {
+            selectStore(*compared, s);
+            other = viewRecord(*compared);
+        }
+        const Board board = Board::fill(record, other ? &*other : nullptr, s.index);
+        boards.push_back(storeBoard(board, record, other ? &*other : nullptr));
+    }
+    return buildStoresGrid(boards, compared != nullptr);
 }
 
 std::vector<std::size_t> storesRowOrder(const StoresGrid& grid, std::optional<std::size_t> column,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/Board.h"
 #include "platform/report/TableSheet.h"
 #include "resources/BoardLayout.h"
 
@@ -10,6 +11,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace velmora {
+class TVelmoraView;
+}
 
 namespace lumeto::dashboard {
 
@@ -85,6 +90,17 @@ struct StoresGrid {
 // The grid of the given boards, one per store of the store table in its order.
 // The chain sums the amounts and totals; ratios and percentages get kNotSummed.
 StoresGrid buildStoresGrid(std::span<const StoreBoard> boards, bool comparison);
+
+// One store's figures from its board (the board model's result for it): the
+// texts and colours as the board shows them, the numbers from the records
+// behind them (`compared` the comparison date's, in comparison mode).
+StoreBoard storeBoard(const Board& board, const BoardRecord& calculation,
+                      const BoardRecord* compared);
+
+// The grid of the balance views as loaded (every store's record): each
+// store's board filled by the board model from its record, in comparison mode
+// less its record in `compared`. The views' filters are as they were on return.
+StoresGrid storesGridOf(velmora::TVelmoraView& calculation, velmora::TVelmoraView* compared);
 
 // The rows' display order with each section's rows sorted by one column
 // (a store, or the chain), stable; blank cells go last either way. Sections

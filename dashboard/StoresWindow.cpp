@@ -1,5 +1,6 @@
 #include "dashboard/StoresWindow.h"
 
+#include "dashboard/BoardText.h"
 #include "dashboard/StoresChart.h"
 #include "dashboard/StoresGridModel.h"
 #include "platform/ui/DesignFonts.h"
@@ -62,7 +63,9 @@ void StoresWindow::buildLayout() {
 
     subtitle_ = new QLabel(this);
     subtitle_->setObjectName(QStringLiteral("lblDatas"));
-    QFont bold = tahoma;
+    // Arial: Tahoma's bold spaces the slashes of a date apart.
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPointSize(9);
     bold.setBold(true);
     subtitle_->setFont(bold);
     subtitle_->hide();
@@ -89,13 +92,14 @@ void StoresWindow::buildLayout() {
     header->setMinimumSectionSize(40);
 
     chart_ = new StoresChart(this);
-    chart_->setMinimumHeight(180);
+    chart_->setMinimumHeight(220);
 
     splitter_ = new QSplitter(Qt::Vertical, this);
     splitter_->addWidget(grid_);
     splitter_->addWidget(chart_);
     splitter_->setStretchFactor(0, 3);
     splitter_->setStretchFactor(1, 2);
+    splitter_->setSizes({440, 300});
     splitter_->setChildrenCollapsible(false);
     layout->addWidget(splitter_, 1);
 
@@ -163,6 +167,15 @@ void StoresWindow::setGrid(StoresGrid grid) {
 void StoresWindow::setSubtitle(const QString& text) {
     subtitle_->setText(text);
     subtitle_->setVisible(!text.isEmpty());
+}
+
+QString StoresWindow::datesSubtitle(const QDate& calculation, const QDate& comparison,
+                                   bool compare) {
+    auto text = [](const QDate& d) {
+        return QString::fromStdString(FormatSettings::current().formatDate(toDateDays(d)));
+    };
+    return compare ? QStringLiteral("Diferença entre %1 e %2").arg(text(calculation), text(comparison))
+                   : QStringLiteral("Data do cálculo: %1").arg(text(calculation));
 }
 
 void StoresWindow::setDrillHandler(DrillHandler handler) {

@@ -2,6 +2,7 @@
 
 #include "dashboard/StoresGrid.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QModelIndex>
 #include <QString>
@@ -34,6 +35,9 @@ public:
     void setGrid(StoresGrid grid);
     // The line under the title: the dates the grid shows.
     void setSubtitle(const QString& text);
+    // "Data do cálculo: 15/03/2019", or in comparison mode
+    // "Diferença entre 15/03/2019 e 14/03/2019", dates as the user writes them.
+    static QString datesSubtitle(const QDate& calculation, const QDate& comparison, bool compare);
 
     // Opens the detail of a figure for a store: the board's label and the
     // store's lower-case code.

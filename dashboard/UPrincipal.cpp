@@ -225,9 +225,11 @@ void TFormPrincipal::buildTopBar() {
     SpeedButton2 =
         flatButton(Panel4, "SpeedButton2", QStringLiteral("Atualizar"), arial(11),
                    QStringLiteral("Executar cálculo conforme barra lateral"), {151, 4, 65, 18});
-    lblAguarde = barLabel(Panel4, "lblAguarde", kWaitRefresh, kYellow, {223, 5});
+    SpeedButton3 = flatButton(Panel4, "SpeedButton3", QStringLiteral("Lojas"), arial(11),
+                              QStringLiteral("Todas as lojas lado a lado"), {223, 4, 65, 18});
+    lblAguarde = barLabel(Panel4, "lblAguarde", kWaitRefresh, kYellow, {295, 5});
     lblAguarde->hide();
-    lblFalha = barLabel(Panel4, "lblFalha", QString(), QColor(255, 64, 64), {223, 5});
+    lblFalha = barLabel(Panel4, "lblFalha", QString(), QColor(255, 64, 64), {295, 5});
     lblFalha->hide();
 
     Label141 = new TLabel(Panel4);
@@ -344,6 +346,8 @@ void TFormPrincipal::wireHandlers() {
             ui::guarded(this, [this] { SpeedButton1Click(); }));
     connect(SpeedButton2, &QToolButton::clicked, this,
             ui::guarded(this, [this] { SpeedButton2Click(); }));
+    connect(SpeedButton3, &QToolButton::clicked, this,
+            ui::guarded(this, [this] { SpeedButton3Click(); }));
 }
 
 void TFormPrincipal::layoutBars() {
@@ -664,7 +668,7 @@ void TFormPrincipal::setDetailPresenter(DetailPresenter presenter) {
     presenter_ = std::move(presenter);
 }
 
-void TFormPrincipal::openDetail(const QString& kind) {
+void TFormPrincipal::openDetail(const QString& kind, const std::string& store) {
     const QDate calculation = Dt1->Date();
     const int w = width();
     const int h = height();
@@ -682,7 +686,7 @@ void TFormPrincipal::openDetail(const QString& kind) {
             });
     const res::DetailPeriod period =
         res::detailPeriod(toDateDays(calculation), comparison(), toDateDays(Dt2->Date()));
-    window->GetData(kind, QString::fromStdString(currentStore()),
+    window->GetData(kind, QString::fromStdString(store),
                     QString::fromStdString(period.first), QString::fromStdString(period.last),
                     Connection_.get());
     wait.reset();

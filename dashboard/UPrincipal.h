@@ -43,6 +43,7 @@ class ReportPreview;
 
 namespace lumeto::dashboard {
 
+class StoresWindow;
 class TDateTimePicker;
 class TLabel;
 class TRadioGroup;
@@ -81,6 +82,7 @@ public:
     QToolButton* btn = nullptr;
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr; // "Lojas": every store side by side
     QLabel* lblAguarde = nullptr;
     TLabel* Label141 = nullptr; // calculation stamp
     QLabel* lblFalha = nullptr; // why the last refresh failed; hidden after a good one
@@ -122,6 +124,7 @@ public:
     void Dt2Change();
     void SpeedButton1Click();
     void SpeedButton2Click();
+    void SpeedButton3Click();
 
     // --- the board
     void fillBoard();
@@ -157,7 +160,7 @@ public:
     void Label121Click();
     // Runs the click handler of that name (e.g. "Label3Click"); false when none.
     bool runHandler(std::string_view handler);
-    void openDetail(const QString& kind);
+    void openDetail(const QString& kind, const std::string& store = currentStore());
 
     // 95 % of a dashboard size, the half going to the even neighbour (1349 gives 1282).
     static int detailSize(int dashboardSize);
@@ -166,6 +169,14 @@ public:
     // command-line tool take it instead.
     using DetailPresenter = std::function<void(std::unique_ptr<detail::TfrmLocalizarPedido>)>;
     void setDetailPresenter(DetailPresenter presenter);
+
+    // --- the stores side by side
+    // The window of every store's figures for the loaded dates; double-clicking
+    // a linked figure opens its detail for that store. Shown modally by
+    // default; tests take it instead.
+    void openStores();
+    using StoresPresenter = std::function<void(std::unique_ptr<StoresWindow>)>;
+    void setStoresPresenter(StoresPresenter presenter);
 
     // What the board shows since its last fill (the design texts before one).
     const Board& board() const { return shown_; }
@@ -201,6 +212,7 @@ private:
     QWidget* board_ = nullptr;
     Board shown_ = Board::design();
     DetailPresenter presenter_;
+    StoresPresenter storesPresenter_;
     QString failure_;
     QString loadError_; // what the client reported during the current load
     struct PreviewRef;

@@ -31,6 +31,12 @@ const std::vector<Command>& commands() {
          "export --date ANO-MÊS-DIA [--compare ANO-MÊS-DIA] [--store CODIGO] "
          "--format pdf|xlsx|html|xml|jpeg [-o ARQUIVO]",
          "monta o painel, preenche o balancete impresso e grava a página no formato", runExport},
+        {"stores",
+         "stores --date ANO-MÊS-DIA [--compare ANO-MÊS-DIA] [--xlsx ARQUIVO] [--csv ARQUIVO] "
+         "[--chart RÓTULO --png ARQUIVO] [--screenshot ARQUIVO.png]",
+         "mostra cada figura do painel de todas as lojas lado a lado e da rede em JSON; grava "
+         "a grade em XLSX ou CSV e o gráfico de uma figura em PNG",
+         runStores},
     };
     return table;
 }

@@ -23,5 +23,6 @@ int runBoard(const std::vector<std::string>& words);
 int runDetail(const std::vector<std::string>& words);
 int runDrill(const std::vector<std::string>& words);
 int runExport(const std::vector<std::string>& words);
+int runStores(const std::vector<std::string>& words);
 
 } // namespace lumeto::cli

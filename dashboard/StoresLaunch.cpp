@@ -1,0 +1,37 @@
+// The form's "Lojas" button: the stores window over the loaded balance views.
+#include "dashboard/SideControls.h"
+#include "dashboard/StoresGrid.h"
+#include "dashboard/StoresWindow.h"
+#include "dashboard/UPrincipal.h"
+#include "resources/DrillDown.h"
+
+namespace lumeto::dashboard {
+
+void TFormPrincipal::SpeedButton3Click() {
+    openStores();
+}
+
+void TFormPrincipal::setStoresPresenter(StoresPresenter presenter) {
+    storesPresenter_ = std::move(presenter);
+}
+
+void TFormPrincipal::openStores() {
+    const bool cmp = comparison();
+    auto window = std::make_unique<StoresWindow>();
+    window->resize(detailSize(width()), detailSize(height()));
+    window->setGrid(storesGridOf(rvBalancete(), cmp ? &rvBalancete2() : nullptr));
+    window->setSubtitle(StoresWindow::datesSubtitle(Dt1->Date(), Dt2->Date(), cmp));
+    window->setDrillHandler([this](const std::string& label, const std::string& store) {
+        openDetail(QString::fromUtf8(resources::drillKindOf(label).data(),
+                                     qsizetype(resources::drillKindOf(label).size())),
+                   store);
+    });
+    if (storesPresenter_) {
+        storesPresenter_(std::move(window));
+        return;
+    }
+    StoresWindow* w = window.release();
+    w->exec();
+}
+
+} // namespace lumeto::dashboard

@@ -1,0 +1,117 @@
+// The table writers read back: the XLSX parts and the CSV text.
+#include "platform/report/TableSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace lumeto::reporting {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string unzip(const fs::path& file, const char* part) {
+    const std::string command = "unzip -p '" + file.string() + "' " + part;
+    std::string out;
+    if (std::FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+SheetTable sample() {
+    SheetTable t;
+    t.name = "Lojas lado a lado";
+    t.headers = {"Conta", "Arvela", "Rede"};
+    SheetRow heading;
+    heading.bold = true;
+    heading.fill = Color{0, 100, 0};
+    heading.fillText = colors::white;
+    heading.cells = {{"Estoque", {}, {}, 0}};
+    SheetRow row;
+    row.cells = {{"Entradas", {}, {}, 1},
+                 {"-1.234,56", -1234.56, colors::red, 0},
+                 {"1.234.567,89", 1234567.891, {}, 0}};
+    SheetRow text;
+    text.cells = {{"Preço; \"novo\"", {}, {}, 0}, {"", {}, {}, 0}, {"—", {}, {}, 0}};
+    t.rows = {heading, row, text};
+    return t;
+}
+
+class TableSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/lumeto-sheet-XXXXXX";
+        dir = ::mkdtemp(pattern);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(TableSheetTest, XlsxKeepsNumbersAsNumbersWithTheBoardsFormatAndFreezesTheHeaderAndCaptions) {
+    const fs::path file = dir / "t.xlsx";
+    writeTableXlsx(sample(), file.string());
+    const std::string sheet = unzip(file, "xl/worksheets/sheet1.xml");
+    const std::string styles = unzip(file, "xl/styles.xml");
+    const std::string workbook = unzip(file, "xl/workbook.xml");
+
+    EXPECT_NE(workbook.find("name=\"Lojas lado a lado\""), std::string::npos) << workbook;
+    // The header row and the caption column stay in view.
+    EXPECT_NE(sheet.find("<pane xSplit=\"1\" ySplit=\"1\" topLeftCell=\"B2\" activePane="
+                         "\"bottomRight\" state=\"frozen\"/>"),
+              std::string::npos)
+        << sheet;
+    // Figures are number cells (no t="s"), with the full value.
+    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="B3" s="\d+"><v>-1234.56</v></c>)")))
+        << sheet;
+    EXPECT_TRUE(
+        std::regex_search(sheet, std::regex(R"(<c r="C3" s="\d+"><v>1234567.891</v></c>)")))
+        << sheet;
+    // The dash of a sum not made is text.
+    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="C4"( s="\d+")? t="s">)"))) << sheet;
+    EXPECT_NE(styles.find("formatCode=\"#,##0.00;[Red]-#,##0.00\""), std::string::npos) << styles;
+    // The heading row is shaded in its hue, and bold.
+    EXPECT_NE(styles.find("<fgColor rgb=\"FF006400\"/>"), std::string::npos) << styles;
+    EXPECT_NE(styles.find("<b/>"), std::string::npos);
+    EXPECT_NE(styles.find("indent=\"1\""), std::string::npos) << styles;
+}
+
+TEST_F(TableSheetTest, CsvIsUtf8WithBomSemicolonsAndADecimalComma) {
+    const std::string csv = tableCsv(sample());
+    EXPECT_EQ(csv, "\xEF\xBB\xBF"
+                   "Conta;Arvela;Rede\r\n"
+                   "Estoque\r\n"
+                   "  Entradas;-1234,56;1234567,89\r\n"
+                   "\"Preço; \"\"novo\"\"\";;—\r\n");
+    const fs::path file = dir / "t.csv";
+    writeTableCsv(sample(), file.string());
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), csv);
+}
+
+TEST_F(TableSheetTest, CsvWritesAValueThatRoundsToZeroWithoutASign) {
+    SheetTable t;
+    t.headers = {"a", "b"};
+    t.rows = {SheetRow{{{"", -0.001, {}, 0}, {"", 2.005, {}, 0}}, false, {}, {}}};
+    EXPECT_EQ(tableCsv(t), "\xEF\xBB\xBF"
+                           "a;b\r\n0,00;2,01\r\n");
+}
+
+TEST_F(TableSheetTest, AnUnwritablePathLeavesNothingAndSaysWhy) {
+    const std::string path = (dir / "nao-existe" / "t.xlsx").string();
+    EXPECT_THROW(writeTableXlsx(sample(), path), ReportError);
+    EXPECT_THROW(writeTableCsv(sample(), path), ReportError);
+    EXPECT_FALSE(fs::exists(dir / "nao-existe"));
+}
+
+} // namespace
+} // namespace lumeto::reporting
