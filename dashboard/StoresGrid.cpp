@@ -61,8 +61,13 @@ void addBoardSection(Table& t, const res::BoardSection& s) {
                                                            : StoresRowKind::Amount;
         addRow(t, {std::string(r.label), {}, text, r.level, (r.style & res::kBold) != 0, kind, {}});
         if (!r.percentLabel.empty())
-            addRow(t, {std::string(r.percentLabel), {}, percentCaption(text), r.level, false,
-                       StoresRowKind::Percentage, {}});
+            addRow(t, {std::string(r.percentLabel),
+                       {},
+                       percentCaption(text),
+                       r.level,
+                       false,
+                       StoresRowKind::Percentage,
+                       {}});
     }
 }
 
@@ -73,14 +78,26 @@ void addStockAge(Table& t) {
     const std::string sale(age.headers[3]);
     for (const res::StockAgeRow& r : age.rows) {
         const std::string c(r.caption);
-        addRow(t, {std::string(r.costLabel), {}, c + " · " + cost, 0, r.bold,
-                   StoresRowKind::Amount, {}});
-        addRow(t, {std::string(r.costPercentLabel), {}, percentCaption(c + " · " + cost), 0, false,
-                   StoresRowKind::Percentage, {}});
-        addRow(t, {std::string(r.saleLabel), {}, c + " · " + sale, 0, r.bold,
-                   StoresRowKind::Amount, {}});
-        addRow(t, {std::string(r.salePercentLabel), {}, percentCaption(c + " · " + sale), 0, false,
-                   StoresRowKind::Percentage, {}});
+        addRow(
+            t,
+            {std::string(r.costLabel), {}, c + " · " + cost, 0, r.bold, StoresRowKind::Amount, {}});
+        addRow(t, {std::string(r.costPercentLabel),
+                   {},
+                   percentCaption(c + " · " + cost),
+                   0,
+                   false,
+                   StoresRowKind::Percentage,
+                   {}});
+        addRow(
+            t,
+            {std::string(r.saleLabel), {}, c + " · " + sale, 0, r.bold, StoresRowKind::Amount, {}});
+        addRow(t, {std::string(r.salePercentLabel),
+                   {},
+                   percentCaption(c + " · " + sale),
+                   0,
+                   false,
+                   StoresRowKind::Percentage,
+                   {}});
     }
 }
 
@@ -108,8 +125,8 @@ bool summed(StoresRowKind kind) {
 class FilterRestore {
 public:
     explicit FilterRestore(velmora::TVelmoraView* view)
-        : view_(view), text_(view ? view->filter() : std::string()),
-          on_(view && view->filtered()) {}
+        : view_(view), text_(view ? view->filter() : std::string()), on_(view && view->filtered()) {
+    }
     ~FilterRestore() {
         if (!view_)
             return;
@@ -145,8 +162,8 @@ StoresCell chainCell(const StoresRowDef& def, const std::vector<StoresCell>& cel
     // A total keeps its blue on the board; any other figure is red when negative.
     const res::BoardLabel* l = res::findBoardLabel(def.label);
     const res::Rgb colour = def.kind == StoresRowKind::Total && l ? l->colour
-                            : *sum < 0                          ? res::kNegativeRed
-                                                                : res::kBlack;
+                            : *sum < 0                            ? res::kNegativeRed
+                                                                  : res::kBlack;
     return {figureString(*sum), sum, colour};
 }
 

@@ -101,8 +101,7 @@ std::optional<std::size_t> StoresGridModel::gridColumn(int modelColumn) {
 }
 
 QVariant StoresGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(lines_.size()) ||
-        index.column() >= columnCount())
+    if (!index.isValid() || index.row() >= int(lines_.size()) || index.column() >= columnCount())
         return {};
     const Line& line = lines_[std::size_t(index.row())];
     const StoresSectionDef& section = storesSections()[line.section];
@@ -133,7 +132,8 @@ QVariant StoresGridModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
         return int((column ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        return column ? QVariant(QBrush(qcolor(grid_.cell(*line.row, *column).colour))) : QVariant();
+        return column ? QVariant(QBrush(qcolor(grid_.cell(*line.row, *column).colour)))
+                      : QVariant();
     case Qt::FontRole:
         if (row.def->bold) {
             QFont f = font_;

@@ -25,8 +25,7 @@ const QString kCsvFilter = QStringLiteral("Texto separado por ponto e vírgula (
 
 // The name with the chosen filter's ending when it has none of its own.
 QString withEnding(QString path, const QString& filter) {
-    const QString ending =
-        filter == kCsvFilter ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
+    const QString ending = filter == kCsvFilter ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
     if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) &&
         !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         path += ending;
@@ -170,12 +169,13 @@ void StoresWindow::setSubtitle(const QString& text) {
 }
 
 QString StoresWindow::datesSubtitle(const QDate& calculation, const QDate& comparison,
-                                   bool compare) {
+                                    bool compare) {
     auto text = [](const QDate& d) {
         return QString::fromStdString(FormatSettings::current().formatDate(toDateDays(d)));
     };
-    return compare ? QStringLiteral("Diferença entre %1 e %2").arg(text(calculation), text(comparison))
-                   : QStringLiteral("Data do cálculo: %1").arg(text(calculation));
+    return compare
+               ? QStringLiteral("Diferença entre %1 e %2").arg(text(calculation), text(comparison))
+               : QStringLiteral("Data do cálculo: %1").arg(text(calculation));
 }
 
 void StoresWindow::setDrillHandler(DrillHandler handler) {
@@ -195,7 +195,8 @@ void StoresWindow::titleClick(int modelColumn) {
         const bool descending = again ? !model_->sortDescending() : true;
         model_->sortRows(column, descending);
         header->setSortIndicatorShown(true);
-        header->setSortIndicator(modelColumn, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        header->setSortIndicator(modelColumn,
+                                 descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
     if (selected)
         grid_->selectRow(model_->modelRow(*selected));

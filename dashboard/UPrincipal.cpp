@@ -686,9 +686,8 @@ void TFormPrincipal::openDetail(const QString& kind, const std::string& store) {
             });
     const res::DetailPeriod period =
         res::detailPeriod(toDateDays(calculation), comparison(), toDateDays(Dt2->Date()));
-    window->GetData(kind, QString::fromStdString(store),
-                    QString::fromStdString(period.first), QString::fromStdString(period.last),
-                    Connection_.get());
+    window->GetData(kind, QString::fromStdString(store), QString::fromStdString(period.first),
+                    QString::fromStdString(period.last), Connection_.get());
     wait.reset();
     presenter_(std::move(window));
 }

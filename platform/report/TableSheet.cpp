@@ -45,8 +45,8 @@ public:
     lxw_format* get(const SheetRow* row, const SheetCell* cell, bool header) {
         const bool number = cell && cell->number;
         const std::optional<Color> text = row && row->fill ? row->fillText
-                                          : cell          ? cell->color
-                                                          : std::nullopt;
+                                          : cell           ? cell->color
+                                                           : std::nullopt;
         const Key key{header || (row && row->bold), number, rgbOr(row ? row->fill : std::nullopt),
                       rgbOr(text), cell ? cell->indent : 0};
         if (auto it = cache_.find(key); it != cache_.end())
@@ -117,15 +117,15 @@ void writeTableXlsx(const SheetTable& table, const std::string& path) {
             check(worksheet_set_column(ws, col, col, table.columnWidths[c], nullptr), path);
         }
         for (std::size_t c = 0; c < table.headers.size(); ++c)
-            check(worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c),
-                                         table.headers[c].c_str(), formats.get(nullptr, nullptr,
-                                                                               true)),
+            check(worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), table.headers[c].c_str(),
+                                         formats.get(nullptr, nullptr, true)),
                   path);
         for (std::size_t r = 0; r < table.rows.size(); ++r) {
             const SheetRow& row = table.rows[r];
             const auto xr = static_cast<lxw_row_t>(r + 1);
             // A shaded row is shaded across the whole table, its empty cells too.
-            const std::size_t width = std::max(row.cells.size(), row.fill ? table.headers.size() : 0);
+            const std::size_t width =
+                std::max(row.cells.size(), row.fill ? table.headers.size() : 0);
             for (std::size_t c = 0; c < width; ++c) {
                 const auto xc = static_cast<lxw_col_t>(c);
                 const SheetCell* cell = c < row.cells.size() ? &row.cells[c] : nullptr;
@@ -160,7 +160,7 @@ std::string tableCsv(const SheetTable& table) {
         line(row.cells, [&pattern](const SheetCell& c) {
             const std::string indent(static_cast<std::size_t>(std::max(0, c.indent)) * 2, ' ');
             return c.number && std::isfinite(*c.number) ? csvNumber(*c.number, pattern)
-                                                         : csvField(indent + c.text);
+                                                        : csvField(indent + c.text);
         });
     return out;
 }

@@ -20,8 +20,8 @@ struct SheetCell {
 struct SheetRow {
     std::vector<SheetCell> cells;
     bool bold = false;
-    std::optional<Color> fill;      // a shaded row, such as a section heading
-    std::optional<Color> fillText;  // its text colour
+    std::optional<Color> fill;     // a shaded row, such as a section heading
+    std::optional<Color> fillText; // its text colour
 };
 
 struct SheetTable {

@@ -1,12 +1,12 @@
 // The stores side by side: the grid against the board model store by store,
 // the chain column, sorting, the window's chart, export and drill route.
+#include "module/site/Stores.h"
 #include "dashboard/Board.h"
 #include "dashboard/StoresChart.h"
 #include "dashboard/StoresGrid.h"
 #include "dashboard/StoresGridModel.h"
 #include "dashboard/StoresWindow.h"
 #include "detail/UClique.h"
-#include "module/site/Stores.h"
 #include "platform/report/AtomicFile.h"
 #include "resources/BalanceRecord.h"
 #include "resources/DrillDown.h"
@@ -105,9 +105,9 @@ TEST_P(StoresGridOf, TheChainSumsAmountsAndLeavesRatiosAndPercentagesUnsummed) {
                 return f;
         return fields.size();
     };
-    for (const auto& [label, field] : {std::pair{"Label3", "estoqueEntradas"},
-                                        std::pair{"Label21", "estoqueTotal"},
-                                        std::pair{"Label156", "faturamentoFabrica"}}) {
+    for (const auto& [label, field] :
+         {std::pair{"Label3", "estoqueEntradas"}, std::pair{"Label21", "estoqueTotal"},
+          std::pair{"Label156", "faturamentoFabrica"}}) {
         SCOPED_TRACE(label);
         const std::size_t f = fieldIndex(field);
         double sum = 0;

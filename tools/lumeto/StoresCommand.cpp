@@ -94,8 +94,8 @@ int runStores(const std::vector<std::string>& words) {
         return 1;
     }
     dashboard::TFormPrincipal& form = session.form();
-    const dashboard::StoresGrid grid =
-        dashboard::storesGridOf(form.rvBalancete(), choice.compare ? &form.rvBalancete2() : nullptr);
+    const dashboard::StoresGrid grid = dashboard::storesGridOf(
+        form.rvBalancete(), choice.compare ? &form.rvBalancete2() : nullptr);
     const auto order = dashboard::storesRowOrder(grid, std::nullopt, false);
 
     if (const auto xlsx = args.value("xlsx"))
@@ -108,8 +108,8 @@ int runStores(const std::vector<std::string>& words) {
         ensureWidgets();
         dashboard::StoresChart chart;
         chart.showRow(grid, *chartRow);
-        chart.savePng(QString::fromStdString(*png), {dashboard::StoresChart::kPngWidth,
-                                                     dashboard::StoresChart::kPngHeight});
+        chart.savePng(QString::fromStdString(*png),
+                      {dashboard::StoresChart::kPngWidth, dashboard::StoresChart::kPngHeight});
     }
     if (const auto shot = args.value("screenshot"))
         screenshot(grid, choice, chartRow, *shot);

@@ -71,8 +71,7 @@ TEST_F(TableSheetTest, XlsxKeepsNumbersAsNumbersWithTheBoardsFormatAndFreezesThe
     // Figures are number cells (no t="s"), with the full value.
     EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="B3" s="\d+"><v>-1234.56</v></c>)")))
         << sheet;
-    EXPECT_TRUE(
-        std::regex_search(sheet, std::regex(R"(<c r="C3" s="\d+"><v>1234567.891</v></c>)")))
+    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="C3" s="\d+"><v>1234567.891</v></c>)")))
         << sheet;
     // The dash of a sum not made is text.
     EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="C4"( s="\d+")? t="s">)"))) << sheet;

@@ -27,8 +27,8 @@ std::string unzip(const fs::path& file, const char* part) {
     return out;
 }
 
-const char* const kStores[] = {"arvela",  "pelvano",      "trevane", "varencal", "osterna",
-                               "talvera", "morene",       "pv-talvera", "pv-corina", "festamo"};
+const char* const kStores[] = {"arvela",  "pelvano", "trevane",    "varencal",  "osterna",
+                               "talvera", "morene",  "pv-talvera", "pv-corina", "festamo"};
 
 TEST(LumetoStores, EachStoresColumnIsThatStoresBoardInBothModes) {
     DemoSite site("127.0.0.211", true);
@@ -79,8 +79,8 @@ TEST(LumetoStores, WritesTheWorkbookTheCsvAndTheChartOfOneFigure) {
     const std::string sheet = unzip(site.dir() / "lojas.xlsx", "xl/worksheets/sheet1.xml");
     EXPECT_NE(sheet.find("<c r=\"L1\" s="), std::string::npos);
     const std::regex numberCell(R"re(<c r="L\d+" s="\d+"><v>-?[0-9.eE+-]+</v></c>)re");
-    const auto numbers = std::distance(
-        std::sregex_iterator(sheet.begin(), sheet.end(), numberCell), std::sregex_iterator());
+    const auto numbers = std::distance(std::sregex_iterator(sheet.begin(), sheet.end(), numberCell),
+                                       std::sregex_iterator());
     EXPECT_EQ(numbers, 170); // 171 amounts and totals but the debt ratio; the rest are "—"
 
     const std::string csv = slurp(site.dir() / "lojas.csv");
