@@ -5,6 +5,7 @@
 
 #include "dashboard/UPrincipal.h"
 #include "platform/format/FormatSettings.h"
+#include "platform/ui/ErrorGuard.h"
 #include "platform/ui/QtTranslations.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 #include <qguiapplication_platform.h>
 
@@ -40,6 +42,7 @@
 namespace {
 
 using lumeto::dashboard::TFormPrincipal;
+namespace ui = lumeto::ui;
 
 // The version record, kept in a section of its own so that tools read it
 // without loading the library.
@@ -121,19 +124,58 @@ class ModuleForm final : public TFormPrincipal {
 public:
     ModuleForm(QWidget* parent, std::int32_t token) : TFormPrincipal(parent), token_(token) {
         setAttribute(Qt::WA_DeleteOnClose);
+        // A widget emits destroyed before it deletes its children.
+        if (parent)
+            connect(parent, &QObject::destroyed, this, &ModuleForm::parentGone);
     }
+
+    // Closed already, and freed once the event loop comes round.
+    bool closed() const { return told_; }
 
 protected:
     // FormClose
     void closeEvent(QCloseEvent* event) override {
         TFormPrincipal::closeEvent(event);
-        if (!event->isAccepted() || told_)
+        if (event->isAccepted())
+            tellHost();
+    }
+
+private:
+    // The host destroyed the window the dashboard lives in: it closes as if
+    // the user closed it. With nothing of the module running the parent
+    // deletes it now; under a running opening or handler (which may be
+    // passing through an event loop) it leaves the parent and is freed once
+    // none runs.
+    void parentGone() {
+        if (ui::runningHandlers() == 0) {
+            close();
+            tellHost();
+            return;
+        }
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        close();
+        hide();
+        setParent(nullptr);
+        // A request in progress holds close events back; this close is no
+        // one's to refuse.
+        tellHost();
+        freeWhenIdle();
+    }
+
+    void tellHost() {
+        if (told_)
             return;
         told_ = true;
         hostResetLibOpen(token_);
     }
 
-private:
+    void freeWhenIdle() {
+        if (ui::runningHandlers() == 0)
+            deleteLater();
+        else
+            QTimer::singleShot(10, this, &ModuleForm::freeWhenIdle);
+    }
+
     std::int32_t token_;
     bool told_ = false;
 };
@@ -250,7 +292,7 @@ void openDashboard(const QString& caption, std::uintptr_t parentWindow, std::int
         form->getConfig();
         form->selectStore(lumeto::dashboard::currentStore());
         form->dataUpdate();
-        if (form) {
+        if (form && !form->closed()) {
             showMaximised(form);
             form->raise();
         }
@@ -262,6 +304,14 @@ void openDashboard(const QString& caption, std::uintptr_t parentWindow, std::int
     }
 }
 
+// The host is no C++ program: nothing thrown may reach it.
+template <class F> void guarded(F&& f) noexcept {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 // ------------------------------------------------------------- entry points
@@ -269,24 +319,27 @@ void openDashboard(const QString& caption, std::uintptr_t parentWindow, std::int
 extern "C" void CallProc(const char16_t* Caption, uintptr_t ParentWindow, int32_t LibToken,
                          int32_t /*Arg4*/, const char16_t* /*Arg5*/, const char16_t* /*Arg6*/,
                          const char16_t* /*Arg7*/, const char16_t* /*Arg8*/) {
-    if (!application()) {
-        std::fputs("Lumeto_Win: o programa hospedeiro não tem QApplication; o módulo não pode "
-                   "abrir janelas.\n",
-                   stderr);
-        return;
-    }
-    // Qt's own dialogs (print, page setup, file save) speak Portuguese, as the
-    // module's texts do, whatever the host loaded.
-    lumeto::ui::installQtTranslations();
-    openDashboard(text(Caption), ParentWindow, LibToken);
+    guarded([&] {
+        if (!application()) {
+            std::fputs("Lumeto_Win: o programa hospedeiro não tem QApplication; o módulo não "
+                       "pode abrir janelas.\n",
+                       stderr);
+            return;
+        }
+        // Qt's own dialogs (print, page setup, file save) speak Portuguese, as
+        // the module's texts do, whatever the host loaded.
+        lumeto::ui::installQtTranslations();
+        const ui::HandlerScope opening;
+        openDashboard(text(Caption), ParentWindow, LibToken);
+    });
 }
 
 extern "C" void Description(char16_t** Result) {
-    replaceResult(Result, u"Clientes");
+    guarded([&] { replaceResult(Result, u"Clientes"); });
 }
 
 extern "C" void Category(char16_t** Result) {
-    replaceResult(Result, u"Cadastros");
+    guarded([&] { replaceResult(Result, u"Cadastros"); });
 }
 
 extern "C" int32_t SelectIcon(void) {
@@ -298,6 +351,8 @@ extern "C" int32_t CategoryIcon(void) {
 }
 
 extern "C" void NewPosition(void) {
-    if (QWidget* window = g_window.data())
-        showMaximised(window);
+    guarded([] {
+        if (QWidget* window = g_window.data())
+            showMaximised(window);
+    });
 }

@@ -10,6 +10,8 @@ namespace lumeto::ui {
 
 namespace {
 
+thread_local int tRunningHandlers = 0;
+
 ErrorSink& sink() {
     static ErrorSink s;
     return s;
@@ -23,6 +25,18 @@ void showBox(QWidget* parent, const QString& message) {
 }
 
 } // namespace
+
+HandlerScope::HandlerScope() noexcept {
+    ++tRunningHandlers;
+}
+
+HandlerScope::~HandlerScope() {
+    --tRunningHandlers;
+}
+
+int runningHandlers() noexcept {
+    return tRunningHandlers;
+}
 
 void setErrorSink(ErrorSink s) {
     sink() = std::move(s);

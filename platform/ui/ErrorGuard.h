@@ -24,9 +24,22 @@ void showError(QWidget* parent, const QString& message);
 // The message of the exception in flight, for use inside a catch block.
 QString currentExceptionMessage();
 
+// Counts a handler running on this thread while it lives. A handler may
+// pass through an event loop, where the window it belongs to can be told to
+// go: that window is freed only once none runs.
+class HandlerScope {
+public:
+    HandlerScope() noexcept;
+    ~HandlerScope();
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+};
+int runningHandlers() noexcept;
+
 // Runs fn; Qt must never see an exception leave a handler, so one that escapes
 // is shown through the sink and swallowed. True when fn returned normally.
 template <class F> bool guard(QWidget* parent, F&& fn) noexcept {
+    const HandlerScope running;
     try {
         std::forward<F>(fn)();
         return true;

@@ -3,6 +3,8 @@
 
 #include "tests/module/ModuleHost.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -11,6 +13,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -310,6 +313,73 @@ TEST(ModuleHostCallbacks, EachDashboardResetsItsOwnToken) {
     two->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(reset(), (std::vector<std::int32_t>{1, 2}));
+}
+
+// The host destroys the window the dashboard lives in: with no event loop
+// running (the parent deletes it at once), from inside one (it leaves the
+// parent and goes when the loop comes round), and while its own opening is
+// still filling the board.
+TEST(ModuleParentGone, TheDashboardClosesResetsOnceAndLeavesNothing) {
+    ensureApplication();
+    SiteFiles site("127.0.0.81", "arvela");
+    ServiceStub service("127.0.0.81", [] { return int(opened().size()); });
+    const Module& m = Module::get();
+    // Qt keeps one desktop widget of its own once a screen was asked for.
+    auto ownWidgets = [] {
+        const auto all = QApplication::allWidgets();
+        return std::count_if(all.begin(), all.end(),
+                             [](QWidget* w) { return w->windowType() != Qt::Desktop; });
+    };
+    const auto widgetsBefore = ownWidgets();
+    enum When { NoLoop, InLoop, WhileOpening };
+    for (const When when : {NoLoop, InLoop, WhileOpening}) {
+        SCOPED_TRACE(when == NoLoop ? "no event loop" : when == InLoop ? "in a loop" : "opening");
+        const std::int32_t token = 11 + when;
+        QPointer<QWidget> parent = new QWidget;
+        parent->resize(800, 600);
+        parent->show();
+        QPointer<QWidget> form;
+        auto open = [&] {
+            m.CallProc(u"Balancete", std::uintptr_t(parent->winId()), token, 0, nullptr,
+                       nullptr, nullptr, nullptr);
+            if (parent)
+                form = dashboardIn(*parent);
+        };
+        if (when == NoLoop) {
+            open();
+            ASSERT_TRUE(form);
+            delete parent;
+        } else {
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&] {
+                if (when == WhileOpening) // fires inside the opening's own event pass
+                    QTimer::singleShot(0, &loop, [&] { delete parent; });
+                open();
+                if (when == InLoop) {
+                    EXPECT_TRUE(form);
+                    delete parent;
+                }
+                QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            });
+            loop.exec();
+        }
+        // A dashboard that left its parent goes once the loop comes round.
+        for (QElapsedTimer t; ownWidgets() != widgetsBefore && (!t.isValid() || t.elapsed() < 5000);) {
+            if (!t.isValid())
+                t.start();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        EXPECT_FALSE(parent);
+        EXPECT_FALSE(form);
+        const auto resets = reset();
+        EXPECT_EQ(std::count(resets.begin(), resets.end(), token), 1);
+        EXPECT_EQ(ownWidgets(), widgetsBefore);
+        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
+                    QApplication::topLevelWidgets().front()->windowType() == Qt::Desktop);
+        m.NewPosition(); // follows no freed window
+    }
+    EXPECT_EQ(reset(), (std::vector<std::int32_t>{11, 12, 13}));
 }
 
 // A window of the host that is no widget of its Qt is embedded as a foreign
