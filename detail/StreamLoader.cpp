@@ -67,7 +67,7 @@ public:
         dates_.resize(slots_.size());
     }
 
-    // Fills the appended row from one row object; throws as loadKindRows does.
+    // Fills the appended row from one row object; a missing member fails.
     void fill(json::StreamValue& row) {
         std::fill(seen_.begin(), seen_.end(), 0);
         totals_[0] = TotalValue{};

@@ -32,9 +32,13 @@ struct StreamedRows {
     std::string total; // the total label's text
 };
 
-// loadKindRows for a reply read in place: the rows go into the kind's (open)
-// table as they are read, with the same conversions, failures and total, and
-// nothing is built per row. The table is emptied before the first row.
+// Copies the rows of a reply read in place into the kind's (open) table as
+// they are read, nothing built per row, and returns the rows and the text of
+// the total label. Every column's member is required; a JSON number is taken
+// as the number it is, a string is converted with the table's settings as the
+// field's text setter does. The table is emptied before the first row. A
+// failure leaves the rows posted before it in the table and the row being
+// filled unposted, and is rethrown.
 StreamedRows streamKindRows(const resources::DetailKind& kind, DetailRows& rows,
                             memtable::MemTable& table);
 

@@ -1,15 +1,12 @@
 #include "velmora/Velmora.DB.h"
 
 #include "platform/crypto/Digest.h"
+#include "platform/file/AtomicFile.h"
 #include "platform/format/FormatSettings.h"
 #include "platform/http/Failures.h"
 #include "platform/json/JsonNode.h"
 #include "velmora/Velmora.Errors.h"
 #include "velmora/Velmora.Registry.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -471,45 +468,12 @@ void TDB::SaveToFile(const std::string& FileName) const {
         start = end + 1;
     }
 
-    // Written beside the file and renamed over it, so that a failed write
-    // (disk full, no permission) leaves no partial file and keeps the old one.
-    const auto fail = [&](const char* what) {
-        throw Exception("EFCreateError",
-                        std::string(what) + " '" + FileName + "': " + std::strerror(errno));
-    };
-    const std::size_t slash = FileName.find_last_of('/');
-    std::string temp =
-        (slash == std::string::npos ? std::string() : FileName.substr(0, slash + 1)) + "." +
-        FileName.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        fail("Não foi possível criar o arquivo");
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < lines.size();) {
-        const ssize_t n = ::write(fd, lines.data() + done, lines.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    const int saved = errno;
-    if (::close(fd) != 0 && ok)
-        ok = false;
-    else
-        errno = saved;
-    if (ok) {
-        // mkstemp makes the file private; the saved reply gets the usual permissions.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(temp.c_str(), 0666 & ~mask);
-        ok = std::rename(temp.c_str(), FileName.c_str()) == 0;
-    }
-    if (!ok) {
-        const int why = errno;
-        ::unlink(temp.c_str());
-        errno = why;
-        fail("Não foi possível gravar o arquivo");
+    // A failed write (disk full, no permission) leaves no partial file and
+    // keeps the old one.
+    try {
+        lumeto::file::writeAtomically(FileName, lines);
+    } catch (const lumeto::file::WriteError& e) {
+        throw Exception("EFCreateError", e.what());
     }
 }
 

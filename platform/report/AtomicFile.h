@@ -6,10 +6,8 @@
 
 namespace lumeto::reporting {
 
-// Writes a file the safe way: `write` fills a fresh temporary file beside
-// `path`, which then replaces `path` by a rename. When anything fails the
-// temporary file is removed, `path` is left as it was, and ReportError says
-// why in Portuguese. An existing file is overwritten without asking.
+// platform/file's writer (a temporary file beside `path`, flushed, renamed
+// over it) with its failure as a ReportError, as the report engine throws.
 void writeFileAtomically(const std::string& path,
                          const std::function<void(const std::string& tempPath)>& write);
 

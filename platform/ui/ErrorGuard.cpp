@@ -59,12 +59,4 @@ QString currentExceptionMessage() {
     }
 }
 
-ErrorRecorder::ErrorRecorder() {
-    setErrorSink([this](QWidget*, const QString& message) { messages_.append(message); });
-}
-
-ErrorRecorder::~ErrorRecorder() {
-    setErrorSink({});
-}
-
 } // namespace lumeto::ui

@@ -59,19 +59,4 @@ template <class F> auto guarded(QWidget* parent, F fn) {
     };
 }
 
-// Test helper: collects the messages instead of showing them while it lives.
-class ErrorRecorder {
-public:
-    ErrorRecorder();
-    ~ErrorRecorder();
-    ErrorRecorder(const ErrorRecorder&) = delete;
-    ErrorRecorder& operator=(const ErrorRecorder&) = delete;
-
-    const QStringList& messages() const { return messages_; }
-    void clear() { messages_.clear(); }
-
-private:
-    QStringList messages_;
-};
-
 } // namespace lumeto::ui

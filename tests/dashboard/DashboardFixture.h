@@ -4,6 +4,7 @@
 #include "dashboard/TLabel.h"
 #include "dashboard/UPrincipal.h"
 #include "platform/ui/ErrorGuard.h"
+#include "tests/support/ErrorRecorder.h"
 #include "tests/support/QtApplication.h"
 #include "tests/velmora/TestServer.h"
 #include "velmora/Velmora.View.h"

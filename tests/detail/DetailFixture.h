@@ -5,6 +5,7 @@
 #include "platform/memtable/MemTable.h"
 #include "platform/ui/ErrorGuard.h"
 #include "resources/DetailKinds.h"
+#include "tests/support/ErrorRecorder.h"
 #include "tests/support/QtApplication.h"
 #include "tests/velmora/TestServer.h"
 #include "velmora/Velmora.Connection.h"

@@ -1,4 +1,5 @@
 #include "detail/KindLoader.h"
+#include "tests/support/KindRows.h"
 
 #include "platform/json/JsonValue.h"
 #include "platform/memtable/MemTable.h"

@@ -1,5 +1,6 @@
 #include "detail/StreamLoader.h"
 #include "detail/KindLoader.h"
+#include "tests/support/KindRows.h"
 
 #include "platform/json/JsonStream.h"
 #include "platform/json/JsonValue.h"

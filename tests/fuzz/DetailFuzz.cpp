@@ -1,4 +1,5 @@
 #include "detail/KindLoader.h"
+#include "tests/support/KindRows.h"
 #include "detail/StreamLoader.h"
 #include "platform/format/FormatSettings.h"
 #include "platform/json/JsonStream.h"

@@ -3,6 +3,7 @@
 
 #include "tests/module/ModuleHost.h"
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -45,6 +46,16 @@ TEST(KrvHost, OpensTheModuleInItsWindowAndHearsBothCallbacks) {
     const QImage image(shot);
     EXPECT_FALSE(image.isNull());
     EXPECT_GT(image.width(), 400);
+
+    // The picture is written like every other file: a name it cannot take
+    // is refused with the reason, and nothing is left beside it.
+    const HostRun refused = krvHost({QStringLiteral("--module"), QStringLiteral(LUMETO_WIN_PATH),
+                                     QStringLiteral("--screenshot"), dir.path()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("já existe uma pasta com esse nome")))
+        << refused.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("krv.png")});
 }
 
 TEST(KrvHost, RefusesAFileThatIsNoModule) {

@@ -6,6 +6,7 @@
 #include "tools/krv-host/ModuleLibrary.h"
 
 #include "platform/ui/QtTranslations.h"
+#include "platform/ui/Screenshot.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -69,13 +70,19 @@ bool parse(int argc, char** argv, Options& o) {
 }
 
 // The host window as it is on the screen, native children included.
-bool saveScreenshot(QWidget& window, const QString& file) {
+// Empty when the picture was written, else why not.
+std::string saveScreenshot(QWidget& window, const std::string& file) {
     QPixmap shot;
     if (QScreen* screen = window.screen())
         shot = screen->grabWindow(window.winId());
     if (shot.isNull())
         shot = window.grab();
-    return shot.save(file, "PNG");
+    try {
+        lumeto::ui::savePng(shot, file);
+        return {};
+    } catch (const std::exception& e) {
+        return e.what();
+    }
 }
 
 } // namespace
@@ -108,12 +115,11 @@ int main(int argc, char** argv) {
         window.show();
 
         const QString shot = QString::fromLocal8Bit(o.screenshot.c_str());
-        auto grabAndQuit = [&window, &status, shot] {
-            if (saveScreenshot(window, shot)) {
-                std::cerr << "krv-host: janela gravada em " << shot.toStdString() << std::endl;
+        auto grabAndQuit = [&window, &status, file = o.screenshot] {
+            if (const std::string why = saveScreenshot(window, file); why.empty()) {
+                std::cerr << "krv-host: janela gravada em " << file << std::endl;
             } else {
-                std::cerr << "krv-host: não foi possível gravar " << shot.toStdString()
-                          << std::endl;
+                std::cerr << "krv-host: " << why << std::endl;
                 status = 1;
             }
             window.close();

@@ -4,6 +4,7 @@
 
 #include "dashboard/BoardJson.h"
 #include "dashboard/UPrincipal.h"
+#include "platform/ui/Screenshot.h"
 
 #include <QApplication>
 
@@ -27,8 +28,7 @@ int runBoard(const std::vector<std::string>& words) {
                     dashboard::TFormPrincipal::kDesignHeight);
         form.show();
         QApplication::processEvents();
-        if (!form.grab().save(QString::fromStdString(*shot), "PNG"))
-            throw std::runtime_error("não foi possível gravar a imagem em " + *shot);
+        ui::savePng(form.grab(), *shot);
     }
     if (const std::string failure = session.failure(); !failure.empty()) {
         std::cerr << "lumeto: " << failure << std::endl;

@@ -6,6 +6,7 @@
 #include "detail/UClique.h"
 #include "platform/ui/ErrorGuard.h"
 #include "platform/ui/QtTranslations.h"
+#include "platform/ui/Screenshot.h"
 #include "velmora/Velmora.Connection.h"
 
 #include <QApplication>
@@ -69,8 +70,7 @@ void saveScreenshot(std::unique_ptr<detail::DetailSession> session, const std::s
         window.resize(1282, 769);
         window.show();
         QApplication::processEvents();
-        if (!window.grab().save(QString::fromStdString(file), "PNG"))
-            throw std::runtime_error("não foi possível gravar a imagem em " + file);
+        ui::savePng(window.grab(), file);
     }
     ui::setErrorSink({});
 }

@@ -1,0 +1,141 @@
+#include "platform/file/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace lumeto::file {
+
+namespace {
+
+std::string failure(const std::string& path, const std::string& why) {
+    return "Não foi possível gravar o arquivo \"" + path + "\": " + why;
+}
+
+[[noreturn]] void fail(const std::string& path, int error) {
+    throw WriteError(failure(path, std::strerror(error)));
+}
+
+// Removes the temporary file unless the rename has taken it over.
+class TempFile {
+public:
+    TempFile() = default;
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        if (!path.empty())
+            ::unlink(path.c_str());
+    }
+    std::string path;
+};
+
+// A new file beside the target, created with mode 0666 so that the kernel
+// applies the process's umask: nobody has to change the umask to read it.
+int createBeside(const std::string& dir, const std::string& base, std::string& made) {
+    static thread_local std::mt19937_64 random(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[20];
+        std::snprintf(suffix, sizeof suffix, ".%012llx",
+                      static_cast<unsigned long long>(random() & 0xffffffffffffULL));
+        made = dir + "." + base + suffix;
+        const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The rename itself reaches the disk with the folder's entry.
+void syncFolder(const std::string& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The data of a file, however it was written, on the disk.
+bool syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int why = errno;
+    ::close(fd);
+    errno = why;
+    return synced;
+}
+
+void replace(const std::string& path,
+             const std::function<void(int fd, const std::string& tempPath)>& fill) {
+    if (path.empty())
+        throw WriteError("Informe o nome do arquivo a gravar");
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base.empty())
+        throw WriteError(failure(path, "o caminho não nomeia um arquivo"));
+
+    TempFile temp;
+    const int fd = createBeside(folder, base, temp.path);
+    if (fd < 0) {
+        const int why = errno;
+        temp.path.clear(); // nothing was created
+        fail(path, why);
+    }
+    try {
+        fill(fd, temp.path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0)
+        fail(path, errno);
+    // Reopened by its name: a writer given the path may have replaced the file.
+    if (!syncFile(temp.path))
+        fail(path, errno);
+
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw WriteError(failure(path, "já existe uma pasta com esse nome"));
+    if (std::rename(temp.path.c_str(), path.c_str()) != 0)
+        fail(path, errno);
+    temp.path.clear();
+    syncFolder(folder);
+}
+
+} // namespace
+
+void writeAtomically(const std::string& path,
+                     const std::function<void(const std::string& tempPath)>& write) {
+    replace(path, [&](int, const std::string& tempPath) { write(tempPath); });
+}
+
+void writeAtomically(const std::string& path, std::string_view content) {
+    replace(path, [&](int fd, const std::string&) {
+        if (!writeAll(fd, content))
+            fail(path, errno == 0 ? EIO : errno);
+    });
+}
+
+} // namespace lumeto::file
