@@ -1,4 +1,5 @@
 #include "report/ReportFilling.h"
+#include "platform/format/Text.h"
 
 #include "platform/report/PageExport.h"
 #include "platform/report/ReportPreview.h"
@@ -7,7 +8,6 @@
 
 #include <QWidget>
 
-#include <cctype>
 #include <filesystem>
 
 namespace lumeto::report {
@@ -143,8 +143,8 @@ std::span<const CopyBlock> copyList() {
 bool BoardSnapshot::Less::operator()(std::string_view a, std::string_view b) const {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const int x = std::tolower(static_cast<unsigned char>(a[i]));
-        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        const int x = static_cast<unsigned char>(text::lowerAscii(a[i]));
+        const int y = static_cast<unsigned char>(text::lowerAscii(b[i]));
         if (x != y)
             return x < y;
     }

@@ -1,5 +1,7 @@
 #include "resources/BalanceRecord.h"
 
+#include "platform/format/Text.h"
+
 #include <array>
 
 namespace lumeto::resources {
@@ -262,19 +264,6 @@ constexpr std::array<BalanceField, 236> kFields{{
     {"servico2", F, 0, false},
 }};
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::span<const BalanceField> balanceFields() {
@@ -283,7 +272,7 @@ std::span<const BalanceField> balanceFields() {
 
 const BalanceField* findBalanceField(std::string_view name) {
     for (const auto& field : kFields)
-        if (equalsIgnoringCase(field.name, name))
+        if (text::equalsIgnoringCase(field.name, name))
             return &field;
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "resources/DetailKinds.h"
 
+#include "platform/format/Text.h"
+
 #include <array>
 
 namespace lumeto::resources {
@@ -372,10 +374,6 @@ constexpr std::array<DetailKind, 22> kKinds{{
      TotalRule::LastRow, "total", "", false},
 }};
 
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 } // namespace
 
 std::span<const DetailKind> detailKinds() {
@@ -384,12 +382,8 @@ std::span<const DetailKind> detailKinds() {
 
 const DetailKind* findDetailKind(std::string_view name) {
     for (const auto& kind : kKinds) {
-        if (kind.segment.size() != name.size())
-            continue;
-        bool equal = true;
-        for (std::size_t i = 0; i < name.size() && equal; ++i)
-            equal = asciiLower(name[i]) == kind.segment[i];
-        if (equal)
+        // The segments are lower case already.
+        if (text::equalsIgnoringCase(kind.segment, name))
             return &kind;
     }
     return nullptr;

@@ -3,12 +3,12 @@
 #include "platform/crypto/Digest.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/format/FormatSettings.h"
+#include "platform/format/Text.h"
 #include "platform/http/Failures.h"
 #include "platform/json/JsonNode.h"
 #include "velmora/Velmora.Errors.h"
 #include "velmora/Velmora.Registry.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,12 +32,7 @@ std::vector<int> getPassThrough() {
     return codes;
 }
 
-bool isBlank(const std::string& s) {
-    for (const char c : s)
-        if (!std::isspace(static_cast<unsigned char>(c)))
-            return false;
-    return true;
-}
+using lumeto::text::isBlank;
 
 // A JSON object with "success": a reply of the service, whatever its status.
 bool isEnvelope(const std::string& body) {
@@ -52,12 +47,9 @@ std::string textOf(const json::Value& reply, std::string_view member) {
 } // namespace
 
 std::string Capitalize(const std::string& S) {
-    std::string out = S;
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    if (!out.empty() && out.front() >= 'a' && out.front() <= 'z')
-        out.front() = static_cast<char>(out.front() - 'a' + 'A');
+    std::string out = lumeto::text::lowerAscii(S);
+    if (!out.empty())
+        out.front() = lumeto::text::upperAscii(out.front());
     return out;
 }
 

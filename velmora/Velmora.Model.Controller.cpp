@@ -1,9 +1,9 @@
 #include "velmora/Velmora.Model.Controller.h"
 
 #include "platform/format/FormatSettings.h"
+#include "platform/format/Text.h"
 #include "velmora/Velmora.Errors.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace velmora {
@@ -23,8 +23,7 @@ TController::TController(std::string_view unitName) : TimeStamp(controllerTimeSt
     if (dot != std::string_view::npos) {
         std::string_view second = unitName.substr(dot + 1);
         second = second.substr(0, second.find('.'));
-        for (const char c : second)
-            DataType += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        DataType += lumeto::text::lowerAscii(second);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "velmora/Velmora.Model.h"
 
-#include <cctype>
+#include "platform/format/Text.h"
 
 namespace velmora {
 
@@ -83,7 +83,7 @@ std::string jsonName(std::string_view fieldName) {
     if (!n.empty() && (n.front() == 'F' || n.front() == 'f'))
         n.erase(0, 1);
     if (!n.empty())
-        n.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(n.front())));
+        n.front() = lumeto::text::lowerAscii(n.front());
     return n;
 }
 

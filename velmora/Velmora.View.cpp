@@ -1,8 +1,8 @@
 #include "velmora/Velmora.View.h"
 
+#include "platform/format/Text.h"
 #include "velmora/Velmora.Errors.h"
 
-#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -13,19 +13,6 @@ namespace memtable = lumeto::memtable;
 
 namespace {
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool startsWithIgnoringCase(std::string_view s, std::size_t at, std::string_view pattern) {
-    if (s.size() - at < pattern.size())
-        return false;
-    for (std::size_t i = 0; i < pattern.size(); ++i)
-        if (lowerAscii(s[at + i]) != lowerAscii(pattern[i]))
-            return false;
-    return true;
-}
-
 // Every occurrence, left to right; the inserted text is not searched again.
 std::string replaceIgnoringCase(const std::string& s, std::string_view pattern,
                                 std::string_view value) {
@@ -33,7 +20,7 @@ std::string replaceIgnoringCase(const std::string& s, std::string_view pattern,
     out.reserve(s.size());
     std::size_t i = 0;
     while (i < s.size()) {
-        if (startsWithIgnoringCase(s, i, pattern)) {
+        if (lumeto::text::startsWithIgnoringCase(std::string_view(s).substr(i), pattern)) {
             out += value;
             i += pattern.size();
         } else {
@@ -41,13 +28,6 @@ std::string replaceIgnoringCase(const std::string& s, std::string_view pattern,
         }
     }
     return out;
-}
-
-bool isBlank(std::string_view s) {
-    for (const char c : s)
-        if (!std::isspace(static_cast<unsigned char>(c)))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -63,7 +43,7 @@ std::string TVelmoraView::Route() const {
         if (!p.IsNull())
             route = replaceIgnoringCase(route, ":" + p.Name, p.AsString());
     }
-    if (!isBlank(QueryParams))
+    if (!lumeto::text::isBlank(QueryParams))
         route += "?" + QueryParams;
     return route;
 }

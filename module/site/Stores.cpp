@@ -1,5 +1,7 @@
 #include "module/site/Stores.h"
 
+#include "platform/format/Text.h"
+
 #include <array>
 
 namespace lumeto::site {
@@ -30,19 +32,6 @@ constexpr std::array<std::string_view, 10> kCodes = [] {
     return codes;
 }();
 
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::span<const Store> stores() {
@@ -55,7 +44,7 @@ std::span<const std::string_view> storeCodes() {
 
 int storeIndex(std::string_view code) {
     for (std::size_t i = 0; i < kCodes.size(); ++i)
-        if (equalsIgnoringCase(kCodes[i], code))
+        if (text::equalsIgnoringCase(kCodes[i], code))
             return int(i);
     return -1;
 }

@@ -2,7 +2,6 @@
 #include "platform/format/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -31,10 +30,9 @@ std::string applyPattern(std::string_view pattern, const DateParts& p, char date
     std::string out;
     char buf[16];
     for (std::size_t i = 0; i < pattern.size();) {
-        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[i])));
+        const char c = text::lowerAscii(pattern[i]);
         std::size_t run = 1;
-        while (i + run < pattern.size() &&
-               std::tolower(static_cast<unsigned char>(pattern[i + run])) == c)
+        while (i + run < pattern.size() && text::lowerAscii(pattern[i + run]) == c)
             ++run;
         int value = -1;
         switch (c) {
@@ -238,7 +236,7 @@ std::optional<DateDays> FormatSettings::parseDate(std::string_view text) const {
     // Order of day, month and year as the short date format gives it.
     std::string order;
     for (char c : shortDateFormat) {
-        const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const char l = text::lowerAscii(c);
         if ((l == 'd' || l == 'm' || l == 'y') && order.find(l) == std::string::npos)
             order += l;
     }

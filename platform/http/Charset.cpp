@@ -1,10 +1,10 @@
 #include "platform/http/Charset.h"
+#include "platform/format/Text.h"
 #include "platform/format/Utf8.h"
 
 #include <iconv.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 
 namespace lumeto::http {
@@ -15,10 +15,7 @@ using text::fromWindows1252;
 using text::isUtf8;
 
 std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
+    return text::lowerAscii(s);
 }
 
 // Keeps valid UTF-8 and replaces every byte that does not start a valid sequence.

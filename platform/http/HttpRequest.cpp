@@ -1,5 +1,6 @@
 #include "platform/http/HttpRequest.h"
 
+#include "platform/format/Text.h"
 #include "platform/http/Charset.h"
 #include "platform/http/Failures.h"
 
@@ -13,7 +14,6 @@
 #endif
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
@@ -49,12 +49,7 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
+using text::equalsIgnoringCase;
 
 // Scheme, host and port of a URL, or "host:port" for messages.
 struct Origin {
@@ -78,10 +73,8 @@ std::optional<Origin> originOf(const std::string& url) {
     part(CURLUPART_SCHEME, o.scheme, 0);
     part(CURLUPART_HOST, o.host, 0);
     part(CURLUPART_PORT, o.port, CURLU_DEFAULT_PORT);
-    std::transform(o.scheme.begin(), o.scheme.end(), o.scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::transform(o.host.begin(), o.host.end(), o.host.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    o.scheme = text::lowerAscii(o.scheme);
+    o.host = text::lowerAscii(o.host);
     return o;
 }
 
@@ -130,7 +123,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
             value.remove_prefix(1);
         hop->headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
-        if (iequals(hop->headers.back().name, "Content-Length"))
+        if (equalsIgnoringCase(hop->headers.back().name, "Content-Length"))
             hop->expected = std::atoll(hop->headers.back().value.c_str());
     }
     return n;
@@ -307,7 +300,7 @@ CURLcode run(CURLM* multi, CURL* easy, Hop& hop, long readTimeoutMs, bool& readT
 
 std::string Response::header(std::string_view name) const {
     for (const auto& h : headers)
-        if (iequals(h.name, name))
+        if (equalsIgnoringCase(h.name, name))
             return h.value;
     return {};
 }
@@ -359,7 +352,7 @@ Response perform(const Request& request) {
         };
         const bool sameOrigin = where == *first;
         for (const auto& hd : request.headers) {
-            if (!sameOrigin && iequals(hd.name, "Authorization"))
+            if (!sameOrigin && equalsIgnoringCase(hd.name, "Authorization"))
                 continue;
             addHeader(hd.name + ": " + hd.value);
         }

@@ -6,7 +6,6 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <type_traits>
@@ -347,9 +346,7 @@ bool Value::asBoolean() const {
         return e.get_bool().value_unsafe();
     case dom::element_type::STRING: {
         const std::string_view t = trim(e.get_string().value_unsafe());
-        std::string lower(t);
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string lower = text::lowerAscii(t);
         if (lower == "true")
             return true;
         if (lower == "false")

@@ -1,8 +1,8 @@
 #include "platform/memtable/FilterParser.h"
+#include "platform/format/Text.h"
 
 #include "platform/memtable/TableError.h"
 
-#include <cctype>
 #include <charconv>
 #include <vector>
 
@@ -18,20 +18,17 @@ struct Token {
 };
 
 bool isNameStart(unsigned char c) {
-    return std::isalpha(c) || c == '_' || c >= 0x80;
+    return text::isAlphaAscii(char(c)) || c == '_' || c >= 0x80;
 }
 bool isNameChar(unsigned char c) {
-    return isNameStart(c) || std::isdigit(c);
+    return isNameStart(c) || text::isDigitAscii(char(c));
 }
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
 std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
+    return text::lowerAscii(s);
 }
 
 class Lexer {
@@ -45,7 +42,7 @@ public:
     std::vector<Token> run() {
         std::vector<Token> out;
         for (;;) {
-            while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_])))
+            while (i_ < s_.size() && text::isSpaceAscii(s_[i_]))
                 ++i_;
             Token t;
             t.offset = i_;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <numeric>
 
 namespace lumeto::memtable::detail {
@@ -123,7 +122,7 @@ std::vector<SortKey> parseOrdering(std::string_view names,
             throw TableError("Invalid field list '" + std::string(names) + "'");
         SortKey key;
         for (const char o : options) {
-            const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(o)));
+            const char u = text::upperAscii(o);
             if (u == 'D')
                 key.descending = true;
             else if (u == 'A')

@@ -1,5 +1,6 @@
 #include "platform/report/ExportSettings.h"
 
+#include "platform/format/Text.h"
 #include "platform/report/ReportPage.h"
 
 namespace lumeto::reporting {
@@ -50,7 +51,7 @@ std::optional<ExportFormat> exportFormatFromName(std::string_view name) {
                                         {"html", ExportFormat::Html}, {"xml", ExportFormat::Xml},
                                         {"jpeg", ExportFormat::Jpeg}, {"jpg", ExportFormat::Jpeg}};
     for (const auto& e : entries)
-        if (equalsIgnoringCase(e.name, name))
+        if (::lumeto::text::equalsIgnoringCase(e.name, name))
             return e.format;
     return std::nullopt;
 }

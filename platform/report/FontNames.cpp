@@ -1,5 +1,6 @@
 #include "platform/report/FontNames.h"
 
+#include "platform/format/Text.h"
 #include "platform/report/ReportPage.h"
 
 namespace lumeto::reporting {
@@ -17,7 +18,7 @@ std::vector<std::string> fontFallbacks(std::string_view family) {
     };
     std::vector<std::string> out{std::string(family)};
     for (const auto& t : twins)
-        if (equalsIgnoringCase(t.design, family))
+        if (::lumeto::text::equalsIgnoringCase(t.design, family))
             out.emplace_back(t.twin);
     return out;
 }

@@ -1,8 +1,8 @@
 #include "platform/report/PdfInfo.h"
+#include "platform/format/Text.h"
 
 #include "platform/report/ReportPage.h"
 
-#include <cctype>
 #include <cstdio>
 #include <string_view>
 
@@ -20,11 +20,11 @@ long numberAfter(std::string_view dict, std::string_view key) {
     if (at == std::string_view::npos)
         return -1;
     std::size_t i = at + key.size();
-    while (i < dict.size() && std::isspace(static_cast<unsigned char>(dict[i])))
+    while (i < dict.size() && text::isSpaceAscii(dict[i]))
         ++i;
     long v = 0;
     bool any = false;
-    while (i < dict.size() && std::isdigit(static_cast<unsigned char>(dict[i]))) {
+    while (i < dict.size() && text::isDigitAscii(dict[i])) {
         v = v * 10 + (dict[i++] - '0');
         any = true;
     }

@@ -1,7 +1,8 @@
 #include "platform/report/ReportPage.h"
 
+#include "platform/format/Text.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -20,8 +21,7 @@ std::optional<Color> Color::fromHex(std::string_view text) {
     for (int i = 0; i < 3; ++i) {
         unsigned n = 0;
         for (int k = 0; k < 2; ++k) {
-            const char c =
-                static_cast<char>(std::tolower(static_cast<unsigned char>(text[1 + i * 2 + k])));
+            const char c = ::lumeto::text::lowerAscii(text[1 + i * 2 + k]);
             if (c >= '0' && c <= '9')
                 n = n * 16 + static_cast<unsigned>(c - '0');
             else if (c >= 'a' && c <= 'f')
@@ -40,16 +40,6 @@ bool PageSetup::isA4() const {
     return std::abs(shortSide - 210) < 0.5 && std::abs(longSide - 297) < 0.5;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 ReportTemplate::ReportTemplate(std::string name, PageSetup setup)
     : name_(std::move(name)), setup_(setup) {}
 
@@ -62,7 +52,7 @@ ReportObject& ReportTemplate::add(ReportObject object) {
 
 ReportObject* ReportTemplate::find(std::string_view name) {
     for (auto& o : objects_)
-        if (equalsIgnoringCase(o.name, name))
+        if (::lumeto::text::equalsIgnoringCase(o.name, name))
             return &o;
     return nullptr;
 }

@@ -129,6 +129,5 @@ private:
     std::optional<PreparedPage> prepared_;
 };
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 } // namespace lumeto::reporting

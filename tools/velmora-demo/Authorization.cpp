@@ -1,8 +1,7 @@
 #include "tools/velmora-demo/Authorization.h"
 
 #include "platform/crypto/Digest.h"
-
-#include <cctype>
+#include "platform/format/Text.h"
 
 namespace lumeto::demo {
 
@@ -11,10 +10,7 @@ namespace {
 bool startsWithWord(std::string_view text, std::string_view word) {
     if (text.size() <= word.size() || text[word.size()] != ' ')
         return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != word[i])
-            return false;
-    return true;
+    return lumeto::text::equalsIgnoringCase(text.substr(0, word.size()), word);
 }
 
 void skipSeparators(std::string_view& s) {
@@ -36,7 +32,7 @@ std::optional<std::map<std::string, std::string>> parseDigest(std::string_view h
         std::string name;
         for (char c : s.substr(0, eq))
             if (c != ' ')
-                name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                name += lumeto::text::lowerAscii(c);
         s.remove_prefix(eq + 1);
         std::string value;
         if (!s.empty() && s.front() == '"') {
