@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace lumeto::report {
@@ -18,107 +19,95 @@ namespace {
 
 // "Estoque"
 constexpr CopyEntry copyEstoque[] = {
-    {"Memo27", "Label3", true},  {"Memo222", "Label140", false}, {"Memo223", "Label142", false},
-    {"Memo28", "Label5", true},  {"Memo29", "Label7", true},     {"Memo30", "Label6", true},
-    {"Memo31", "Label11", true}, {"Memo226", "Label143", false}, {"Memo227", "Label144", false},
-    {"Memo32", "Label10", true}, {"Memo33", "Label9", true},     {"Memo34", "Label8", true},
-    {"Memo35", "Label15", true}, {"Memo36", "Label14", true},    {"Memo37", "Label13", true},
-    {"Memo38", "Label12", true}, {"Memo39", "Label19", true},    {"Memo40", "Label18", true},
-    {"Memo41", "Label17", true}, {"Memo181", "Label16", true},   {"Memo43", "Label22", true},
-    {"Memo46", "Label21", true}, {"Memo45", "Label20", true},
+    {"Memo27", "Label3"},  {"Memo222", "Label140"}, {"Memo223", "Label142"},
+    {"Memo28", "Label5"},  {"Memo29", "Label7"},    {"Memo30", "Label6"},
+    {"Memo31", "Label11"}, {"Memo226", "Label143"}, {"Memo227", "Label144"},
+    {"Memo32", "Label10"}, {"Memo33", "Label9"},    {"Memo34", "Label8"},
+    {"Memo35", "Label15"}, {"Memo36", "Label14"},   {"Memo37", "Label13"},
+    {"Memo38", "Label12"}, {"Memo39", "Label19"},   {"Memo40", "Label18"},
+    {"Memo41", "Label17"}, {"Memo181", "Label16"},  {"Memo43", "Label22"},
+    {"Memo46", "Label21"}, {"Memo45", "Label20"},
 };
 
 // "Inadimplência"
 constexpr CopyEntry copyInadimplencia[] = {
-    {"Memo58", "Label29", true}, {"Memo59", "Label28", true}, {"Memo60", "Label27", true},
-    {"Memo61", "Label26", true}, {"Memo62", "Label25", true}, {"Memo63", "Label24", true},
-    {"Memo64", "Label23", true},
+    {"Memo58", "Label29"}, {"Memo59", "Label28"}, {"Memo60", "Label27"}, {"Memo61", "Label26"},
+    {"Memo62", "Label25"}, {"Memo63", "Label24"}, {"Memo64", "Label23"},
 };
 
 // "Lotes"
 constexpr CopyEntry copyLotes[] = {
-    {"L1", "Label30", true},  {"L2", "Label31", true},   {"L3", "Label32", true},
-    {"L4", "Label33", true},  {"L5", "Label34", true},   {"L6", "Label35", true},
-    {"L7", "Label36", true},  {"L8", "Label37", true},   {"L9", "Label38", true},
-    {"L10", "Label39", true}, {"L11", "Label40", true},  {"L12", "Label41", true},
-    {"L13", "Label42", true}, {"L14", "Label43", true},  {"L15", "Label44", true},
-    {"L16", "Label45", true}, {"L17", "Label46", true},  {"L18", "Label47", true},
-    {"L19", "Label48", true}, {"L20", "Label49", true},  {"L21", "Label51", true},
-    {"L22", "Label50", true}, {"L27", "Label145", true}, {"L23", "Label55", true},
-    {"L24", "Label54", true}, {"L25", "Label53", true},  {"L26", "Label52", true},
+    {"L1", "Label30"},  {"L2", "Label31"},  {"L3", "Label32"},   {"L4", "Label33"},
+    {"L5", "Label34"},  {"L6", "Label35"},  {"L7", "Label36"},   {"L8", "Label37"},
+    {"L9", "Label38"},  {"L10", "Label39"}, {"L11", "Label40"},  {"L12", "Label41"},
+    {"L13", "Label42"}, {"L14", "Label43"}, {"L15", "Label44"},  {"L16", "Label45"},
+    {"L17", "Label46"}, {"L18", "Label47"}, {"L19", "Label48"},  {"L20", "Label49"},
+    {"L21", "Label51"}, {"L22", "Label50"}, {"L27", "Label145"}, {"L23", "Label55"},
+    {"L24", "Label54"}, {"L25", "Label53"}, {"L26", "Label52"},
 };
 
 // "Outros"
 constexpr CopyEntry copyOutros[] = {
-    {"Memo91", "Label58", true},
-    {"Memo92", "Label57", true},
-    {"Memo93", "Label56", true},
+    {"Memo91", "Label58"},
+    {"Memo92", "Label57"},
+    {"Memo93", "Label56"},
 };
 
 // "Contas a Receber"
 constexpr CopyEntry copyContasaReceber[] = {
-    {"R1", "Label80", true},   {"R2", "Label79", true},  {"R3", "Label78", true},
-    {"R4", "Label77", true},   {"R5", "Label76", true},  {"R6", "Label75", true},
-    {"R7", "Label74", true},   {"R8", "Label73", true},  {"R9", "Label72", true},
-    {"R10", "Label71", true},  {"R11", "Label70", true}, {"R12", "Label69", true},
-    {"R13", "Label68", true},  {"R14", "Label67", true}, {"R15", "Label66", true},
-    {"R24", "Label146", true}, {"R16", "Label65", true}, {"R17", "Label64", true},
-    {"R18", "Label63", true},  {"R19", "Label62", true}, {"R20", "Label61", true},
-    {"R21", "Label60", true},  {"R22", "Label59", true},
+    {"R1", "Label80"},  {"R2", "Label79"},  {"R3", "Label78"},  {"R4", "Label77"},
+    {"R5", "Label76"},  {"R6", "Label75"},  {"R7", "Label74"},  {"R8", "Label73"},
+    {"R9", "Label72"},  {"R10", "Label71"}, {"R11", "Label70"}, {"R12", "Label69"},
+    {"R13", "Label68"}, {"R14", "Label67"}, {"R15", "Label66"}, {"R24", "Label146"},
+    {"R16", "Label65"}, {"R17", "Label64"}, {"R18", "Label63"}, {"R19", "Label62"},
+    {"R20", "Label61"}, {"R21", "Label60"}, {"R22", "Label59"},
 };
 
 // "Movimento - Caixa/Banco"
 constexpr CopyEntry copyMovimentoCaixaBanco[] = {
-    {"C1", "Label82", true},
-    {"C2", "Label81", true},
-    {"C3", "Label83", true},
-    {"C4", "Label84", true},
+    {"C1", "Label82"},
+    {"C2", "Label81"},
+    {"C3", "Label83"},
+    {"C4", "Label84"},
 };
 
 // "Contas a Pagar"
 constexpr CopyEntry copyContasaPagar[] = {
-    {"P1", "Label99", true},  {"P2", "Label98", true},   {"P3", "Label97", true},
-    {"P4", "Label96", true},  {"P5", "Label95", true},   {"P6", "Label94", true},
-    {"P7", "Label93", true},  {"P16", "Label147", true}, {"P8", "Label92", true},
-    {"P9", "Label91", true},  {"P10", "Label90", true},  {"P11", "Label89", true},
-    {"P12", "Label88", true}, {"P13", "Label87", true},  {"P14", "Label86", true},
-    {"P15", "Label85", true},
+    {"P1", "Label99"},  {"P2", "Label98"},  {"P3", "Label97"},  {"P4", "Label96"},
+    {"P5", "Label95"},  {"P6", "Label94"},  {"P7", "Label93"},  {"P16", "Label147"},
+    {"P8", "Label92"},  {"P9", "Label91"},  {"P10", "Label90"}, {"P11", "Label89"},
+    {"P12", "Label88"}, {"P13", "Label87"}, {"P14", "Label86"}, {"P15", "Label85"},
 };
 
 // "Faturamento"
 constexpr CopyEntry copyFaturamento[] = {
-    {"F1", "Label100", false},  {"F2", "Label101", false},  {"F3", "Label102", false},
-    {"F4", "Label103", false},  {"F5", "Label104", false},  {"F6", "Label105", false},
-    {"F7", "Label106", false},  {"F8", "Label107", false},  {"F9", "Label139", false},
-    {"F10", "Label108", false}, {"F11", "Label109", false}, {"F12", "Label110", false},
-    {"F13", "Label111", false}, {"F14", "Label112", false}, {"F15", "Label113", false},
-    {"PF1", "lf1", false},      {"PF2", "lf2", false},      {"PF3", "lf3", false},
-    {"PF4", "lf4", false},      {"PF5", "lf5", false},      {"PF6", "lf6", false},
-    {"PF7", "lf7", false},      {"PF8", "lf8", false},      {"PF9", "lf9", false},
-    {"PF10", "lf10", false},    {"PF11", "lf11", false},    {"PF12", "lf12", false},
+    {"F1", "Label100"},  {"F2", "Label101"},  {"F3", "Label102"},  {"F4", "Label103"},
+    {"F5", "Label104"},  {"F6", "Label105"},  {"F7", "Label106"},  {"F8", "Label107"},
+    {"F9", "Label139"},  {"F10", "Label108"}, {"F11", "Label109"}, {"F12", "Label110"},
+    {"F13", "Label111"}, {"F14", "Label112"}, {"F15", "Label113"}, {"PF1", "lf1"},
+    {"PF2", "lf2"},      {"PF3", "lf3"},      {"PF4", "lf4"},      {"PF5", "lf5"},
+    {"PF6", "lf6"},      {"PF7", "lf7"},      {"PF8", "lf8"},      {"PF9", "lf9"},
+    {"PF10", "lf10"},    {"PF11", "lf11"},    {"PF12", "lf12"},
 };
 
 // "Saldo Geral"
 constexpr CopyEntry copySaldoGeral[] = {
-    {"Memo155", "Label114", true},
-    {"Memo156", "Label148", true},
-    {"Memo237", "Label149", true},
-    {"Memo238", "Label115", true},
+    {"Memo155", "Label114"},
+    {"Memo156", "Label148"},
+    {"Memo237", "Label149"},
+    {"Memo238", "Label115"},
 };
 
 // "Saldos"
 constexpr CopyEntry copySaldos[] = {
-    {"S1", "Label116", true},  {"S2", "Label117", true},  {"S3", "Label118", true},
-    {"S4", "Label119", true},  {"S5", "Label120", true},  {"S6", "Label121", true},
-    {"S7", "Label122", true},  {"S8", "Label123", true},  {"S9", "Label124", true},
-    {"S10", "Label125", true}, {"S11", "Label126", true}, {"S12", "Label127", true},
-    {"S13", "Label128", true}, {"S14", "Label129", true}, {"S15", "Label130", true},
-    {"S16", "Label131", true}, {"S17", "Label132", true}, {"S18", "Label133", true},
-    {"S19", "Label134", true}, {"S20", "Label135", true}, {"S21", "Label136", true},
-    {"S22", "Label137", true}, {"S23", "Label138", true}, {"PS1", "sa1", true},
-    {"PS2", "sa2", true},      {"PS3", "sa3", true},      {"PS4", "sa4", true},
-    {"PS5", "sa5", true},      {"PS6", "sa6", true},      {"PS7", "sa7", true},
-    {"PS8", "sa8", true},      {"PS9", "sa9", true},
+    {"S1", "Label116"},  {"S2", "Label117"},  {"S3", "Label118"},  {"S4", "Label119"},
+    {"S5", "Label120"},  {"S6", "Label121"},  {"S7", "Label122"},  {"S8", "Label123"},
+    {"S9", "Label124"},  {"S10", "Label125"}, {"S11", "Label126"}, {"S12", "Label127"},
+    {"S13", "Label128"}, {"S14", "Label129"}, {"S15", "Label130"}, {"S16", "Label131"},
+    {"S17", "Label132"}, {"S18", "Label133"}, {"S19", "Label134"}, {"S20", "Label135"},
+    {"S21", "Label136"}, {"S22", "Label137"}, {"S23", "Label138"}, {"PS1", "sa1"},
+    {"PS2", "sa2"},      {"PS3", "sa3"},      {"PS4", "sa4"},      {"PS5", "sa5"},
+    {"PS6", "sa6"},      {"PS7", "sa7"},      {"PS8", "sa8"},      {"PS9", "sa9"},
 };
 
 constexpr CopyBlock blocks[] = {
@@ -181,8 +170,10 @@ std::string monthName(int month) {
 std::string exportFileName(const ReportHeader& header) {
     const DateParts d = civilFromDays(header.calculationDate);
     const std::string prefix = header.comparison ? "Balancete Comparativo - " : "Balancete - ";
-    return prefix + header.storeCode + " " + std::to_string(d.day) + "-" + std::to_string(d.month) +
-           "-" + std::to_string(d.year);
+    // Without a store the date follows the prefix, never after a double blank.
+    const std::string store = header.storeCode.empty() ? "" : header.storeCode + " ";
+    return prefix + store + std::to_string(d.day) + "-" + std::to_string(d.month) + "-" +
+           std::to_string(d.year);
 }
 
 TrialBalanceReport::TrialBalanceReport()
@@ -202,8 +193,11 @@ void TrialBalanceReport::fill(const BoardSnapshot& board, const ReportHeader& he
     report_.object("Memo47").text = "BALANCETE EMPRESARIAL";
     report_.object("Memo48").text = header.storeCode;
     if (comparison) {
-        report_.object("Memo184").text = "DE " + fs.formatDate(header.comparisonDate) + " ATÉ " +
-                                         fs.formatDate(header.calculationDate);
+        // The period reads forwards whichever date the user put first.
+        const DateDays earlier = std::min(header.calculationDate, header.comparisonDate);
+        const DateDays later = std::max(header.calculationDate, header.comparisonDate);
+        report_.object("Memo184").text =
+            "DE " + fs.formatDate(earlier) + " ATÉ " + fs.formatDate(later);
         report_.object("Memo185").text = "COMPARATIVO";
     } else {
         report_.object("Memo184").text = "DE 01/" + std::to_string(d1.month) + "/" +
@@ -216,16 +210,21 @@ void TrialBalanceReport::fill(const BoardSnapshot& board, const ReportHeader& he
     report_.object("Memo182").text =
         "Impresso em: " + fs.formatDateTime(toDateTimeMs(Clock::now()));
 
+    // Every export proposes the same name, so that exports of several stores
+    // or dates never overwrite one file.
     filters_.pdf.defaultFileName = fileName;
     filters_.jpeg.defaultFileName = fileName;
     filters_.xlsx.defaultFileName = fileName;
+    filters_.html.defaultFileName = fileName;
+    filters_.xml.defaultFileName = fileName;
 
+    // Every memo takes its label's colour too, so that the print shows red
+    // and blue where the board does, in either mode.
     for (const auto& block : copyList()) {
         for (const auto& e : block.entries)
             report_.object(e.memo).text = board.at(e.label).text;
         for (const auto& e : block.entries)
-            if (e.copyColor)
-                report_.object(e.memo).color = board.at(e.label).color;
+            report_.object(e.memo).color = board.at(e.label).color;
     }
 }
 

@@ -50,11 +50,10 @@ struct ReportHeader {
     std::string calculationStamp; // caption of Label141
 };
 
-// One copy of the board into the report.
+// One copy of the board into the report: the label's text and colour go to the memo.
 struct CopyEntry {
     const char* memo;
     const char* label;
-    bool copyColor; // false: the memo keeps the template's colour
 };
 
 struct CopyBlock {

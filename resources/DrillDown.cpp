@@ -1,5 +1,6 @@
 #include "resources/DrillDown.h"
 
+#include <algorithm>
 #include <array>
 
 namespace lumeto::resources {
@@ -100,8 +101,12 @@ std::string_view drillKindOf(std::string_view label) {
 
 DetailPeriod detailPeriod(DateDays calculationDate, bool comparison, DateDays comparisonDate) {
     DateParts last = civilFromDays(calculationDate);
-    if (comparison)
-        return {dateText(civilFromDays(comparisonDate + 1)), dateText(last)};
+    if (comparison) {
+        // The movements between the two balances, whichever date is later.
+        const DateDays earlier = std::min(calculationDate, comparisonDate);
+        const DateDays later = std::max(calculationDate, comparisonDate);
+        return {dateText(civilFromDays(earlier + 1)), dateText(civilFromDays(later))};
+    }
     // The first of the month keeps its leading zero, unlike every other date text.
     return {std::to_string(last.year) + "-" + std::to_string(last.month) + "-01", dateText(last)};
 }

@@ -38,8 +38,8 @@ std::string_view drillKindOf(std::string_view label);
 // The period of every drill-down, as two date texts (year-month-day without
 // leading zeros). Outside comparison mode it runs from the first of the
 // calculation date's month, written "01", to the calculation date; in
-// comparison mode from the day after the comparison date to the calculation
-// date. The two ends are not compared.
+// comparison mode from the day after the earlier of the two dates to the
+// later one, so the period reads forwards whichever date the user put first.
 struct DetailPeriod {
     std::string first;
     std::string last;

@@ -85,8 +85,8 @@ TEST_F(Drill, PeriodFollowsTheComparisonMode) {
         {{2021, 1, 5}, {2020, 12, 31}, false, "2021-1-01/2021-1-5"},
         {{2021, 1, 5}, {2020, 12, 31}, true, "2021-1-1/2021-1-5"},
         {{2020, 3, 15}, {2020, 2, 29}, true, "2020-3-1/2020-3-15"},
-        // Not checked against each other: a later comparison date gives a reversed period.
-        {{2020, 3, 15}, {2020, 4, 1}, true, "2020-4-2/2020-3-15"},
+        // A later comparison date: from the day after the calculation date to it.
+        {{2020, 3, 15}, {2020, 4, 1}, true, "2020-3-16/2020-4-1"},
     };
     for (const auto& c : cases) {
         form->setDates(c.calculation, c.comparison, c.compare);

@@ -73,15 +73,18 @@ TEST(TrialBalanceTemplate, HoldsEveryMemoTheCopyListNamesOnce) {
     EXPECT_EQ(t.find("PF1")->text, "Bicicleta");
 }
 
-TEST(ReportFilling, CopiesTextsAndColoursWithTheExceptions) {
+// The print shows each figure in the colour the board shows it, the rows
+// of turnover and the store's sub-rows included.
+TEST(ReportFilling, CopiesEveryTextAndColour) {
     BoardSnapshot board = filledBoard();
     board.set("Label3", "-1.234,56", colors::red); // Memo27
     board.set("Label145", "-7,00", colors::red);   // L27, the PV-Talvera transfer
     board.set("Label21", "-9,00", boardBlue);      // a total keeps its blue
-    board.set("Label140", "-1,00", colors::red);   // Memo222 keeps black
-    board.set("Label100", "-2,00", colors::red);   // F1 keeps black
-    board.set("lf1", "12,34", colors::purple);     // PF1 keeps purple
-    board.set("sa1", "5,00", colors::red);         // PS1 takes its label's colour
+    board.set("Label140", "-1,00", colors::red);   // Memo222
+    board.set("Label100", "-2,00", colors::red);   // F1
+    board.set("Label108", "-3,00", boardBlue);     // F10, a total
+    board.set("lf1", "12,34", colors::purple);     // PF1
+    board.set("sa1", "5,00", colors::red);         // PS1
 
     TrialBalanceReport r;
     r.fill(board, header(2019, 3, 15));
@@ -90,9 +93,10 @@ TEST(ReportFilling, CopiesTextsAndColoursWithTheExceptions) {
     EXPECT_EQ(text(r, "L27"), "-7,00");
     EXPECT_EQ(color(r, "L27"), colors::red);
     EXPECT_EQ(color(r, "Memo46"), boardBlue);
-    EXPECT_EQ(color(r, "Memo222"), colors::black);
+    EXPECT_EQ(color(r, "Memo222"), colors::red);
     EXPECT_EQ(text(r, "Memo222"), "-1,00");
-    EXPECT_EQ(color(r, "F1"), colors::black);
+    EXPECT_EQ(color(r, "F1"), colors::red);
+    EXPECT_EQ(color(r, "F10"), boardBlue);
     EXPECT_EQ(text(r, "PF1"), "12,34");
     EXPECT_EQ(color(r, "PF1"), colors::purple);
     EXPECT_EQ(color(r, "PS1"), colors::red);
@@ -123,8 +127,8 @@ TEST(ReportFilling, WritesHeaderPeriodStampsAndFileNames) {
          "Dezembro/2018", "Balancete - ARVELA 31-12-2018"},
         {"comparison names the calculation date only", header(2019, 3, 5), true, "ARVELA",
          "DE 04/03/2019 ATÉ 05/03/2019", "COMPARATIVO", "Balancete Comparativo - ARVELA 5-3-2019"},
-        {"no row for the store", header(2019, 3, 15, ""), false, "", "DE 01/3/2019 ATÉ 15/03/2019",
-         "Março/2019", "Balancete -  15-3-2019"},
+        {"no store code: no double blank", header(2019, 3, 15, ""), false, "",
+         "DE 01/3/2019 ATÉ 15/03/2019", "Março/2019", "Balancete - 15-3-2019"},
     };
     for (auto& c : cases) {
         c.h.comparison = c.comparison;
@@ -142,19 +146,23 @@ TEST(ReportFilling, WritesHeaderPeriodStampsAndFileNames) {
                   std::string(c.fileName) + ".xlsx");
         EXPECT_EQ(r.defaultFileName(reporting::ExportFormat::Jpeg),
                   std::string(c.fileName) + ".jpg");
-        // The HTML and XML filters get no name of their own.
-        EXPECT_EQ(r.defaultFileName(reporting::ExportFormat::Html), "Sem título.html");
-        EXPECT_EQ(r.defaultFileName(reporting::ExportFormat::Xml), "Sem título.xml");
+        // HTML and XML propose the same name, so that no export overwrites another's file.
+        EXPECT_EQ(r.defaultFileName(reporting::ExportFormat::Html),
+                  std::string(c.fileName) + ".html");
+        EXPECT_EQ(r.defaultFileName(reporting::ExportFormat::Xml), std::string(c.fileName) + ".xml");
     }
     Clock::fix(std::nullopt);
 
-    // The comparison date comes first whichever is earlier.
-    ReportHeader later = header(2019, 3, 5);
+    // The earlier date comes first, whichever of the two it is; the file name
+    // keeps the calculation date.
+    ReportHeader later = header(2019, 1, 5);
     later.comparison = true;
-    later.comparisonDate = daysFromCivil(2019, 4, 1);
+    later.comparisonDate = daysFromCivil(2019, 1, 20);
     TrialBalanceReport r;
     r.fill(filledBoard(), later);
-    EXPECT_EQ(text(r, "Memo184"), "DE 01/04/2019 ATÉ 05/03/2019");
+    EXPECT_EQ(text(r, "Memo184"), "DE 05/01/2019 ATÉ 20/01/2019");
+    EXPECT_EQ(r.defaultFileName(reporting::ExportFormat::Pdf),
+              "Balancete Comparativo - ARVELA 5-1-2019.pdf");
 }
 
 TEST(ReportFilling, MonthNames) {

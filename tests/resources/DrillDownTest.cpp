@@ -90,8 +90,8 @@ TEST(DrillDown, PeriodOfEachMode) {
          daysFromCivil(2020, 12, 31), "2021-1-1", "2021-1-5"},
         {"leap day", daysFromCivil(2020, 3, 10), true, daysFromCivil(2020, 2, 28), "2020-2-29",
          "2020-3-10"},
-        {"a comparison date after the calculation date is kept", daysFromCivil(2020, 10, 15), true,
-         daysFromCivil(2020, 10, 20), "2020-10-21", "2020-10-15"},
+        {"a comparison date after the calculation date: from the day after the earlier one",
+         daysFromCivil(2019, 1, 5), true, daysFromCivil(2019, 1, 20), "2019-1-6", "2019-1-20"},
     };
     for (const auto& c : cases) {
         DetailPeriod p = detailPeriod(c.dt1, c.comparison, c.dt2);
