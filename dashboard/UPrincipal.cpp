@@ -201,6 +201,10 @@ TFormPrincipal::TFormPrincipal(QWidget* parent)
         w->exec();
     };
     layoutBars();
+    // Until a load fills it, and also when the opening fails before one, the
+    // board shows zeros, never its design placeholders.
+    shown_ = zeroBoard(false, -1);
+    render();
 }
 
 TFormPrincipal::~TFormPrincipal() = default;
@@ -439,7 +443,7 @@ void TFormPrincipal::dataUpdate() {
         setFailure(ui::currentExceptionMessage());
         throw;
     }
-    setFailure(loadError_);
+    showNotice();
 }
 
 void TFormPrincipal::getData(const QDate& fDate, velmora::TVelmoraView& xTable,
@@ -474,8 +478,20 @@ QString TFormPrincipal::failureText() const {
 }
 
 void TFormPrincipal::setFailure(const QString& reason) {
-    failure_ =
-        reason.isEmpty() ? QString() : QStringLiteral("Falha ao atualizar os dados: ") + reason;
+    setNotice(reason.isEmpty() ? QString()
+                               : QStringLiteral("Falha ao atualizar os dados: ") + reason);
+}
+
+// A failed load tells why; else the store's own check, after every fill.
+void TFormPrincipal::showNotice() {
+    if (!loadError_.isEmpty())
+        setFailure(loadError_);
+    else
+        setNotice(qs(storeNotice_));
+}
+
+void TFormPrincipal::setNotice(const QString& notice) {
+    failure_ = notice;
     lblFalha->setToolTip(failure_);
     placeFailure();
     lblFalha->setVisible(!failure_.isEmpty() && !lblAguarde->isVisibleTo(Panel4));
@@ -493,6 +509,7 @@ void TFormPrincipal::eLojasClick() {
     if (comparison())
         getFilter(*rvBalancete2_);
     fillBoard();
+    showNotice();
 }
 
 void TFormPrincipal::btnClick() {
@@ -549,9 +566,29 @@ void TFormPrincipal::fillBoard() {
     const bool cmp = comparison();
     // The cleared board is painted before the figures are read.
     QCoreApplication::processEvents();
-    const BoardRecord calculation = viewRecord(*rvBalancete_);
-    const BoardRecord compared = viewRecord(*rvBalancete2_);
-    shown_ = Board::fill(calculation, cmp ? &compared : nullptr, eLojas->ItemIndex());
+    const int store = eLojas->ItemIndex();
+    // Without a store, or without its record on either date, the board has
+    // no figure of the store to show: it shows zeros and says why.
+    StoreRecords records;
+    records.storeIndex = store;
+    records.configured = currentStore();
+    records.calculationDate = toDateDays(Dt1->Date());
+    records.calculationFound = rvBalancete_->recordCount() > 0;
+    records.compare = cmp;
+    records.comparisonDate = toDateDays(Dt2->Date());
+    records.comparisonFound = rvBalancete2_->recordCount() > 0;
+    storeNotice_ = storeNotice(records);
+    if (storeNotice_.empty()) {
+        const BoardRecord calculation = viewRecord(*rvBalancete_);
+        const BoardRecord compared = viewRecord(*rvBalancete2_);
+        shown_ = Board::fill(calculation, cmp ? &compared : nullptr, store);
+    } else {
+        shown_ = zeroBoard(cmp, store);
+    }
+    render();
+}
+
+void TFormPrincipal::render() {
     for (const BoardEntry& e : shown_.entries())
         if (!e.def || e.def->kind != res::LabelKind::Static)
             labels_.at(std::string(e.name))->setCaption(qs(e.text));
@@ -704,6 +741,10 @@ report::ReportHeader TFormPrincipal::reportHeader() const {
     header.comparisonDate = toDateDays(Dt2->Date());
     header.comparison = comparison();
     header.storeCode = rvBalancete_->fieldByName("cd").asString();
+    // A board without the store's record still names the store it shows.
+    if (const int store = eLojas->ItemIndex();
+        header.storeCode.empty() && store >= 0 && store < int(site::stores().size()))
+        header.storeCode = std::string(site::stores()[std::size_t(store)].filterCode);
     header.calculationStamp = shown_.stamp();
     return header;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard/Board.h"
+#include "dashboard/StoreNotice.h"
 #include "dashboard/BoardText.h"
 
 #include <QDate>
@@ -202,6 +203,9 @@ private:
     void showWait(const QString& text);
     void hideWait();
     void setFailure(const QString& reason);
+    void setNotice(const QString& notice);
+    void showNotice();
+    void render();
     void placeFailure();
 
     std::unique_ptr<velmora::TVelmoraConnection> Connection_;
@@ -215,6 +219,7 @@ private:
     StoresPresenter storesPresenter_;
     QString failure_;
     QString loadError_; // what the client reported during the current load
+    std::string storeNotice_; // why the last fill showed no figures of the store
     struct PreviewRef;
     std::unique_ptr<PreviewRef> preview_;
 };

@@ -32,7 +32,10 @@ TEST(BoardTables, FormHoldsEveryBoardLabelWithItsRoleLookAndPlace) {
         EXPECT_EQ(l->font().bold(), bool(def.style & resources::kBold));
         EXPECT_EQ(l->font().italic(), bool(def.style & resources::kItalic));
         EXPECT_EQ(l->font().underline(), bool(def.style & resources::kUnderline));
-        EXPECT_EQ(l->fontColor(), QColor(def.colour.r, def.colour.g, def.colour.b));
+        // The zero state paints the figures by their sign: black, Label138's blue too.
+        const resources::Rgb colour =
+            def.tag == resources::kFigureTag ? resources::kBlack : def.colour;
+        EXPECT_EQ(l->fontColor(), QColor(colour.r, colour.g, colour.b));
         EXPECT_EQ(l->isLink(), !def.click.empty());
         EXPECT_EQ(l->cursor().shape(), def.handCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
         EXPECT_TRUE(l->toolTip().isEmpty());
@@ -41,17 +44,18 @@ TEST(BoardTables, FormHoldsEveryBoardLabelWithItsRoleLookAndPlace) {
             EXPECT_EQ(l->geometry().right() + 1, def.rect.right());
         }
         switch (def.kind) {
+        // Before any load the board shows its zero state, not its placeholders.
         case resources::LabelKind::Figure:
             ++figures;
-            EXPECT_EQ(l->Caption(), "Label3");
+            EXPECT_EQ(l->Caption(), "0,00");
             break;
         case resources::LabelKind::Total:
             ++totals;
-            EXPECT_EQ(l->Caption(), "Label3");
+            EXPECT_EQ(l->Caption(), "0,00");
             break;
         case resources::LabelKind::Percentage:
             ++percentages;
-            EXPECT_EQ(l->Caption(), "(50%)");
+            EXPECT_EQ(l->Caption(), def.name == "lfvT" ? "100,00" : "0,00");
             break;
         case resources::LabelKind::ProductLine:
             ++lines;

@@ -155,21 +155,70 @@ TEST_F(Refresh, EqualDatesInComparisonGiveBlackZerosEverywhere) {
     }
 }
 
-TEST_F(Refresh, ReplyWithoutTheStoreShowsZerosAndAnEmptyStamp) {
-    answer("2019-3-15", {{"PELVANO", {{"estoqueEntradas", 1000}}}});
-    form->selectStore("arvela");
-    form->dataUpdate();
-    EXPECT_TRUE(form->failureText().isEmpty());
-    EXPECT_EQ(text("Label3"), "0,00");
-    EXPECT_EQ(text("Label21"), "0,00");
-    EXPECT_EQ(text("lf1"), "0,00");
-    EXPECT_EQ(text("lfvT"), "100,00");
-    EXPECT_EQ(text("Label141"), "Calculado em:  ");
-}
-
-TEST_F(Refresh, NoStoreSelectedShowsTheFirstRecord) {
-    answer("2019-3-15", twoStores());
-    form->dataUpdate();
+// Replies edited by hand: the board shows the store's own figures or its
+// zero state with the reason in the top bar, never another date's or
+// another store's figures.
+TEST_F(Refresh, EditedRepliesShowTheStoresFiguresOrSayWhyNot) {
+    const std::vector<StoreRecord> pelvanoOnly{{"PELVANO", {{"estoqueEntradas", 1000}}}};
+    const std::vector<StoreRecord> both{{"PELVANO", {{"estoqueTotal", 3}}},
+                                        {"ARVELA", {{"estoqueEntradas", 1000}}}};
+    struct Case {
+        const char* why;
+        std::vector<StoreRecord> calculation, comparison; // 15/03 and 14/03
+        bool compare;
+        const char* store; // selected; "" for none, with the configured "loja-x"
+        const char* label3;
+        const char* notice;
+    } cases[] = {
+        {"the one reply lacks the store",
+         pelvanoOnly,
+         {},
+         false,
+         "arvela",
+         "0,00",
+         "Sem dados da loja ARVELA em 15/03/2019"},
+        {"the comparison date lacks it: no fake difference", twoStores(), pelvanoOnly, true,
+         "arvela", "0,00", "Sem dados da loja ARVELA em 14/03/2019"},
+        {"the calculation date lacks it: no negated values", pelvanoOnly, twoStores(), true,
+         "arvela", "0,00", "Sem dados da loja ARVELA em 15/03/2019"},
+        {"both dates hold it", twoStores(), pelvanoOnly, true, "pelvano", "0,00", ""},
+        {"a member the first row lacks still reaches the store's row",
+         both,
+         {},
+         false,
+         "arvela",
+         "1.000,00",
+         ""},
+        {"no store: not the reply's first record",
+         twoStores(),
+         {},
+         false,
+         "",
+         "0,00",
+         "Loja 'loja-x' da configuração não reconhecida: escolha uma loja"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        answer("2019-3-15", c.calculation);
+        answer("2019-3-14", c.comparison);
+        form->setDates(QDate(2019, 3, 15), QDate(2019, 3, 14), c.compare);
+        setCurrentStore("loja-x");
+        form->selectStore(c.store);
+        form->dataUpdate();
+        EXPECT_EQ(form->failureText().toStdString(), c.notice);
+        EXPECT_EQ(form->lblFalha->isVisibleTo(form.get()), *c.notice != 0);
+        EXPECT_EQ(text("Label3"), c.label3);
+        if (*c.notice) {
+            EXPECT_EQ(text("Label21"), "0,00");
+            EXPECT_EQ(text("Label141"), "Calculado em:  ");
+            EXPECT_EQ(text("lf1"), c.compare ? "" : "0,00");
+        }
+    }
+    // Choosing a store loads as usual, without a request.
+    const auto before = server.count();
+    form->eLojas->setItemIndex(0);
+    EXPECT_EQ(server.count(), before);
+    EXPECT_TRUE(form->failureText().isEmpty()) << form->failureText().toStdString();
     EXPECT_EQ(text("Label3"), "1.234.567,89");
 }
 
@@ -288,8 +337,8 @@ TEST_F(Refresh, UnstorableReplyReachesTheErrorBoxAndResetsTheWait) {
     EXPECT_EQ(errors.messages()[0], "Field 'semCampo' not found");
     EXPECT_FALSE(form->lblAguarde->isVisibleTo(form.get()));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    // The board was not filled: the design texts stay.
-    EXPECT_EQ(text("Label3"), "Label3");
+    // The board was not filled: it keeps its zeros, never a placeholder.
+    EXPECT_EQ(text("Label3"), "0,00");
     EXPECT_EQ(form->failureText(), "Falha ao atualizar os dados: Field 'semCampo' not found");
 }
 

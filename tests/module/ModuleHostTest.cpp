@@ -126,14 +126,15 @@ const OpeningCase kOpenings[] = {
      {u"qualquer", u"", u"coisa", u"çá"},
      "Trevane",
      "Calculado em: 03/03/2019 06:05:09"},
-    // No store selected: the filter lets every record through, the first shows.
+    // No store selected: no record shows, not even the reply's first (the
+    // top bar says which store the configuration names).
     {"UnknownStoreSelectsNone",
      "127.0.0.73",
      "loja-nova",
      7,
      {u"a", nullptr, u"b", nullptr},
      "",
-     "Calculado em: 01/03/2019 06:05:09"},
+     "Calculado em:  "},
 };
 
 void PrintTo(const OpeningCase& c, std::ostream* os) {
@@ -184,6 +185,13 @@ TEST_P(ModuleOpening, OpensConfiguredInsideTheParentAndTellsTheHostAroundIt) {
     auto* stamp = form->findChild<QLabel*>(QStringLiteral("Label141"));
     ASSERT_NE(stamp, nullptr);
     EXPECT_EQ(stamp->text(), QString::fromUtf8(c.stamp));
+    auto* notice = form->findChild<QLabel*>(QStringLiteral("lblFalha"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->toolTip(),
+              *c.selected
+                  ? QString()
+                  : QStringLiteral("Loja '%1' da configuração não reconhecida: escolha uma loja")
+                        .arg(QString::fromUtf8(c.storeDefault)));
 
     // The host's window changed size: the dashboard takes it again.
     host.resize(800, 500);
@@ -252,6 +260,12 @@ TEST(ModuleOpeningFailure, AnErrorIsShownInAnInformationBoxAndTheDashboardStaysO
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Balancete"));
+    // The board it shows is the zero state, never the design placeholders.
+    for (const char* name : {"Label3", "Label21", "lf1", "sa1"}) {
+        auto* label = form->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text(), QStringLiteral("0,00")) << name;
+    }
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(reset(), std::vector<std::int32_t>{5});

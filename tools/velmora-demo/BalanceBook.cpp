@@ -8,6 +8,7 @@
 #include "tools/velmora-demo/DemoRandom.h"
 #include "tools/velmora-demo/Envelope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -330,15 +331,20 @@ BalanceValues balanceRecord(const DemoData& data, int store, DateDays date) {
     return r;
 }
 
-void writeBalancete(std::string& out, const DemoData& data, DateDays date) {
+void writeBalancete(std::string& out, const DemoData& data, DateDays date,
+                    std::span<const int> leftOut) {
     const auto fields = res::balanceFields();
     const auto stores = site::stores();
+    std::vector<int> written;
+    for (int s = 0; s < static_cast<int>(stores.size()); ++s)
+        if (std::find(leftOut.begin(), leftOut.end(), s) == leftOut.end())
+            written.push_back(s);
     JsonOut j(out);
-    writeEnvelopeHead(j, static_cast<std::int64_t>(stores.size()), "Balancete calculado");
+    writeEnvelopeHead(j, static_cast<std::int64_t>(written.size()), "Balancete calculado");
     j.raw("{").key("balancete").raw("[");
-    for (std::size_t s = 0; s < stores.size(); ++s) {
-        const BalanceValues r = balanceRecord(data, static_cast<int>(s), date);
-        j.raw(s ? ",{" : "{");
+    for (std::size_t n = 0; n < written.size(); ++n) {
+        const BalanceValues r = balanceRecord(data, written[n], date);
+        j.raw(n ? ",{" : "{");
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i)
                 j.raw(",");

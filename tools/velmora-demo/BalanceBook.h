@@ -52,7 +52,9 @@ std::span<const DrillFigure> drillFigures();
 
 BalanceValues balanceRecord(const DemoData& data, int store, DateDays date);
 
-// The whole reply to "balancete/<date>": the envelope with one record per store.
-void writeBalancete(std::string& out, const DemoData& data, DateDays date);
+// The whole reply to "balancete/<date>": the envelope with one record per
+// store, but for the stores leftOut names (indexes of site::stores()).
+void writeBalancete(std::string& out, const DemoData& data, DateDays date,
+                    std::span<const int> leftOut = {});
 
 } // namespace lumeto::demo

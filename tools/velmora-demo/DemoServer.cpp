@@ -211,8 +211,12 @@ struct DemoServer::Impl {
             return fail(res, 400,
                         "Data inválida: " + std::string(dateText) +
                             " (use ano-mês-dia, por exemplo 2019-3-15)");
+        std::vector<int> leftOut;
+        for (const MissingRecord& m : options.missing)
+            if (m.date == *date)
+                leftOut.push_back(m.store);
         std::string body;
-        writeBalancete(body, data, *date);
+        writeBalancete(body, data, *date, leftOut);
         res.status = 200;
         res.set_content(std::move(body), kJson);
     }

@@ -7,10 +7,18 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumeto::demo {
 
 inline constexpr std::string_view kBasePath = "/velmora/v2/dornave";
+
+// A store whose record the balance of one date leaves out, as the real
+// service does for a day a store did not calculate.
+struct MissingRecord {
+    int store; // index of site::stores()
+    DateDays date;
+};
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
@@ -18,6 +26,7 @@ struct ServerOptions {
     Credentials credentials;
     DemoSettings data;
     int latencyMs = 0;
+    std::vector<MissingRecord> missing;
 };
 
 // The demo data service over HTTP: the connection test, the balance and the

@@ -1,7 +1,9 @@
 // velmora-demo: a local data service that speaks the module's wire format
 // over generated books of the ten stores.
 
+#include "module/site/Stores.h"
 #include "platform/secret/Secret.h"
+#include "tools/velmora-demo/DemoDates.h"
 #include "tools/velmora-demo/DemoServer.h"
 
 #include <csignal>
@@ -25,6 +27,8 @@ constexpr const char* kUsage =
     "  --seed N                 semente dos dados gerados (padrão 1)\n"
     "  --rows N                 linhas por resposta de detalhamento (padrão 300)\n"
     "  --latency-ms N           atraso simulado por requisição (padrão 0)\n"
+    "  --sem-registro LOJA:DATA o balancete de DATA (ano-mês-dia) sai sem o registro da LOJA\n"
+    "                           (código, como pelvano); pode repetir\n"
     "  --user NOME              usuário aceito (padrão admin)\n"
     "  --realm NOME             realm do Digest (padrão Velmora)\n"
     "  --password-file ARQUIVO  arquivo com a senha, legível só pelo dono\n"
@@ -88,6 +92,16 @@ Options parse(int argc, char** argv) {
             o.server.data.rowsPerReply = number(arg, value, 1, 100'000'000);
         } else if (arg == "--latency-ms") {
             o.server.latencyMs = static_cast<int>(number(arg, value, 0, 600'000));
+        } else if (arg == "--sem-registro") {
+            const auto colon = value.find(':');
+            const int store = lumeto::site::storeIndex(value.substr(0, colon));
+            const auto date = colon == std::string::npos
+                                  ? std::nullopt
+                                  : parseRouteDate(std::string_view(value).substr(colon + 1));
+            if (store < 0 || !date)
+                throw UsageError("Valor inválido para --sem-registro: '" + value +
+                                 "' (esperado LOJA:ANO-MÊS-DIA, como pelvano:2019-3-14)");
+            o.server.missing.push_back({store, *date});
         } else if (arg == "--user") {
             o.server.credentials.user = value;
         } else if (arg == "--realm") {

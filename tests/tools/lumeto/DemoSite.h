@@ -8,23 +8,26 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <stdlib.h>
 
 namespace lumeto::testing {
 
-// A site whose KRV.ini names `host` and the store arvela, in a folder of its
-// own that is also the child's working folder. With serve, velmora-demo
-// answers on host:8002 until the site goes; without, nothing listens there.
+// A site whose KRV.ini names `host` and the store (arvela unless told), in a
+// folder of its own that is also the child's working folder. With serve,
+// velmora-demo answers on host:8002 until the site goes, its balances
+// without the missing records; without, nothing listens there.
 class DemoSite {
 public:
     static constexpr const char* kPassword = "0123456789abcdef0123456789abcdef";
 
-    DemoSite(const std::string& host, bool serve) {
+    DemoSite(const std::string& host, bool serve, const std::string& storeDefault = "arvela",
+             std::vector<demo::MissingRecord> missing = {}) {
         char pattern[] = "/tmp/lumeto-site-XXXXXX";
         dir_ = ::mkdtemp(pattern);
         std::ofstream(dir_ / "KRV.ini")
-            << "[General]\nURLBase=http://" << host << "/\nStoreDefault=arvela\n";
+            << "[General]\nURLBase=http://" << host << "/\nStoreDefault=" << storeDefault << "\n";
         env_.vars = {{"KRV_INI", (dir_ / "KRV.ini").string()}, {"VELMORA_PASSWORD", kPassword}};
         env_.workDir = dir_;
         if (serve) {
@@ -32,6 +35,7 @@ public:
             options.host = host;
             options.port = 8002;
             options.credentials = {"admin", kPassword, "Velmora"};
+            options.missing = std::move(missing);
             server_ = std::make_unique<demo::DemoServer>(options, &log_);
             server_->start();
         }

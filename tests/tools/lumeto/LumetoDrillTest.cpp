@@ -61,7 +61,7 @@ public:
                                 "application/json");
             else if (req.path.find("/balancete/") != std::string::npos)
                 res.set_content(
-                    R"({"success":true,"status":200,"count":0,"data":{"balancete":[]}})",
+                    R"({"success":true,"status":200,"count":1,"data":{"balancete":[{"cd":"ARVELA"}]}})",
                     "application/json");
             else
                 res.set_content(R"({"success":true,"status":200,"count":0,"message":"ok"})",

@@ -1,0 +1,100 @@
+// lumeto board and export when the service's replies lack the store, or the
+// configuration names no store: the board's zero state and the reason, exit 1.
+#include "platform/json/JsonValue.h"
+#include "tests/tools/lumeto/DemoSite.h"
+
+#include <gtest/gtest.h>
+
+namespace lumeto::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LumetoBoard, AStoreWithoutItsRecordOrAnUnknownStoreShowsNoFigures) {
+    // PELVANO has no record on 14/03/2019; the site names a store of no one.
+    const std::vector<demo::MissingRecord> missing{{1, daysFromCivil(2019, 3, 14)}};
+    DemoSite site("127.0.0.151", true, "arvela", missing);
+    DemoSite unknown("127.0.0.152", true, "Pelvanno");
+    struct Case {
+        const char* why;
+        const DemoSite& site;
+        std::vector<std::string> words;
+        const char* err; // after "lumeto: "; "" for a good board
+    } cases[] = {
+        {"the comparison date lacks the store",
+         site,
+         {"board", "--date", "2019-3-15", "--compare", "2019-3-14", "--store", "pelvano"},
+         "Sem dados da loja PELVANO em 14/03/2019"},
+        {"the calculation date lacks it",
+         site,
+         {"board", "--date", "2019-3-14", "--compare", "2019-3-13", "--store", "pelvano"},
+         "Sem dados da loja PELVANO em 14/03/2019"},
+        {"the one date lacks it",
+         site,
+         {"board", "--date", "2019-3-14", "--store", "pelvano"},
+         "Sem dados da loja PELVANO em 14/03/2019"},
+        {"another store of that date is whole",
+         site,
+         {"board", "--date", "2019-3-14", "--store", "arvela"},
+         ""},
+        {"an unknown configured store",
+         unknown,
+         {"board", "--date", "2019-3-15"},
+         "Loja 'pelvanno' da configuração não reconhecida: escolha uma loja"},
+        {"choosing a store loads as usual",
+         unknown,
+         {"board", "--date", "2019-3-15", "--store", "pelvano"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const LumetoRun r = c.site.run(c.words);
+        const auto board = json::Value::parse(r.out);
+        if (!*c.err) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(board.at("Label3").at("text").text(), "0,00");
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(std::string("lumeto: ") + c.err + "\n"), std::string::npos) << r.err;
+        // The zero state: no figure of another date or another store.
+        for (const char* label : {"Label3", "Label21", "Label106", "Label138"})
+            EXPECT_EQ(board.at(label).at("text").text(), "0,00") << label;
+        EXPECT_EQ(board.at("Label141").at("text").text(), "Calculado em:  ");
+    }
+
+    // The export writes no page of zeros.
+    const LumetoRun r =
+        site.run({"export", "--date", "2019-3-14", "--store", "pelvano", "--format", "pdf"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("lumeto: Sem dados da loja PELVANO em 14/03/2019\n"), std::string::npos)
+        << r.err;
+    for (const auto& e : fs::directory_iterator(site.dir()))
+        EXPECT_EQ(e.path().filename(), "KRV.ini");
+}
+
+// Every format proposes the PDF's name, so exports of several stores and
+// dates land in files of their own.
+TEST(LumetoBoard, EveryExportFormatTakesTheStoreAndDateName) {
+    DemoSite site("127.0.0.153", true);
+    const std::pair<const char*, const char*> runs[] = {
+        {"html", "Balancete - ARVELA 15-3-2019.html"},
+        {"xml", "Balancete - ARVELA 15-3-2019.xml"},
+        {"xlsx", "Balancete - ARVELA 15-3-2019.xlsx"},
+    };
+    for (const auto& [format, name] : runs) {
+        const LumetoRun r =
+            site.run({"export", "--date", "2019-3-15", "--store", "arvela", "--format", format});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string(name) + "\n");
+        EXPECT_TRUE(fs::exists(site.dir() / name)) << name;
+    }
+    const LumetoRun other =
+        site.run({"export", "--date", "2019-3-14", "--store", "pelvano", "--format", "html"});
+    ASSERT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(other.out, "Balancete - PELVANO 14-3-2019.html\n");
+    EXPECT_TRUE(fs::exists(site.dir() / "Balancete - ARVELA 15-3-2019.html"));
+}
+
+} // namespace
+} // namespace lumeto::testing
