@@ -2,6 +2,7 @@
 // that a Windows build can wrap them in thunks of the host's convention.
 
 #include "module/Lumeto_Win.h"
+#include "module/HostPlatform.h"
 
 #include "dashboard/UPrincipal.h"
 #include "platform/format/FormatSettings.h"
@@ -16,13 +17,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
-#include <qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
-
-#include <dlfcn.h>
-#include <link.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,58 +49,7 @@ namespace ui = lumeto::ui;
 
 // ------------------------------------------------------------- host callbacks
 
-struct LibraryCloser {
-    void operator()(void* handle) const { dlclose(handle); }
-};
-using LibraryHandle = std::unique_ptr<void, LibraryCloser>;
-
-std::string executablePath() {
-    std::string path(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0 || std::size_t(n) >= path.size())
-        return {};
-    path.resize(std::size_t(n));
-    return path;
-}
-
-// The executable as a library handle. glibc refuses to open the running
-// program by its path; the null name is its handle then. RTLD_NOLOAD keeps a
-// second copy from ever being mapped.
-LibraryHandle openExecutable() {
-    const std::string path = executablePath();
-    if (!path.empty())
-        if (void* h = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD))
-            return LibraryHandle(h);
-    return LibraryHandle(dlopen(nullptr, RTLD_LAZY));
-}
-
-// dlsym also searches the handle's dependencies: take only what the
-// executable itself defines.
-bool definedBy(void* handle, void* symbol) {
-    Dl_info info;
-    link_map* owner = nullptr;
-    link_map* self = nullptr;
-    if (dladdr1(symbol, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) == 0)
-        return false;
-    if (dlinfo(handle, RTLD_DI_LINKMAP, &self) != 0)
-        return false;
-    return owner != nullptr && owner == self;
-}
-
-// Calls the host's export of that name with the token; every failure (no
-// handle, no such export, a fault in the host's function) is swallowed.
-void callHost(const char* name, std::int32_t token) noexcept {
-    try {
-        const LibraryHandle host = openExecutable();
-        if (!host)
-            return;
-        void* symbol = dlsym(host.get(), name);
-        if (symbol == nullptr || !definedBy(host.get(), symbol))
-            return;
-        reinterpret_cast<void (*)(std::int32_t)>(symbol)(token);
-    } catch (...) {
-    }
-}
+using lumeto::module::callHost;
 
 void hostSetLibOpen(std::int32_t token) noexcept {
     callHost("SetLibOpen", token);
@@ -211,6 +154,7 @@ QApplication* application() {
         return app;
     if (QCoreApplication::instance())
         return nullptr;
+    lumeto::module::prepareApplication();
     static int argc = 1;
     static char name[] = "Lumeto_Win";
     static char* argv[] = {name, nullptr};
@@ -236,24 +180,16 @@ ModuleForm* createForm(std::uintptr_t parentWindow, std::int32_t token) {
         // The wrapper goes once the form's own window has left it; deleting it
         // leaves the foreign window alone.
         QObject::connect(form, &QObject::destroyed, foreign, &QObject::deleteLater);
+        lumeto::module::followForeignParent(form, id);
     }
     return form;
 }
 
-// The client size of a foreign window. Qt's X11 wrapper of a foreign window
-// knows no geometry, so the server is asked; the design size when no one knows.
+// The client size of a foreign window; the design size when no one knows.
 QSize foreignSize(const QWindow& foreign) {
-    if (!foreign.geometry().isEmpty())
-        return foreign.geometry().size();
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        xcb_connection_t* c = x11->connection();
-        const auto cookie = xcb_get_geometry(c, xcb_drawable_t(foreign.winId()));
-        const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
-            xcb_get_geometry_reply(c, cookie, nullptr), &std::free);
-        if (reply && reply->width > 0 && reply->height > 0)
-            return QSize(reply->width, reply->height);
-    }
-    return QSize(TFormPrincipal::kDesignWidth, TFormPrincipal::kDesignHeight);
+    const QSize size = lumeto::module::foreignClientSize(foreign);
+    return size.isEmpty() ? QSize(TFormPrincipal::kDesignWidth, TFormPrincipal::kDesignHeight)
+                          : size;
 }
 
 // "Maximised": the whole client area of the parent, or the screen without one.

@@ -43,7 +43,7 @@
  * register calling convention: the first three arguments in EAX, EDX and ECX,
  * the others pushed in declaration order and removed by the callee. A Windows
  * build keeps these functions and wraps each one in an exported thunk of that
- * convention (this file holds all of them, in Lumeto_Win.cpp):
+ * convention (module/EntryWin32.cpp holds all of them):
  * - CallProc: Caption in EAX (the host's UTF-16 string, NULL when empty),
  *   ParentWindow in EDX (an HWND), LibToken in ECX; Arg4 to Arg8 on the
  *   stack; the thunk returns with `ret 20`.
@@ -65,11 +65,17 @@
 
 #include <stdint.h>
 
+/* On Windows the .def file alone decides the exports (the thunks). */
+#if defined(_WIN32)
+#define LUMETO_WIN_VISIBLE
+#else
+#define LUMETO_WIN_VISIBLE __attribute__((visibility("default")))
+#endif
 #ifdef __cplusplus
-#define LUMETO_WIN_API extern "C" __attribute__((visibility("default")))
+#define LUMETO_WIN_API extern "C" LUMETO_WIN_VISIBLE
 #else
 #include <uchar.h>
-#define LUMETO_WIN_API __attribute__((visibility("default")))
+#define LUMETO_WIN_API LUMETO_WIN_VISIBLE
 #endif
 
 /*

@@ -1,16 +1,49 @@
 #include "platform/crypto/Digest.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <bcrypt.h>
+#else
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#endif
 
 #include <stdexcept>
 
 namespace lumeto::crypto {
 
+namespace {
+
+#ifdef _WIN32
+// Windows' own MD5 (CNG), so that the DLL carries no crypto library.
+bool md5(std::string_view bytes, unsigned char* md, unsigned int& len) {
+    len = 16;
+    BCRYPT_ALG_HANDLE alg = nullptr;
+    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&alg, BCRYPT_MD5_ALGORITHM, nullptr, 0)))
+        return false;
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    bool ok = BCRYPT_SUCCESS(BCryptCreateHash(alg, &hash, nullptr, 0, nullptr, 0, 0));
+    ok = ok && BCRYPT_SUCCESS(BCryptHashData(
+                   hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
+                   ULONG(bytes.size()), 0));
+    ok = ok && BCRYPT_SUCCESS(BCryptFinishHash(hash, md, 16, 0));
+    if (hash)
+        BCryptDestroyHash(hash);
+    BCryptCloseAlgorithmProvider(alg, 0);
+    return ok;
+}
+#else
+bool md5(std::string_view bytes, unsigned char* md, unsigned int& len) {
+    return EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_md5(), nullptr) == 1;
+}
+#endif
+
+} // namespace
+
 std::string md5Hex(std::string_view bytes) {
-    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned char md[64];
     unsigned int len = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_md5(), nullptr) != 1)
+    if (!md5(bytes, md, len))
         throw std::runtime_error("MD5 indisponível");
     static constexpr char hex[] = "0123456789abcdef";
     std::string out;
@@ -99,7 +132,14 @@ std::string digestResponse(const DigestInput& in) {
 bool secureEquals(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
+#ifdef _WIN32
+    volatile unsigned char diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        diff = diff | (static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]));
+    return diff == 0;
+#else
     return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+#endif
 }
 
 } // namespace lumeto::crypto

@@ -2,7 +2,11 @@
 #include "platform/format/Text.h"
 #include "platform/format/Utf8.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -55,6 +59,51 @@ std::string sanitizeUtf8(std::string_view s) {
     return out;
 }
 
+#ifdef _WIN32
+// Windows converts through code pages: the charsets it names by number.
+class Converter {
+public:
+    explicit Converter(const std::string& from) : page_(codePage(from)) {}
+    bool ok() const { return page_ != 0; }
+
+    std::string convert(std::string_view bytes) {
+        if (bytes.empty())
+            return {};
+        const int n = MultiByteToWideChar(page_, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+        if (n <= 0)
+            return sanitizeUtf8(bytes);
+        std::wstring wide(std::size_t(n), L'\0');
+        MultiByteToWideChar(page_, 0, bytes.data(), int(bytes.size()), wide.data(), n);
+        const int m = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+        std::string out(std::size_t(m > 0 ? m : 0), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, out.data(), m, nullptr, nullptr);
+        return out;
+    }
+
+private:
+    static UINT codePage(const std::string& name) {
+        static constexpr struct {
+            const char* name;
+            UINT page;
+        } pages[] = {{"iso-8859-2", 28592},  {"iso-8859-3", 28593},   {"iso-8859-4", 28594},
+                     {"iso-8859-5", 28595},  {"iso-8859-6", 28596},   {"iso-8859-7", 28597},
+                     {"iso-8859-8", 28598},  {"iso-8859-9", 28599},   {"iso-8859-13", 28603},
+                     {"iso-8859-15", 28605}, {"windows-1250", 1250},  {"windows-1251", 1251},
+                     {"windows-1253", 1253}, {"windows-1254", 1254},  {"windows-1255", 1255},
+                     {"windows-1256", 1256}, {"windows-1257", 1257},  {"windows-1258", 1258},
+                     {"koi8-r", 20866},      {"koi8-u", 21866},       {"ibm850", 850},
+                     {"cp850", 850},         {"shift_jis", 932},      {"gbk", 936},
+                     {"gb2312", 936},        {"big5", 950},           {"euc-kr", 949},
+                     {"euc-jp", 20932},      {"utf-7", 65000}};
+        for (const auto& p : pages)
+            if (name == p.name)
+                return p.page;
+        return 0;
+    }
+
+    UINT page_;
+};
+#else
 // RAII for an iconv descriptor.
 class Converter {
 public:
@@ -91,6 +140,8 @@ public:
 private:
     iconv_t cd_;
 };
+
+#endif
 
 } // namespace
 

@@ -12,7 +12,8 @@ namespace {
 
 std::uint32_t hashText(std::string_view text) {
     const std::size_t h = std::hash<std::string_view>{}(text);
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
+    // A 32-bit size_t has no upper half to fold in.
+    return static_cast<std::uint32_t>(h ^ (std::uint64_t(h) >> 32));
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+// setenv and unsetenv, which the tests use and the Windows C run time lacks.
+#pragma once
+
+#include <cstdlib>
+
+inline int setenv(const char* name, const char* value, int overwrite) {
+    if (!overwrite && std::getenv(name))
+        return 0;
+    return _putenv_s(name, value);
+}
+
+inline int unsetenv(const char* name) {
+    return _putenv_s(name, "");
+}
