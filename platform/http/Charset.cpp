@@ -69,11 +69,23 @@ public:
     std::string convert(std::string_view bytes) {
         if (bytes.empty())
             return {};
-        const int n = MultiByteToWideChar(page_, 0, bytes.data(), int(bytes.size()), nullptr, 0);
-        if (n <= 0)
-            return sanitizeUtf8(bytes);
-        std::wstring wide(std::size_t(n), L'\0');
-        MultiByteToWideChar(page_, 0, bytes.data(), int(bytes.size()), wide.data(), n);
+        std::wstring wide;
+        if (page_ == kUtf16Le || page_ == kUtf16Be) {
+            // Not a code page of MultiByteToWideChar; a cut last byte is dropped.
+            for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+                const auto a = static_cast<unsigned char>(bytes[i]);
+                const auto b = static_cast<unsigned char>(bytes[i + 1]);
+                wide += wchar_t(page_ == kUtf16Le ? a | b << 8 : b | a << 8);
+            }
+        } else {
+            const int n =
+                MultiByteToWideChar(page_, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+            if (n <= 0)
+                return sanitizeUtf8(bytes);
+            wide.resize(std::size_t(n));
+            MultiByteToWideChar(page_, 0, bytes.data(), int(bytes.size()), wide.data(), n);
+        }
+        const int n = int(wide.size());
         const int m = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
         std::string out(std::size_t(m > 0 ? m : 0), '\0');
         WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, out.data(), m, nullptr, nullptr);
@@ -81,6 +93,9 @@ public:
     }
 
 private:
+    static constexpr UINT kUtf16Le = 1200;
+    static constexpr UINT kUtf16Be = 1201;
+
     static UINT codePage(const std::string& name) {
         static constexpr struct {
             const char* name;
@@ -94,7 +109,8 @@ private:
                      {"koi8-r", 20866},      {"koi8-u", 21866},       {"ibm850", 850},
                      {"cp850", 850},         {"shift_jis", 932},      {"gbk", 936},
                      {"gb2312", 936},        {"big5", 950},           {"euc-kr", 949},
-                     {"euc-jp", 20932},      {"utf-7", 65000}};
+                     {"euc-jp", 20932},      {"utf-7", 65000},
+                     {"utf-16le", kUtf16Le}, {"utf-16", kUtf16Le},    {"utf-16be", kUtf16Be}};
         for (const auto& p : pages)
             if (name == p.name)
                 return p.page;

@@ -426,6 +426,7 @@ TEST_F(DBTest, SaveToFileWritesTheLastMessageWithCrLf) {
     std::stringstream s;
     s << in.rdbuf();
     EXPECT_EQ(s.str(), "{\"success\":false,\r\n\"a\":1\r\n}\r\n");
+    in.close(); // Windows removes no open file
     std::filesystem::remove(path);
     EXPECT_THROW(db->SaveToFile("/nonexistent-dir/x.txt"), velmora::Exception);
 }
