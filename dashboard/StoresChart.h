@@ -2,13 +2,18 @@
 
 #include "dashboard/StoresGrid.h"
 
+#ifdef LUMETO_NO_QTCHARTS
+#include <QWidget>
+#else
 #include <QChartView>
+#endif
 #include <QImage>
 #include <QString>
 
 #include <vector>
 
 class QBarSet;
+class QPainter;
 class QBarCategoryAxis;
 class QGraphicsSimpleTextItem;
 class QStackedBarSeries;
@@ -18,8 +23,14 @@ namespace lumeto::dashboard {
 
 // A bar chart of one figure of the chain grid across the stores, in the
 // store table's order: negative bars red, each bar's value written on it as
-// the board writes it, the store names on the axis.
-class StoresChart : public QChartView {
+// the board writes it, the store names on the axis. Where Qt Charts is not
+// built (the Windows DLL) the same chart is painted by StoresChartPainted.cpp.
+#ifdef LUMETO_NO_QTCHARTS
+using StoresChartBase = QWidget;
+#else
+using StoresChartBase = QChartView;
+#endif
+class StoresChart : public StoresChartBase {
     Q_OBJECT
 public:
     explicit StoresChart(QWidget* parent = nullptr);
@@ -37,9 +48,11 @@ public:
 
     const std::vector<Bar>& bars() const { return bars_; }
     QString title() const;
+#ifndef LUMETO_NO_QTCHARTS
     // The two sets of bars: the positive values, and the negative ones in red.
     QBarSet* positiveSet() const { return positive_; }
     QBarSet* negativeSet() const { return negative_; }
+#endif
     // The value texts drawn on the bars, in store order.
     std::vector<QString> valueLabels() const;
 
@@ -53,8 +66,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+#ifdef LUMETO_NO_QTCHARTS
+    void paintEvent(QPaintEvent* event) override;
+#endif
 
 private:
+    std::vector<Bar> bars_;
+#ifdef LUMETO_NO_QTCHARTS
+    void paint(QPainter& painter, const QSize& size) const;
+    QString title_;
+#else
     void placeValueLabels();
 
     QStackedBarSeries* series_ = nullptr;
@@ -62,8 +83,8 @@ private:
     QBarSet* negative_ = nullptr;
     QBarCategoryAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
-    std::vector<Bar> bars_;
     std::vector<QGraphicsSimpleTextItem*> labels_;
+#endif
 };
 
 } // namespace lumeto::dashboard
