@@ -1,8 +1,12 @@
 #include "platform/file/AtomicFile.h"
+#include "platform/fs/FilePaths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -13,6 +17,16 @@
 namespace lumeto::file {
 
 namespace {
+
+#ifdef _WIN32
+// Bytes as they are (no CR added), and not inherited by child processes.
+constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_NOINHERIT;
+// FlushFileBuffers needs a handle open for writing.
+constexpr int kSyncFlags = O_RDWR | O_BINARY | O_NOINHERIT;
+#else
+constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+constexpr int kSyncFlags = O_RDONLY | O_CLOEXEC;
+#endif
 
 std::string failure(const std::string& path, const std::string& why) {
     return "Não foi possível gravar o arquivo \"" + path + "\": " + why;
@@ -46,7 +60,7 @@ int createBeside(const std::string& dir, const std::string& base, std::string& m
         std::snprintf(suffix, sizeof suffix, ".%012llx",
                       static_cast<unsigned long long>(random() & 0xffffffffffffULL));
         made = dir + "." + base + suffix;
-        const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(made.c_str(), kNewFileFlags, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -65,21 +79,28 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// The rename itself reaches the disk with the folder's entry.
-void syncFolder(const std::string& dir) {
+// The rename itself reaches the disk with the folder's entry. On Windows the
+// move is written through (replaceFile), and a folder cannot be opened so.
+void syncFolder([[maybe_unused]] const std::string& dir) {
+#ifndef _WIN32
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
     ::close(fd);
+#endif
 }
 
 // The data of a file, however it was written, on the disk.
 bool syncFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), kSyncFlags);
     if (fd < 0)
         return false;
+#ifdef _WIN32
+    const bool synced = ::_commit(fd) == 0; // FlushFileBuffers
+#else
     const bool synced = ::fsync(fd) == 0;
+#endif
     const int why = errno;
     ::close(fd);
     errno = why;
@@ -90,7 +111,7 @@ void replace(const std::string& path,
              const std::function<void(int fd, const std::string& tempPath)>& fill) {
     if (path.empty())
         throw WriteError("Informe o nome do arquivo a gravar");
-    const auto slash = path.find_last_of('/');
+    const auto slash = fs::lastSeparator(path);
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty())
@@ -118,7 +139,7 @@ void replace(const std::string& path,
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw WriteError(failure(path, "já existe uma pasta com esse nome"));
-    if (std::rename(temp.path.c_str(), path.c_str()) != 0)
+    if (!fs::replaceFile(temp.path, path))
         fail(path, errno);
     temp.path.clear();
     syncFolder(folder);
