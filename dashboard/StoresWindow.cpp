@@ -3,7 +3,7 @@
 #include "dashboard/BoardText.h"
 #include "dashboard/StoresChart.h"
 #include "dashboard/StoresGridModel.h"
-#include "platform/ui/DesignFonts.h"
+#include "detail/WindowLook.h"
 #include "platform/ui/ErrorGuard.h"
 
 #include <QFileDialog>
@@ -44,16 +44,7 @@ StoresWindow::~StoresWindow() = default;
 void StoresWindow::buildLayout() {
     setObjectName(QStringLiteral("frmLojas"));
     setWindowTitle(QStringLiteral("Lojas lado a lado"));
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-    ui::ensureDesignFonts();
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSize(8);
-    setFont(tahoma);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    detail::applyDetailLook(*this);
     resize(1280, 760);
 
     auto* layout = new QVBoxLayout(this);
@@ -71,7 +62,7 @@ void StoresWindow::buildLayout() {
     layout->addWidget(subtitle_);
 
     model_ = new StoresGridModel(this);
-    model_->setFont(tahoma);
+    model_->setFont(font());
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setModel(model_);
@@ -106,13 +97,7 @@ void StoresWindow::buildLayout() {
     strip->setObjectName(QStringLiteral("Panel3"));
     auto* stripBox = new QHBoxLayout(strip);
     stripBox->setContentsMargins(0, 2, 0, 3);
-    auto* esc = new QLabel(QStringLiteral("Tecle ESC para retornar "), strip);
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSize(8);
-    esc->setFont(arial);
-    QPalette escPal = esc->palette();
-    escPal.setColor(QPalette::WindowText, QColor(255, 127, 128));
-    esc->setPalette(escPal);
+    auto* esc = detail::escapeHint(strip);
     stripBox->addWidget(esc, 0, Qt::AlignBottom);
     stripBox->addStretch(1);
     exportButton_ = new QPushButton(QStringLiteral("Exportar"), strip);

@@ -11,8 +11,8 @@
 #include "detail/GridPresentation.h"
 #include "detail/RecordNavigator.h"
 #include "detail/TransferPump.h"
+#include "detail/WindowLook.h"
 #include "platform/memtable/MemTable.h"
-#include "platform/ui/DesignFonts.h"
 #include "platform/ui/ErrorGuard.h"
 #include "velmora/Velmora.Connection.h"
 #include "velmora/Velmora.DB.h"
@@ -69,17 +69,8 @@ TfrmLocalizarPedido::~TfrmLocalizarPedido() {
 void TfrmLocalizarPedido::buildLayout() {
     setObjectName(QStringLiteral("frmLocalizarPedido"));
     setWindowTitle(QStringLiteral("Localizar Pedido"));
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_DeleteOnClose);
+    applyDetailLook(*this);
     setSizeGripEnabled(false);
-    ui::ensureDesignFonts();
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSize(8);
-    setFont(tahoma);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
     resize(741, 371);
 
     auto* layout = new QVBoxLayout(this);
@@ -123,15 +114,8 @@ void TfrmLocalizarPedido::buildLayout() {
     strip->setFixedHeight(25);
     auto* stripBox = new QHBoxLayout(strip);
     stripBox->setContentsMargins(3, 0, 3, 1);
-    lblEsc = new QLabel(QStringLiteral("Tecle ESC para retornar "), strip);
+    lblEsc = escapeHint(strip);
     lblEsc->setObjectName(QStringLiteral("Label1"));
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSize(8);
-    lblEsc->setFont(arial);
-    QPalette escPal = lblEsc->palette();
-    escPal.setColor(QPalette::WindowText, QColor(255, 127, 128));
-    lblEsc->setPalette(escPal);
-    lblEsc->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     stripBox->addWidget(lblEsc, 0, Qt::AlignBottom);
     stripBox->addStretch(1);
     DBNavigator1 = new RecordNavigator(strip);

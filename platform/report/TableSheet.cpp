@@ -2,8 +2,7 @@
 
 #include "platform/format/DisplayFormat.h"
 #include "platform/report/AtomicFile.h"
-
-#include <xlsxwriter.h>
+#include "platform/report/XlsxSupport.h"
 
 #include <cmath>
 #include <map>
@@ -14,26 +13,12 @@ namespace lumeto::reporting {
 
 namespace {
 
-struct WorkbookCloser {
-    void operator()(lxw_workbook* wb) const {
-        if (wb)
-            workbook_close(wb);
-    }
-};
-using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookCloser>;
-
-lxw_color_t rgb(const Color& c) {
-    return (static_cast<lxw_color_t>(c.r) << 16) | (static_cast<lxw_color_t>(c.g) << 8) | c.b;
-}
+using xlsx::check;
+using xlsx::rgb;
+using xlsx::WorkbookPtr;
 
 long rgbOr(const std::optional<Color>& c) {
     return c ? static_cast<long>(rgb(*c)) : -1L;
-}
-
-void check(lxw_error err, const std::string& path) {
-    if (err != LXW_NO_ERROR)
-        throw ReportError("Não foi possível gravar a planilha \"" + path +
-                          "\": " + lxw_strerror(err));
 }
 
 // One lxw_format per distinct look; the workbook owns them.
@@ -139,8 +124,7 @@ void writeTableXlsx(const SheetTable& table, const std::string& path) {
             }
         }
         worksheet_freeze_panes(ws, 1, 1);
-        lxw_workbook* raw = wb.release();
-        check(workbook_close(raw), path);
+        xlsx::closeWorkbook(std::move(wb), path);
     });
 }
 

@@ -2,8 +2,7 @@
 
 #include "platform/report/AtomicFile.h"
 #include "platform/report/PageGrid.h"
-
-#include <xlsxwriter.h>
+#include "platform/report/XlsxSupport.h"
 
 #include <map>
 #include <memory>
@@ -13,23 +12,9 @@ namespace lumeto::reporting {
 
 namespace {
 
-struct WorkbookCloser {
-    void operator()(lxw_workbook* wb) const {
-        if (wb)
-            workbook_close(wb);
-    }
-};
-using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookCloser>;
-
-lxw_color_t rgb(const Color& c) {
-    return (static_cast<lxw_color_t>(c.r) << 16) | (static_cast<lxw_color_t>(c.g) << 8) | c.b;
-}
-
-void check(lxw_error err, const std::string& path) {
-    if (err != LXW_NO_ERROR)
-        throw ReportError("Não foi possível gravar a planilha \"" + path +
-                          "\": " + lxw_strerror(err));
-}
+using xlsx::check;
+using xlsx::rgb;
+using xlsx::WorkbookPtr;
 
 // One lxw_format per distinct look; the workbook owns them.
 class Formats {
@@ -144,8 +129,7 @@ void writeXlsx(const PreparedPage& page, const XlsxExportSettings&, const std::s
             else
                 check(worksheet_write_blank(ws, r, c, f), path);
         }
-        lxw_workbook* raw = wb.release();
-        check(workbook_close(raw), path);
+        xlsx::closeWorkbook(std::move(wb), path);
     });
 }
 

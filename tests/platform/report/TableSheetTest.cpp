@@ -1,9 +1,10 @@
 // The table writers read back: the XLSX parts and the CSV text.
 #include "platform/report/TableSheet.h"
 
+#include "tests/support/CommandOutput.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -15,15 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string unzip(const fs::path& file, const char* part) {
-    const std::string command = "unzip -p '" + file.string() + "' " + part;
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
+    return lumeto::testing::zipPart(file.string(), part);
 }
 
 SheetTable sample() {

@@ -2,12 +2,13 @@
 #include "platform/json/JsonValue.h"
 #include "tests/tools/lumeto/DemoSite.h"
 
+#include "tests/support/CommandOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <algorithm>
-#include <cstdio>
 #include <regex>
 
 namespace lumeto::testing {
@@ -16,15 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string unzip(const fs::path& file, const char* part) {
-    const std::string command = "unzip -p '" + file.string() + "' " + part;
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
+    return lumeto::testing::zipPart(file.string(), part);
 }
 
 const char* const kStores[] = {"arvela",  "pelvano", "trevane",    "varencal",  "osterna",

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/report/ReportPage.h"
+
+#include <xlsxwriter.h>
+
+#include <memory>
+#include <string>
+
+// What both workbook writers need of libxlsxwriter; private to the report engine.
+namespace lumeto::reporting::xlsx {
+
+struct WorkbookCloser {
+    void operator()(lxw_workbook* wb) const {
+        if (wb)
+            workbook_close(wb);
+    }
+};
+using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookCloser>;
+
+inline lxw_color_t rgb(const Color& c) {
+    return (static_cast<lxw_color_t>(c.r) << 16) | (static_cast<lxw_color_t>(c.g) << 8) | c.b;
+}
+
+inline void check(lxw_error err, const std::string& path) {
+    if (err != LXW_NO_ERROR)
+        throw ReportError("Não foi possível gravar a planilha \"" + path +
+                          "\": " + lxw_strerror(err));
+}
+
+// Closes the workbook, which writes the file; the pointer lets go of it first.
+inline void closeWorkbook(WorkbookPtr wb, const std::string& path) {
+    check(workbook_close(wb.release()), path);
+}
+
+} // namespace lumeto::reporting::xlsx
