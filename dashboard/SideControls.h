@@ -8,16 +8,27 @@
 class QButtonGroup;
 class QCheckBox;
 class QDateEdit;
+class QTimer;
 
 namespace lumeto::dashboard {
 
 // A date picker, optionally with a check box in front of the date. Changes
-// made by the user (a new date, a click on the check box) emit changed;
-// setting the date or the check from code does not, as the form expects when
-// it prepares its dates. exited fires when the focus leaves the picker.
+// made by the user emit changed once the edit is done: Enter, leaving the
+// picker, a day chosen in the calendar, or a pause of kSettle in the typing
+// (so typing a whole date is one change, not one per part); a click on the
+// check box at once. Setting the date or the check from code emits nothing,
+// as the form expects when it prepares its dates. exited fires when the
+// focus leaves the picker for another control of the window; leaving with a
+// change still to announce emits changed in its place. When a press moved
+// the focus away, both wait for its release and run before the release
+// completes the click, so the click counts.
+// A click into the day, month or year selects that part, so digits typed
+// replace it.
 class TDateTimePicker : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kSettle = 700; // ms
+
     explicit TDateTimePicker(bool showCheckbox, QWidget* parent = nullptr);
 
     QDate Date() const;
@@ -37,9 +48,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Announces a change not yet announced.
+    void finishEdit();
+    void selectPartAtCursor();
+    void leave(Qt::FocusReason reason);
+    void announceExit();
+
     QCheckBox* check_ = nullptr;
     QDateEdit* edit_ = nullptr;
+    QTimer* settle_ = nullptr;
     bool silent_ = false;
+    bool pending_ = false;
+    QDate announced_; // the date of the last change announced or set from code
+    bool awaitingRelease_ = false;
 };
 
 // A radio group: one item selected or none (index -1). Selecting an item,

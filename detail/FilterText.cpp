@@ -43,8 +43,8 @@ constexpr std::array<FilterModeInfo, 17> kModes{{
     {16, S, "NoContm1", "Não Contém...", "Não contém", "NÃO CONTÉM", kEdit1},
 }};
 
-using ::lumeto::text::trim;
 using ::lumeto::memtable::upperCase;
+using ::lumeto::text::trim;
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';

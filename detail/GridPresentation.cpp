@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include <QHeaderView>
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
@@ -123,8 +123,8 @@ void fitColumns(QTableView& grid) {
     if (!bar->isVisible() && grid.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
         grid.verticalHeader()->length() > grid.viewport()->height())
         client -= grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
-    const auto widths =
-        fitColumnWidths(columns, client, fm.horizontalAdvance(QString(20, QLatin1Char('n'))), lines);
+    const auto widths = fitColumnWidths(columns, client,
+                                        fm.horizontalAdvance(QString(20, QLatin1Char('n'))), lines);
     // A Qt section holds its grid line, which the widths above leave out.
     for (std::size_t c = 0; c < widths.size(); ++c)
         grid.horizontalHeader()->resizeSection(static_cast<int>(c),

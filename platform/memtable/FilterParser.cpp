@@ -291,7 +291,8 @@ private:
                 o.text = take().text;
                 o.upper = true;
                 if (peek().kind != Token::RParen)
-                    fail(peek(), "esperado ')' para fechar upper(), encontrado " + describe(peek()));
+                    fail(peek(),
+                         "esperado ')' para fechar upper(), encontrado " + describe(peek()));
                 take();
                 return o;
             }

@@ -18,8 +18,8 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -282,9 +282,9 @@ void ReportPreview::buildActions() {
     auto* next = add("pbNext", QStringLiteral("Próxima página"), QKeySequence(), [] {});
     auto* last = add("pbLast", QStringLiteral("Última página"), QKeySequence(), [] {});
     // Icons keep the toolbar within a small screen's width; the texts stay as tooltips.
-    const QStyle::StandardPixmap icons[] = {QStyle::SP_MediaSkipBackward,
-                                            QStyle::SP_MediaSeekBackward,
-                                            QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
+    const QStyle::StandardPixmap icons[] = {
+        QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward, QStyle::SP_MediaSeekForward,
+        QStyle::SP_MediaSkipForward};
     int i = 0;
     for (auto* a : {first, prior, next, last}) {
         a->setIcon(style()->standardIcon(icons[i++]));

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
 
 namespace lumeto::dashboard {
@@ -361,6 +362,8 @@ TEST_F(Refresh, UserChangesRefreshButDatesSetFromCodeDoNot) {
     form->Dt2->checkBox()->click(); // the user checks the comparison
     EXPECT_EQ(balanceRequests().size(), 2u);
     form->Dt1->dateEdit()->setDate(QDate(2019, 3, 16)); // as typing in the picker does
+    EXPECT_EQ(balanceRequests().size(), 2u) << "not while the date may still be typed";
+    QTest::keyClick(form->Dt1->dateEdit(), Qt::Key_Return);
     EXPECT_EQ(balanceRequests().size(), 4u);
 }
 

@@ -232,8 +232,8 @@ TEST_F(FilterWindow, ALongCaptionNeverRunsUnderTheTotal) {
     auto fits = [&] {
         QApplication::processEvents();
         const QRect room = caption->contentsRect();
-        const QRect need = caption->fontMetrics().boundingRect(
-            QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, caption->text());
+        const QRect need = caption->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
+                                                               Qt::TextWordWrap, caption->text());
         EXPECT_FALSE(caption->geometry().intersects(total->geometry()));
         EXPECT_LE(need.width(), room.width()) << caption->text().toStdString();
         EXPECT_LE(need.height(), room.height()) << caption->text().toStdString();

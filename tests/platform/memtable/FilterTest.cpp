@@ -45,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         Kept{"(Cor like 'a_b')", {5}},
         // upper(F) sets aside letter case; the plain forms above keep it.
         Kept{"(upper(Nome) like 'CAIXA%')", {1, 2}}, Kept{"(upper(Nome) = 'CAIXA PEQUENA')", {2}},
-        Kept{"(UPPER(nome) <> 'TORNEIRA')", {1, 2, 4, 6}},
-        Kept{"(upper(Nome) not like '%A%')", {}},
+        Kept{"(UPPER(nome) <> 'TORNEIRA')", {1, 2, 4, 6}}, Kept{"(upper(Nome) not like '%A%')", {}},
         Kept{"(upper(Nome) between 'CAIXA' and 'CAIXA Z')", {1, 2}},
         Kept{"(upper(Cor) = 'A_B') or (upper(Nome) like '%100\%%')", {5, 6}},
         // Dates in the short date format, compared as dates.

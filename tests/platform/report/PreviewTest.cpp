@@ -8,12 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QLineEdit>
-#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
