@@ -331,13 +331,12 @@ BalanceValues balanceRecord(const DemoData& data, int store, DateDays date) {
     return r;
 }
 
-void writeBalancete(std::string& out, const DemoData& data, DateDays date,
-                    std::span<const int> leftOut) {
+void writeBalancete(std::string& out, const DemoData& data, DateDays date, const Omissions& omit) {
     const auto fields = res::balanceFields();
     const auto stores = site::stores();
     std::vector<int> written;
     for (int s = 0; s < static_cast<int>(stores.size()); ++s)
-        if (std::find(leftOut.begin(), leftOut.end(), s) == leftOut.end())
+        if (std::find(omit.stores.begin(), omit.stores.end(), s) == omit.stores.end())
             written.push_back(s);
     JsonOut j(out);
     writeEnvelopeHead(j, static_cast<std::int64_t>(written.size()), "Balancete calculado");
@@ -345,9 +344,14 @@ void writeBalancete(std::string& out, const DemoData& data, DateDays date,
     for (std::size_t n = 0; n < written.size(); ++n) {
         const BalanceValues r = balanceRecord(data, written[n], date);
         j.raw(n ? ",{" : "{");
+        bool first = true;
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i)
+            const std::pair<int, int> member{written[n], static_cast<int>(i)};
+            if (std::find(omit.members.begin(), omit.members.end(), member) != omit.members.end())
+                continue;
+            if (!first)
                 j.raw(",");
+            first = false;
             j.key(fields[i].name);
             switch (i) {
             case 0:

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumeto::demo {
@@ -52,9 +53,17 @@ std::span<const DrillFigure> drillFigures();
 
 BalanceValues balanceRecord(const DemoData& data, int store, DateDays date);
 
+// What a balance reply leaves out, as a real service may: whole records of
+// some stores (indexes of site::stores()), and single members of some
+// stores' records (store, index of resources::balanceFields()).
+struct Omissions {
+    std::vector<int> stores;
+    std::vector<std::pair<int, int>> members;
+};
+
 // The whole reply to "balancete/<date>": the envelope with one record per
-// store, but for the stores leftOut names (indexes of site::stores()).
+// store, without what omit names.
 void writeBalancete(std::string& out, const DemoData& data, DateDays date,
-                    std::span<const int> leftOut = {});
+                    const Omissions& omit = {});
 
 } // namespace lumeto::demo

@@ -211,12 +211,14 @@ struct DemoServer::Impl {
             return fail(res, 400,
                         "Data inválida: " + std::string(dateText) +
                             " (use ano-mês-dia, por exemplo 2019-3-15)");
-        std::vector<int> leftOut;
+        Omissions omit;
         for (const MissingRecord& m : options.missing)
             if (m.date == *date)
-                leftOut.push_back(m.store);
+                omit.stores.push_back(m.store);
+        for (const MissingMember& m : options.missingMembers)
+            omit.members.emplace_back(m.store, m.field);
         std::string body;
-        writeBalancete(body, data, *date, leftOut);
+        writeBalancete(body, data, *date, omit);
         res.status = 200;
         res.set_content(std::move(body), kJson);
     }

@@ -20,6 +20,13 @@ struct MissingRecord {
     DateDays date;
 };
 
+// A member every balance leaves out of one store's record, as a service
+// that omits what it does not know.
+struct MissingMember {
+    int store; // index of site::stores()
+    int field; // index of resources::balanceFields()
+};
+
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8002; // 0 picks a free port
@@ -27,6 +34,7 @@ struct ServerOptions {
     DemoSettings data;
     int latencyMs = 0;
     std::vector<MissingRecord> missing;
+    std::vector<MissingMember> missingMembers;
 };
 
 // The demo data service over HTTP: the connection test, the balance and the

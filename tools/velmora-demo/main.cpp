@@ -3,6 +3,7 @@
 
 #include "module/site/Stores.h"
 #include "platform/secret/Secret.h"
+#include "resources/BalanceRecord.h"
 #include "tools/velmora-demo/DemoDates.h"
 #include "tools/velmora-demo/DemoServer.h"
 
@@ -29,6 +30,8 @@ constexpr const char* kUsage =
     "  --latency-ms N           atraso simulado por requisição (padrão 0)\n"
     "  --sem-registro LOJA:DATA o balancete de DATA (ano-mês-dia) sai sem o registro da LOJA\n"
     "                           (código, como pelvano); pode repetir\n"
+    "  --sem-campo LOJA:CAMPO   os registros da LOJA saem sem o membro CAMPO (como\n"
+    "                           arvela:estoqueEntradas); pode repetir\n"
     "  --user NOME              usuário aceito (padrão admin)\n"
     "  --realm NOME             realm do Digest (padrão Velmora)\n"
     "  --password-file ARQUIVO  arquivo com a senha, legível só pelo dono\n"
@@ -102,6 +105,20 @@ Options parse(int argc, char** argv) {
                 throw UsageError("Valor inválido para --sem-registro: '" + value +
                                  "' (esperado LOJA:ANO-MÊS-DIA, como pelvano:2019-3-14)");
             o.server.missing.push_back({store, *date});
+        } else if (arg == "--sem-campo") {
+            const auto colon = value.find(':');
+            const int store = lumeto::site::storeIndex(value.substr(0, colon));
+            int field = -1;
+            if (colon != std::string::npos) {
+                const auto fields = lumeto::resources::balanceFields();
+                for (std::size_t i = 0; i < fields.size(); ++i)
+                    if (fields[i].name == std::string_view(value).substr(colon + 1))
+                        field = static_cast<int>(i);
+            }
+            if (store < 0 || field < 0)
+                throw UsageError("Valor inválido para --sem-campo: '" + value +
+                                 "' (esperado LOJA:CAMPO, como arvela:estoqueEntradas)");
+            o.server.missingMembers.push_back({store, field});
         } else if (arg == "--user") {
             o.server.credentials.user = value;
         } else if (arg == "--realm") {

@@ -23,7 +23,8 @@ public:
     static constexpr const char* kPassword = "0123456789abcdef0123456789abcdef";
 
     DemoSite(const std::string& host, bool serve, const std::string& storeDefault = "arvela",
-             std::vector<demo::MissingRecord> missing = {}) {
+             std::vector<demo::MissingRecord> missing = {},
+             std::vector<demo::MissingMember> missingMembers = {}) {
         char pattern[] = "/tmp/lumeto-site-XXXXXX";
         dir_ = ::mkdtemp(pattern);
         std::ofstream(dir_ / "KRV.ini")
@@ -36,6 +37,7 @@ public:
             options.port = 8002;
             options.credentials = {"admin", kPassword, "Velmora"};
             options.missing = std::move(missing);
+            options.missingMembers = std::move(missingMembers);
             server_ = std::make_unique<demo::DemoServer>(options, &log_);
             server_->start();
         }

@@ -1,6 +1,7 @@
 // lumeto board and export when the service's replies lack the store, or the
 // configuration names no store: the board's zero state and the reason, exit 1.
 #include "platform/json/JsonValue.h"
+#include "resources/BalanceRecord.h"
 #include "tests/tools/lumeto/DemoSite.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,27 @@ TEST(LumetoBoard, AStoreWithoutItsRecordOrAnUnknownStoreShowsNoFigures) {
         << r.err;
     for (const auto& e : fs::directory_iterator(site.dir()))
         EXPECT_EQ(e.path().filename(), "KRV.ini");
+}
+
+// The first record (ARVELA's) lacks estoqueEntradas: the other stores still
+// show theirs, and ARVELA's own reads as zero.
+TEST(LumetoBoard, AMemberTheFirstRecordLacksReachesTheOtherStores) {
+    DemoSite whole("127.0.0.154", true);
+    DemoSite sparse("127.0.0.155", true, "arvela", {}, {{0, 4}});
+    ASSERT_EQ(resources::balanceFields()[4].name, "estoqueEntradas");
+    const auto label3 = [](const LumetoRun& r) {
+        return json::Value::parse(r.out).at("Label3").at("text").text();
+    };
+    for (const char* store : {"pelvano", "festamo"}) {
+        const LumetoRun expected = whole.run({"board", "--date", "2019-3-15", "--store", store});
+        const LumetoRun got = sparse.run({"board", "--date", "2019-3-15", "--store", store});
+        ASSERT_EQ(got.status, 0) << got.err;
+        EXPECT_NE(label3(got), "0,00") << store;
+        EXPECT_EQ(label3(got), label3(expected)) << store;
+    }
+    const LumetoRun arvela = sparse.run({"board", "--date", "2019-3-15", "--store", "arvela"});
+    EXPECT_EQ(arvela.status, 0) << arvela.err;
+    EXPECT_EQ(label3(arvela), "0,00");
 }
 
 // Every format proposes the PDF's name, so exports of several stores and
