@@ -59,7 +59,14 @@ void addBoardSection(Table& t, const res::BoardSection& s) {
         const StoresRowKind kind = r.tag == res::kTotalTag ? StoresRowKind::Total
                                    : isRatio(s, r)         ? StoresRowKind::Ratio
                                                            : StoresRowKind::Amount;
-        addRow(t, {std::string(r.label), {}, text, r.level, (r.style & res::kBold) != 0, kind, {}});
+        // A ratio is captioned with the "(%)" the board writes beside it.
+        addRow(t, {std::string(r.label),
+                   {},
+                   kind == StoresRowKind::Ratio ? percentCaption(text) : text,
+                   r.level,
+                   (r.style & res::kBold) != 0,
+                   kind,
+                   {}});
         if (!r.percentLabel.empty())
             addRow(t, {std::string(r.percentLabel),
                        {},

@@ -161,6 +161,7 @@ TEST(StoresRows, FollowTheBoardSectionsWithCaptionsLevelsAndLinks) {
         {"lf2", "Faturamento", "Peças (%)", 1, ""},
         {"Label157", "Fat. Mov. Estoque", "Total · Faturamento", 0, ""},
         {"Label149", "Saldo Geral", "Total Geral", 0, "BalContasPagar"},
+        {"Label115", "Saldo Geral", "Endividamento (%)", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -329,6 +330,19 @@ TEST_F(StoresWindowTest, SelectingARowChartsItsTenStoresInOrderNegativesRed) {
     window->grid()->selectRow(0);
     EXPECT_TRUE(chart.bars().empty());
     EXPECT_FALSE(window->chartButton()->isEnabled());
+}
+
+TEST_F(StoresWindowTest, EscClosesItWhereverTheFocusIs) {
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (QWidget* focus :
+         {static_cast<QWidget*>(window->grid()), static_cast<QWidget*>(window->chart())}) {
+        window->show();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 TEST_F(StoresWindowTest, ExportWritesTheGridAsShownAndTheChartAsPng) {
