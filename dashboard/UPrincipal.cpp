@@ -443,6 +443,7 @@ void TFormPrincipal::dataUpdate() {
         setFailure(ui::currentExceptionMessage());
         throw;
     }
+    loaded_ = true;
     showNotice();
 }
 
@@ -482,8 +483,11 @@ void TFormPrincipal::setFailure(const QString& reason) {
                                : QStringLiteral("Falha ao atualizar os dados: ") + reason);
 }
 
-// A failed load tells why; else the store's own check, after every fill.
+// A failed load tells why; else the store's own check, after every fill
+// since the first load (before it, the empty views say nothing yet).
 void TFormPrincipal::showNotice() {
+    if (!loaded_)
+        return;
     if (!loadError_.isEmpty())
         setFailure(loadError_);
     else

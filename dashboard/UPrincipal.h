@@ -220,6 +220,7 @@ private:
     QString failure_;
     QString loadError_; // what the client reported during the current load
     std::string storeNotice_; // why the last fill showed no figures of the store
+    bool loaded_ = false;     // a refresh has completed
     struct PreviewRef;
     std::unique_ptr<PreviewRef> preview_;
 };
