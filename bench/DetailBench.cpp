@@ -1,8 +1,9 @@
 // The detail window's work on a large reply, each case beside its peer in the
-// same run: loading (against SQLite's insert and the bare simdjson parse),
-// filtering (against SQLite's WHERE) and ordering (against ORDER BY).
+// same run: loading (against SQLite parsing and inserting, and against an
+// On-Demand walk of every value), filtering (against SQLite's WHERE) and
+// ordering (against ORDER BY).
 
-#include "bench/PeakMemory.h"
+#include "bench/FairPeers.h"
 #include "bench/ReplyInputs.h"
 #include "bench/SqlitePeer.h"
 
@@ -13,15 +14,12 @@
 #include "velmora/Velmora.DB.h"
 
 #include <benchmark/benchmark.h>
-#include <simdjson.h>
 
 #include <memory>
 
 namespace {
 
 using namespace lumeto;
-using lumeto::bench::PeakMemory;
-
 constexpr std::int64_t kLarge = 1'000'000;
 
 std::unique_ptr<memtable::MemTable> kindTable(const resources::DetailKind& kind) {
@@ -45,78 +43,63 @@ void loadReply(std::string body, memtable::MemTable& table) {
         throw std::runtime_error("reply not loaded");
 }
 
-// Peak memory of one run as a multiple of the reply it read: the reply
-// itself plus whatever the run added on top of what was resident before.
-void reportPeak(benchmark::State& state, std::int64_t before, std::size_t replyBytes) {
-    const double peak = static_cast<double>(PeakMemory::peakBytes() - before + replyBytes);
-    state.counters["peak_mb"] = peak / (1024.0 * 1024.0);
-    state.counters["peak_x_reply"] = peak / static_cast<double>(replyBytes);
-    state.counters["reply_mb"] = static_cast<double>(replyBytes) / (1024.0 * 1024.0);
-}
-
+// Each case starts from the reply as the client holds it once received (a
+// buffer of its own, with the room the client leaves), made outside the timing.
 void BM_LoadOurs(benchmark::State& state) {
     bench::useBrazilianSettings();
     const auto& kind = bench::salesKind();
     const std::string& reply = bench::detailReply(kind, state.range(0));
-    std::int64_t before = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // As it arrives: a buffer of its own, with the room the client leaves.
         std::string body;
         body.reserve(reply.size() + 64);
         body = reply;
         auto table = kindTable(kind);
-        PeakMemory::reset();
-        before = PeakMemory::residentBytes();
         state.ResumeTiming();
         loadReply(std::move(body), *table);
         state.PauseTiming();
         if (table->totalRowCount() != state.range(0))
             state.SkipWithError("wrong row count");
-        reportPeak(state, before, reply.size());
         table.reset();
         state.ResumeTiming();
     }
 }
 
+// The fair peer: On-Demand bound straight into one prepared insert, one
+// transaction, an in-memory database.
 void BM_LoadSqlite(benchmark::State& state) {
     bench::useBrazilianSettings();
     const auto& kind = bench::salesKind();
     const std::string& reply = bench::detailReply(kind, state.range(0));
-    const bench::ParsedRows rows = bench::parseRows(kind, reply);
     for (auto _ : state) {
         state.PauseTiming();
-        PeakMemory::reset();
-        const std::int64_t before = PeakMemory::residentBytes();
+        auto padded = std::make_unique<bench::PaddedReply>(reply);
+        auto db = std::make_unique<bench::SqlitePeer>(kind);
         state.ResumeTiming();
-        {
-            bench::SqlitePeer db(kind);
-            db.insert(rows);
-            state.PauseTiming();
-            reportPeak(state, before, reply.size());
-        }
+        if (bench::parseAndInsert(db->handle(), kind, *padded) !=
+            static_cast<std::size_t>(state.range(0)))
+            state.SkipWithError("wrong row count");
+        state.PauseTiming();
+        db.reset();
+        padded.reset();
         state.ResumeTiming();
     }
 }
 
-void BM_LoadSimdjson(benchmark::State& state) {
+// The floor for a streamed loader: On-Demand reading every value once.
+void BM_LoadOnDemand(benchmark::State& state) {
     const auto& kind = bench::salesKind();
     const std::string& reply = bench::detailReply(kind, state.range(0));
-    const simdjson::padded_string padded(reply);
-    simdjson::dom::parser parser; // warm: one parser for every run
     for (auto _ : state) {
         state.PauseTiming();
-        PeakMemory::reset();
-        const std::int64_t before = PeakMemory::residentBytes();
+        auto padded = std::make_unique<bench::PaddedReply>(reply);
         state.ResumeTiming();
-        auto doc = parser.parse(padded);
-        if (doc.error())
-            state.SkipWithError("simdjson failed");
-        benchmark::DoNotOptimize(doc.value_unsafe());
+        benchmark::DoNotOptimize(bench::walkEveryValue(*padded, kind.segment));
         state.PauseTiming();
-        reportPeak(state, before, reply.size());
+        padded.reset();
         state.ResumeTiming();
     }
+    state.SetLabel(bench::activeKernel());
 }
 
 // One loaded table and one filled database shared by the filter and sort cases.
@@ -134,7 +117,7 @@ Loaded& loaded() {
         out.table = kindTable(kind);
         loadReply(reply, *out.table);
         out.db = std::make_unique<bench::SqlitePeer>(kind);
-        out.db->insert(bench::parseRows(kind, reply));
+        bench::parseAndInsert(out.db->handle(), kind, bench::PaddedReply(reply));
         return out;
     }();
     return l;
@@ -202,17 +185,18 @@ void BM_SortSqlite(benchmark::State& state) {
 } // namespace
 
 // Names: <case>/<who>/<size or variant>; scripts/bench pairs them up by case.
-// Every case runs once unmeasured first, so the parsers and the allocator are
-// warm as they are in a session that has loaded a detail before.
+// scripts/bench runs them with repetitions in random interleaving (ours,
+// peer, ours, peer...) and reads the medians, which leave out the first,
+// cold repetition of each case.
 #define LUMETO_CASE(fn, name)                                                                      \
-    BENCHMARK(fn)->Name(name)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.2)
+    BENCHMARK(fn)->Name(name)->Unit(benchmark::kMillisecond)->UseRealTime()
 
-LUMETO_CASE(BM_LoadOurs, "load/ours")->Arg(100'000)->Arg(kLarge)->MinTime(1.0);
-LUMETO_CASE(BM_LoadSqlite, "load/sqlite")->Arg(100'000)->Arg(kLarge)->MinTime(1.0);
-LUMETO_CASE(BM_LoadSimdjson, "load/simdjson")->Arg(100'000)->Arg(kLarge)->MinTime(1.0);
-LUMETO_CASE(BM_FilterOurs, "filter/ours")->DenseRange(0, 1);
-LUMETO_CASE(BM_FilterSqlite, "filter/sqlite")->DenseRange(0, 1);
-LUMETO_CASE(BM_SortOurs, "sort/ours")->DenseRange(0, 1);
-LUMETO_CASE(BM_SortSqlite, "sort/sqlite")->DenseRange(0, 1);
+LUMETO_CASE(BM_LoadOurs, "load/ours")->Arg(100'000)->Arg(kLarge)->Iterations(2);
+LUMETO_CASE(BM_LoadSqlite, "load/sqlite")->Arg(100'000)->Arg(kLarge)->Iterations(2);
+LUMETO_CASE(BM_LoadOnDemand, "load/ondemand")->Arg(100'000)->Arg(kLarge)->Iterations(2);
+LUMETO_CASE(BM_FilterOurs, "filter/ours")->DenseRange(0, 1)->MinTime(0.2)->MinWarmUpTime(0.2);
+LUMETO_CASE(BM_FilterSqlite, "filter/sqlite")->DenseRange(0, 1)->MinTime(0.2)->MinWarmUpTime(0.2);
+LUMETO_CASE(BM_SortOurs, "sort/ours")->DenseRange(0, 1)->MinTime(0.2)->MinWarmUpTime(0.2);
+LUMETO_CASE(BM_SortSqlite, "sort/sqlite")->DenseRange(0, 1)->MinTime(0.2)->MinWarmUpTime(0.2);
 
 BENCHMARK_MAIN();

@@ -1,0 +1,107 @@
+// The screens' own costs, in one process as the host runs them:
+//   bench_screens detail URL ROUNDS
+//     a detail window from the request to its first paint, then closed; per
+//     round: "detail <ms> <resident before> <peak> <resident after close>"
+//     (bytes), the first round in a fresh process;
+//   bench_screens board ROUNDS
+//     fillBoard on a refreshed dashboard (KRV_INI names the service):
+//     "board <ms>" per round.
+
+#include "bench/PeakMemory.h"
+
+#include "dashboard/UPrincipal.h"
+#include "detail/UClique.h"
+#include "platform/format/FormatSettings.h"
+#include "platform/ui/ErrorGuard.h"
+#include "velmora/Velmora.Connection.h"
+#include "velmora/Velmora.DB.h"
+
+#include <QApplication>
+#include <QDate>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace lumeto;
+using Clock = std::chrono::steady_clock;
+using bench::PeakMemory;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int detailRounds(const std::string& url, int rounds) {
+    const char* password = std::getenv("VELMORA_PASSWORD");
+    velmora::TVelmoraConnection connection;
+    connection.SetDB(
+        std::make_unique<velmora::TDB>(url, "admin", password ? password : "", "Velmora"));
+    for (int r = 0; r < rounds; ++r) {
+        const std::int64_t before = PeakMemory::residentBytes();
+        PeakMemory::reset();
+        const auto start = Clock::now();
+        {
+            auto window = std::make_unique<detail::TfrmLocalizarPedido>();
+            window->setAttribute(Qt::WA_DeleteOnClose, false);
+            window->setWindowTitle(QStringLiteral("BalFaturamento"));
+            window->GetData(QStringLiteral("BalFaturamento"), QStringLiteral("arvela"),
+                            QStringLiteral("2019-1-1"), QStringLiteral("2019-12-31"),
+                            &connection);
+            window->resize(1282, 769);
+            window->show();
+            // grab() paints the window as the screen would show it.
+            if (window->grab().isNull())
+                return 1;
+            const double ms = msSince(start);
+            const std::int64_t peak = PeakMemory::peakBytes();
+            window->close();
+            window.reset();
+            QApplication::processEvents();
+            std::cout << "detail " << ms << " " << before << " " << peak << " "
+                      << PeakMemory::residentBytes() << std::endl;
+        }
+    }
+    return 0;
+}
+
+int boardRounds(int rounds) {
+    dashboard::TFormPrincipal form;
+    form.setDates(QDate(2019, 12, 31), QDate(2019, 12, 30), false);
+    form.getConfig();
+    form.selectStore("arvela");
+    form.dataUpdate();
+    if (!form.failureText().isEmpty()) {
+        std::cerr << "bench_screens: " << form.failureText().toStdString() << "\n";
+        return 1;
+    }
+    for (int r = 0; r < rounds; ++r) {
+        const auto start = Clock::now();
+        form.fillBoard();
+        std::cout << "board " << msSince(start) << std::endl;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    FormatSettings::setCurrent(FormatSettings::fromLocaleName("pt_BR"));
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    ui::setErrorSink([](QWidget*, const QString& message) {
+        std::cerr << "bench_screens: " << message.toStdString() << std::endl;
+        std::exit(1);
+    });
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "detail" && argc == 4)
+        return detailRounds(argv[2], std::atoi(argv[3]));
+    if (mode == "board" && argc == 3)
+        return boardRounds(std::atoi(argv[2]));
+    std::cerr << "uso: bench_screens detail URL RODADAS | bench_screens board RODADAS\n";
+    return 2;
+}
