@@ -63,6 +63,7 @@ void BM_LoadOurs(benchmark::State& state) {
         table.reset();
         state.ResumeTiming();
     }
+    state.SetLabel(json::StreamDocument::kernelName());
 }
 
 // The fair peer: On-Demand bound straight into one prepared insert, one

@@ -1,6 +1,7 @@
 #include "detail/KindLoader.h"
 
 #include "platform/format/DisplayFormat.h"
+#include "platform/json/JsonValue.h"
 #include "platform/memtable/MemTable.h"
 
 namespace lumeto::detail {
@@ -43,6 +44,22 @@ std::vector<memtable::FieldDef> kindFields(const DetailKind& kind) {
         fields.push_back(std::move(def));
     }
     return fields;
+}
+
+double totalValue(const json::Scalar& v, const FormatSettings& fs) {
+    switch (v.kind) {
+    case json::Kind::String:
+        if (auto d = fs.parseFloat(v.text))
+            return *d;
+        throw memtable::ConversionError("'" + std::string(v.text) +
+                                        "' is not a valid floating point value");
+    case json::Kind::Number:
+        return v.asDouble();
+    case json::Kind::Boolean:
+        return v.boolean ? 1 : 0;
+    default:
+        throw json::unsupportedConversion(json::kindName(v.kind), "Double");
+    }
 }
 
 std::string kindTotalText(const DetailKind& kind, double first, double second,

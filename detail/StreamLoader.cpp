@@ -2,11 +2,12 @@
 
 #include "detail/KindLoader.h"
 #include "platform/json/JsonStream.h"
-#include "platform/memtable/Field.h"
 #include "platform/memtable/MemTable.h"
+#include "velmora/Velmora.FieldValue.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -23,79 +24,92 @@ struct Slot {
     std::string_view member;
     int column = -1; // in the kind's column list
     int field = -1;  // in the table
-    ColumnType type = ColumnType::Text;
+    memtable::FieldType type = memtable::FieldType::String;
     int total = -1; // 0: the first sum, 1: the second
 };
 
-// What a total member held in one row: a number, or a text to read with the settings.
-struct TotalValue {
-    bool seen = false;
-    bool isText = false;
-    double number = 0;
-    std::string_view text;
-    std::optional<json::Value> parsed; // a member no decimal column reads
-
-    double decimal(const FormatSettings& fs) const {
-        if (parsed && !parsed->isString())
-            return parsed->asDouble();
-        const std::string owned = parsed ? parsed->asString() : std::string();
-        const std::string_view t = parsed ? std::string_view(owned) : text;
-        if (parsed || isText) {
-            if (auto d = fs.parseFloat(t))
-                return *d;
-            std::string message = "'";
-            message.append(t).append("' is not a valid floating point value");
-            throw memtable::ConversionError(message);
-        }
-        return number;
-    }
+// The cell a string of a column gave last time: rows repeat texts and dates
+// from one row to the next, and the same raw text always gives the same cell.
+struct Memo {
+    std::string_view raw;
+    bool valid = false;
+    bool code = false; // a text column: the dictionary code in cell.i32
+    memtable::CellValue cell;
 };
+
 class RowReader {
 public:
     RowReader(const DetailKind& kind, memtable::MemTable& table)
         : kind_(kind), table_(table), fs_(table.formatSettings()) {
         for (std::size_t i = 0; i < kind.columns.size(); ++i) {
-            const auto& c = kind.columns[i];
-            slots_.push_back(
-                {c.member, static_cast<int>(i), table.fieldByName(c.name).index(), c.type, -1});
+            const int field = table.fieldByName(kind.columns[i].name).index();
+            slots_.push_back({kind.columns[i].member, static_cast<int>(i), field,
+                              table.fieldDef(field).type, -1});
         }
         if (kind.rule != TotalRule::LastRow)
             markTotal(kind.totalMember, 0);
         if (kind.rule == TotalRule::SumTwo)
             markTotal(kind.secondMember, 1);
-        seen_.resize(slots_.size());
-        dates_.resize(slots_.size());
+        for (const Slot& s : slots_)
+            keys_.push_back(s.member);
+        memos_.resize(slots_.size());
+        lastRowSlot_ = kind.rule == TotalRule::LastRow ? find(kind.totalMember) : -1;
     }
 
-    // Fills the appended row from one row object; a missing member fails.
-    void fill(json::StreamValue& row) {
-        std::fill(seen_.begin(), seen_.end(), 0);
-        totals_[0] = TotalValue{};
-        totals_[1] = TotalValue{};
-        if (row.kind() != json::Kind::Object)
-            throw json::notFound(slots_.front().member);
-        std::size_t guess = 0;
-        row.forEachMember([&](std::string_view key, json::StreamValue& v) {
-            // Rows usually list their members in one order: try the next one first.
-            std::size_t s =
-                guess < slots_.size() && slots_[guess].member == key ? guess : find(key);
-            if (s == slots_.size() || seen_[s])
-                return; // a member no column names, or a repeat: the first one counts
-            seen_[s] = 1;
-            guess = s + 1;
-            read(slots_[s], v);
-        });
+    const std::vector<std::string_view>& keys() const { return keys_; }
+
+    // Appends one row of the batch; a failure leaves the
+    // row out and is rethrown.
+    void append(memtable::MemTable::Appender& out, const json::RowBatch& batch, std::size_t row) {
+        out.beginRow();
+        try {
+            for (std::size_t s = 0; s < slots_.size(); ++s) {
+                const Slot& slot = slots_[s];
+                if (slot.column < 0)
+                    continue;
+                const json::Cell& cell = batch.at(row, s);
+                if (!cell.present)
+                    throw json::notFound(slot.member);
+                write(out, slot, memos_[s], cell);
+            }
+        } catch (...) {
+            out.dropRow();
+            throw;
+        }
+        out.endRow();
+    }
+
+    // The row's share of a total, read after the row is appended.
+    double total(const json::RowBatch& batch, std::size_t row, int which) const {
         for (std::size_t s = 0; s < slots_.size(); ++s)
-            if (!seen_[s] && slots_[s].column >= 0)
-                throw json::notFound(slots_[s].member);
+            if (slots_[s].total == which) {
+                const json::Cell& cell = batch.at(row, s);
+                if (!cell.present)
+                    break;
+                // A number a decimal column holds is that number, read once.
+                if (cell.value.kind == json::Kind::Number)
+                    return cell.value.asDouble();
+                return totalValue(cell.value, fs_);
+            }
+        throw json::notFound(which == 0 ? kind_.totalMember : kind_.secondMember);
     }
 
-    // The row's share of the totals, read after the row is posted.
-    double total(int which) const {
-        const TotalValue& t = totals_[which];
-        if (!t.seen)
-            throw json::notFound(which == 0 ? kind_.totalMember : kind_.secondMember);
-        return t.decimal(fs_);
+    // The value the last appended row gives the last-row total.
+    double lastRowTotal() const {
+        if (lastRowSlot_ < 0)
+            return 0;
+        const Slot& slot = slots_[static_cast<std::size_t>(lastRowSlot_)];
+        const memtable::CellValue& c = last_;
+        if (c.null)
+            return 0;
+        switch (slot.type) {
+        case memtable::FieldType::Float:
+            return c.f64;
+        case memtable::FieldType::DateTime:
+            return static_cast<double>(c.i64);
+        default:
+            return c.i32;
+        }
     }
 
 private:
@@ -105,94 +119,74 @@ private:
                 s.total = which;
                 return;
             }
-        slots_.push_back({member, -1, -1, ColumnType::Decimal, which});
+        slots_.push_back({member, -1, -1, memtable::FieldType::Float, which});
     }
 
-    std::size_t find(std::string_view key) const {
+    int find(std::string_view member) const {
         for (std::size_t s = 0; s < slots_.size(); ++s)
-            if (slots_[s].member == key)
-                return s;
-        return slots_.size();
+            if (slots_[s].member == member)
+                return static_cast<int>(s);
+        return -1;
     }
 
-    void read(const Slot& slot, json::StreamValue& v) {
-        TotalValue* total = slot.total >= 0 ? &totals_[slot.total] : nullptr;
-        if (total && (slot.column < 0 || slot.type != ColumnType::Decimal)) {
-            // Read as a Value first; the column below reads the same token.
-            total->seen = true;
-            total->parsed = v.toValue();
-            total = nullptr;
-        }
-        if (slot.column < 0)
-            return;
-        const int f = slot.field;
-        switch (slot.type) {
-        case ColumnType::Integer:
-            if (v.isString())
-                table_.setAsString(f, v.stringView());
-            else
-                table_.setInteger(f, v.asInt32());
-            return;
-        case ColumnType::Decimal:
-            if (v.isString()) {
-                const std::string_view text = v.stringView();
-                table_.setAsString(f, text);
-                if (total)
-                    *total = TotalValue{true, true, 0, text, std::nullopt};
-            } else {
-                const double d = v.asDouble();
-                table_.setFloat(f, d);
-                if (total)
-                    *total = TotalValue{true, false, d, {}, std::nullopt};
+    void keep(const Slot& slot, const memtable::CellValue& c) {
+        if (lastRowSlot_ >= 0 && &slot == &slots_[static_cast<std::size_t>(lastRowSlot_)])
+            last_ = c;
+    }
+
+    void write(memtable::MemTable::Appender& out, const Slot& slot, Memo& memo,
+               const json::Cell& cell) {
+        const json::Scalar& v = cell.value;
+        memtable::CellValue c;
+        if (v.kind == json::Kind::String) {
+            if (memo.valid && memo.raw.size() == cell.raw.size() &&
+                std::memcmp(memo.raw.data(), cell.raw.data(), cell.raw.size()) == 0) {
+                if (memo.code)
+                    out.setCode(slot.field, static_cast<std::uint32_t>(memo.cell.i32));
+                else
+                    out.set(slot.field, memo.cell);
+                keep(slot, memo.cell);
+                return;
             }
-            return;
-        case ColumnType::Text:
-            table_.setText(f, v.stringView());
-            return;
-        case ColumnType::Date:
-        case ColumnType::DateTime:
-            readDate(slot, v.stringView());
-            return;
-        }
-    }
-
-    // Rows come mostly in date order: a date text like the one before is not
-    // converted again.
-    void readDate(const Slot& slot, std::string_view text) {
-        DateMemo& m = dates_[static_cast<std::size_t>(&slot - slots_.data())];
-        const int f = slot.field;
-        if (m.valid && text == m.text) {
-            if (m.null)
-                table_.setNull(f);
-            else if (slot.type == ColumnType::Date)
-                table_.setDate(f, static_cast<DateDays>(m.value));
-            else
-                table_.setDateTime(f, m.value);
+            memo.valid = false;
+            c = table_.parseCell(slot.field, v.text);
+            memo.raw = cell.raw;
+            memo.code = memtable::isTextType(slot.type);
+            if (memo.code) {
+                c.i32 = static_cast<std::int32_t>(out.intern(slot.field, c.text));
+                out.setCode(slot.field, static_cast<std::uint32_t>(c.i32));
+            } else {
+                out.set(slot.field, c);
+            }
+            memo.cell = c;
+            memo.valid = true;
+            keep(slot, c);
             return;
         }
-        m.valid = false;
-        table_.setAsString(f, text);
-        memtable::Field& field = table_.field(f);
-        m.null = field.isNull();
-        m.value = slot.type == ColumnType::Date ? field.asDate() : field.asDateTime();
-        m.text.assign(text);
-        m.valid = true;
+        if (v.kind == json::Kind::Number && slot.type == memtable::FieldType::Float) {
+            c.null = false;
+            c.f64 = v.asDouble();
+        } else if (v.kind == json::Kind::Number && slot.type == memtable::FieldType::Integer &&
+                   v.number == json::Scalar::Number::Integer && v.integer >= INT32_MIN &&
+                   v.integer <= INT32_MAX) {
+            c.null = false;
+            c.i32 = static_cast<std::int32_t>(v.integer);
+        } else {
+            c = velmora::fieldValue(table_, slot.field, v, scratch_);
+        }
+        out.set(slot.field, c);
+        keep(slot, c);
     }
-
-    struct DateMemo {
-        bool valid = false;
-        bool null = false;
-        std::int64_t value = 0;
-        std::string text;
-    };
 
     const DetailKind& kind_;
     memtable::MemTable& table_;
     const FormatSettings& fs_;
     std::vector<Slot> slots_;
-    std::vector<std::uint8_t> seen_;
-    std::vector<DateMemo> dates_;
-    TotalValue totals_[2];
+    std::vector<std::string_view> keys_;
+    std::vector<Memo> memos_;
+    int lastRowSlot_ = -1;
+    memtable::CellValue last_;
+    std::string scratch_;
 };
 
 } // namespace
@@ -226,38 +220,35 @@ StreamedRows streamKindRows(const DetailKind& kind, DetailRows& rows, memtable::
         rows.replyBytes / (6 * std::max<std::size_t>(kind.columns.size(), 1)));
     table.reserve(static_cast<int>(
         std::clamp<std::int64_t>(rows.countHint, 0, std::min<std::int64_t>(fit, INT32_MAX - 1))));
-    const FormatSettings& fs = table.formatSettings();
-    const int lastRowField =
-        kind.rule == TotalRule::LastRow ? table.fieldByName(kind.totalMember).index() : -1;
     StreamedRows out;
     double first = 0;
     double second = 0;
-    rows.rows.forEachElement([&](json::StreamValue& row) {
-        if (out.rows == 0)
+    std::optional<memtable::MemTable::Appender> appender;
+    const auto& keys = reader.keys();
+    rows.rows.scanRows(keys.data(), keys.size(), [&](const json::RowBatch& batch) {
+        if (!appender) {
             table.emptyDataSet();
-        table.append();
-        try {
-            reader.fill(row);
-        } catch (...) {
-            table.cancel();
-            throw;
+            appender.emplace(table);
         }
-        table.post();
-        ++out.rows;
-        switch (kind.rule) {
-        case TotalRule::Sum:
-            first += reader.total(0);
-            break;
-        case TotalRule::SumTwo:
-            first += reader.total(0);
-            second += reader.total(1);
-            break;
-        case TotalRule::LastRow:
-            first = table.field(lastRowField).asFloat();
-            break;
+        for (std::size_t r = 0; r < batch.rows; ++r) {
+            reader.append(*appender, batch, r);
+            ++out.rows;
+            switch (kind.rule) {
+            case TotalRule::Sum:
+                first += reader.total(batch, r, 0);
+                break;
+            case TotalRule::SumTwo:
+                first += reader.total(batch, r, 0);
+                second += reader.total(batch, r, 1);
+                break;
+            case TotalRule::LastRow:
+                first = reader.lastRowTotal();
+                break;
+            }
         }
     });
-    out.total = kindTotalText(kind, first, second, fs);
+    appender.reset();
+    out.total = kindTotalText(kind, first, second, table.formatSettings());
     return out;
 }
 

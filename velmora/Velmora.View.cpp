@@ -1,4 +1,5 @@
 #include "velmora/Velmora.View.h"
+#include "velmora/Velmora.FieldValue.h"
 
 #include "platform/format/Text.h"
 #include "velmora/Velmora.Errors.h"
@@ -151,22 +152,8 @@ void TVelmoraView::CopyRows(TResultSet& Result) {
 }
 
 void TVelmoraView::Assign(int Field, const json::Value& Value) {
-    if (Value.kind() == json::Kind::Number) {
-        const memtable::FieldType type = fieldDef(Field).type;
-        if (type == memtable::FieldType::Float) {
-            setFloat(Field, Value.asDouble());
-            return;
-        }
-        if (type == memtable::FieldType::Integer) {
-            const double d = Value.asDouble();
-            if (d >= std::numeric_limits<std::int32_t>::min() &&
-                d <= std::numeric_limits<std::int32_t>::max() && d == std::trunc(d)) {
-                setInteger(Field, static_cast<std::int32_t>(d));
-                return;
-            }
-        }
-    }
-    setAsString(Field, Value.asString());
+    std::string scratch;
+    setCell(Field, fieldValue(*this, Field, Value.scalar(), scratch));
 }
 
 } // namespace velmora

@@ -12,6 +12,9 @@ class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& message, std::string className = "EJSONException")
         : std::runtime_error(message), className_(std::move(className)) {}
+    ~Error() override;
+    Error(const Error&) = default;
+    Error& operator=(const Error&) = default;
     const std::string& className() const noexcept { return className_; }
 
 private:

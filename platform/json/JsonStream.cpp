@@ -1,158 +1,147 @@
 #include "platform/json/JsonStream.h"
 
+#include "platform/json/JsonStreamKernel.h"
 #include "platform/json/JsonWriter.h"
 
 #include <simdjson.h>
 
-#include <charconv>
-#include <cstring>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
 namespace lumeto::json {
 
-namespace od = simdjson::ondemand;
+namespace kernel {
 
-static_assert(sizeof(od::value) <= sizeof(StreamValue::Opaque) &&
-              std::is_trivially_copyable_v<od::value>);
+Doc::Doc() = default;
+Doc::~Doc() = default;
+
+unsigned char* StreamAccess::bytes(StreamValue& v) {
+    return v.v_.bytes;
+}
+
+StreamValue StreamAccess::make(const Ops* ops, const StreamValue::Opaque& o) {
+    return StreamValue(ops, o);
+}
+
+void throwSyntax(int parserError) {
+    throw SyntaxError(std::string("Invalid JSON text: ") +
+                      simdjson::error_message(static_cast<simdjson::error_code>(parserError)));
+}
+
+void throwInvalidInteger(const Scalar& number) {
+    throw Error("'" + numberText(number) + "' is not a valid integer value", "EConvertError");
+}
+
+void throwUnsupported(Kind kind, const char* type) {
+    throw unsupportedConversion(kindName(kind), type);
+}
+
+std::string_view scratchNumberText(const Scalar& number) {
+    thread_local std::string s;
+    return s = numberText(number);
+}
 
 namespace {
 
-[[noreturn]] void syntax(simdjson::error_code code) {
-    throw SyntaxError(std::string("Invalid JSON text: ") + simdjson::error_message(code));
+// Whether the running processor has the instructions the kernel uses.
+bool supported(const Ops& ops) {
+    const auto* impl = simdjson::get_available_implementations()[ops.name];
+    return impl && impl->supported_by_runtime_system();
 }
 
-template <class T> T check(simdjson::simdjson_result<T>&& r) {
-    if (r.error())
-        syntax(r.error());
-    return std::move(r).value_unsafe();
+// The best kernel this processor runs, chosen once; LUMETO_JSON_KERNEL names
+// another one the processor has (to compare them).
+const Ops& chosen() {
+    static const Ops* const ops = [] {
+        const Ops* const all[] = {
+#ifdef LUMETO_JSON_X86_KERNELS
+            &icelakeOps,
+            &haswellOps,
+            &westmereOps,
+#endif
+            &fallbackOps,
+        };
+        const char* wanted = std::getenv("LUMETO_JSON_KERNEL");
+        for (const Ops* o : all)
+            if (wanted && *wanted && std::string_view(wanted) == o->name && supported(*o))
+                return o;
+        for (const Ops* o : all)
+            if (supported(*o))
+                return o;
+        return &fallbackOps;
+    }();
+    return *ops;
 }
 
-Kind kindOf(od::json_type t) {
-    switch (t) {
-    case od::json_type::array:
-        return Kind::Array;
-    case od::json_type::object:
-        return Kind::Object;
-    case od::json_type::number:
-        return Kind::Number;
-    case od::json_type::string:
-        return Kind::String;
-    case od::json_type::boolean:
-        return Kind::Boolean;
-    case od::json_type::null:
-        return Kind::Null;
+} // namespace
+} // namespace kernel
+
+using kernel::StreamAccess;
+
+SyntaxError::SyntaxError(const std::string& message) : Error(message) {}
+SyntaxError::~SyntaxError() = default;
+
+// Below this size a document leaves the thread's parser as it is, warm for
+// the next one; a larger one gives its memory back when it ends, since the
+// host process keeps running long after a large load.
+constexpr std::size_t kKeepParserBelow = 16 * 1024 * 1024;
+
+double Scalar::asDouble() const {
+    switch (number) {
+    case Number::Integer:
+        return static_cast<double>(integer);
+    case Number::Unsigned:
+        return static_cast<double>(unsignedInteger);
+    case Number::Float:
+        break;
     }
-    return Kind::Null;
+    return floating;
 }
 
-// The token without what follows it up to the next structural character.
-std::string_view trimToken(std::string_view token) {
-    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' ||
-                              token.back() == '\r'))
-        token.remove_suffix(1);
-    return token;
-}
-
-// Scratch text for values that are not strings; one read at a time per thread.
-std::string& scratch() {
-    thread_local std::string s;
-    return s;
-}
-
-// simdjson 3.0.1 reads a number with a fraction and more than 19 digits
-// before it as 0; its token is read again here, as the whole-text parser does.
-double floatingValue(od::value& v, const od::number& n) {
-    const std::string_view t = trimToken(v.raw_json_token());
-    double d = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
-    return ec == std::errc() && end == t.data() + t.size() ? d : n.get_double();
-}
-
-std::string numberText(od::value& v, od::number n) {
+std::string numberText(const Scalar& n) {
     std::string out;
-    switch (n.get_number_type()) {
-    case od::number_type::signed_integer:
-        appendInteger(out, n.get_int64());
+    switch (n.number) {
+    case Scalar::Number::Integer:
+        appendInteger(out, n.integer);
         break;
-    case od::number_type::unsigned_integer:
-        appendUnsigned(out, n.get_uint64());
+    case Scalar::Number::Unsigned:
+        appendUnsigned(out, n.unsignedInteger);
         break;
-    default:
-        appendDouble(out, floatingValue(v, n));
+    case Scalar::Number::Float:
+        appendDouble(out, n.floating);
         break;
     }
     return out;
 }
 
-Error invalidInteger(std::string_view text) {
-    std::string message = "'";
-    message.append(text).append("' is not a valid integer value");
-    return Error(message, "EConvertError");
-}
-
-// The parser of this thread, kept warm between documents: a cold parse spends
-// much of its time touching fresh memory.
-struct ParserSlot {
-    od::parser parser;
-    bool busy = false;
-};
-
-ParserSlot& threadParser() {
-    thread_local ParserSlot slot;
-    return slot;
-}
-
-} // namespace
-
-struct StreamAccess {
-    static od::value& value(StreamValue& v) {
-        return *std::launder(reinterpret_cast<od::value*>(v.v_.bytes));
-    }
-    static StreamValue make(const od::value& v) {
-        StreamValue::Opaque o{};
-        std::memcpy(o.bytes, static_cast<const void*>(&v), sizeof v);
-        return StreamValue(o);
-    }
-};
-
 struct StreamDocument::Impl {
-    std::unique_ptr<od::parser> own; // only when the thread's parser is taken
-    ParserSlot* slot = nullptr;
-    od::document doc;
-    simdjson::error_code failed = simdjson::SUCCESS;
-    bool rootRead = false;
-    Kind root = Kind::Null;
+    const kernel::Ops* ops = nullptr;
+    std::unique_ptr<kernel::Doc> doc;
+    std::size_t size = 0;
     // Root members already read by get: finding one again would mean a walk
     // around the whole root, past its large members.
     std::vector<std::pair<std::string, std::optional<Value>>> known;
 
     ~Impl() {
-        if (slot)
-            slot->busy = false;
+        doc.reset();
+        if (size >= kKeepParserBelow)
+            ops->releaseParser();
     }
 };
 
 StreamDocument::StreamDocument(std::string text) : text_(std::move(text)), impl_(new Impl) {
-    text_.reserve(text_.size() + simdjson::SIMDJSON_PADDING);
-    od::parser* parser = nullptr;
-    ParserSlot& slot = threadParser();
-    if (!slot.busy) {
-        slot.busy = true;
-        impl_->slot = &slot;
-        parser = &slot.parser;
-    } else {
-        impl_->own = std::make_unique<od::parser>();
-        parser = impl_->own.get();
-    }
-    auto doc = parser->iterate(text_.data(), text_.size(), text_.capacity());
-    if (doc.error())
-        impl_->failed = doc.error(); // told on the first read, so the text is never lost
-    else
-        impl_->doc = std::move(doc).value_unsafe();
+    text_.reserve(text_.size() + kernel::kPadding);
+    impl_->ops = &kernel::chosen();
+    impl_->size = text_.size();
+    impl_->doc.reset(impl_->ops->open(text_.data(), text_.size(), text_.capacity()));
 }
 
 StreamDocument::~StreamDocument() = default;
+
+const char* StreamDocument::kernelName() {
+    return kernel::chosen().name;
+}
 
 std::string StreamDocument::release() {
     impl_.reset();
@@ -160,13 +149,7 @@ std::string StreamDocument::release() {
 }
 
 Kind StreamDocument::kind() {
-    if (impl_->failed)
-        syntax(impl_->failed);
-    if (!impl_->rootRead) {
-        impl_->root = kindOf(check(impl_->doc.type()));
-        impl_->rootRead = true;
-    }
-    return impl_->root;
+    return impl_->ops->docKind(*impl_->doc);
 }
 
 bool StreamDocument::isEmptyObject() {
@@ -181,10 +164,10 @@ bool StreamDocument::isEmptyObject() {
 std::optional<StreamValue> StreamDocument::member(std::string_view name) {
     if (kind() != Kind::Object)
         return std::nullopt;
-    auto r = impl_->doc.find_field_unordered(name);
-    if (r.error() == simdjson::NO_SUCH_FIELD)
+    StreamValue::Opaque out{};
+    if (!impl_->ops->docMember(*impl_->doc, name, out))
         return std::nullopt;
-    return StreamAccess::make(check(std::move(r)));
+    return StreamAccess::make(impl_->ops, out);
 }
 
 std::optional<Value> StreamDocument::get(std::string_view name) {
@@ -217,71 +200,32 @@ Value StreamDocument::at(std::string_view name) {
 }
 
 Kind StreamValue::kind() {
-    return kindOf(check(StreamAccess::value(*this).type()));
+    return ops_->kind(*this);
 }
 
 std::optional<StreamValue> StreamValue::get(std::string_view name) {
     if (kind() != Kind::Object)
         return std::nullopt;
-    auto r = StreamAccess::value(*this).find_field_unordered(name);
-    if (r.error() == simdjson::NO_SUCH_FIELD)
+    Opaque out{};
+    if (!ops_->get(*this, name, out))
         return std::nullopt;
-    return StreamAccess::make(check(std::move(r)));
+    return StreamValue(ops_, out);
 }
 
 void StreamValue::forEachElement(FunctionRef<void(StreamValue&)> f) {
-    od::array array = check(StreamAccess::value(*this).get_array());
-    for (auto element : array) {
-        StreamValue v = StreamAccess::make(check(std::move(element)));
-        f(v);
-    }
+    ops_->forEachElement(*this, f);
 }
 
 void StreamValue::forEachMember(FunctionRef<void(std::string_view, StreamValue&)> f) {
-    od::object object = check(StreamAccess::value(*this).get_object());
-    for (auto member : object) {
-        od::field field = check(std::move(member));
-        // Names without escapes are read in place; the rest are decoded.
-        const char* raw = reinterpret_cast<const char*>(field.key().raw());
-        const char* end = raw;
-        while (*end != '"' && *end != '\\')
-            ++end;
-        std::string_view key;
-        if (*end == '"')
-            key = std::string_view(raw, static_cast<std::size_t>(end - raw));
-        else
-            key = check(field.unescaped_key());
-        StreamValue v = StreamAccess::make(field.value());
-        f(key, v);
-    }
+    ops_->forEachMember(*this, f);
 }
 
 std::string_view StreamValue::rawString() {
-    od::value& v = StreamAccess::value(*this);
-    const std::string_view token = trimToken(v.raw_json_token());
-    if (token.size() < 2 || token.front() != '"')
-        return {};
-    return token.substr(1, token.size() - 2);
+    return ops_->rawString(*this);
 }
 
 std::string_view StreamValue::stringView() {
-    od::value& v = StreamAccess::value(*this);
-    switch (kind()) {
-    case Kind::String: {
-        const std::string_view raw = rawString();
-        if (raw.find('\\') == std::string_view::npos)
-            return raw;
-        return check(v.get_string());
-    }
-    case Kind::Number:
-        return scratch() = numberText(v, check(v.get_number()));
-    case Kind::Boolean:
-        return check(v.get_bool()) ? "true" : "false";
-    case Kind::Null:
-        return {};
-    default:
-        throw unsupportedConversion(kindName(kind()), "string");
-    }
+    return ops_->stringView(*this);
 }
 
 std::string StreamValue::asString() {
@@ -293,67 +237,30 @@ bool StreamValue::asBoolean() {
 }
 
 std::int32_t StreamValue::asInt32() {
-    od::value& v = StreamAccess::value(*this);
-    switch (kind()) {
-    case Kind::Number: {
-        const od::number n = check(v.get_number());
-        if (n.get_number_type() != od::number_type::signed_integer)
-            throw invalidInteger(numberText(v, n));
-        const std::int64_t i = n.get_int64();
-        if (i < INT32_MIN || i > INT32_MAX)
-            throw invalidInteger(numberText(v, n));
-        return static_cast<std::int32_t>(i);
-    }
-    case Kind::Boolean:
-        return check(v.get_bool()) ? 1 : 0;
-    case Kind::String:
+    if (kind() == Kind::String)
         return toValue().asInt32();
-    default:
-        throw unsupportedConversion(kindName(kind()), "Integer");
-    }
+    return ops_->asInt32(*this);
 }
 
 double StreamValue::asDouble() {
-    od::value& v = StreamAccess::value(*this);
-    switch (kind()) {
-    case Kind::Number: {
-        const od::number n = check(v.get_number());
-        switch (n.get_number_type()) {
-        case od::number_type::signed_integer:
-            return static_cast<double>(n.get_int64());
-        case od::number_type::unsigned_integer:
-            return static_cast<double>(n.get_uint64());
-        default:
-            return floatingValue(v, n);
-        }
-    }
-    case Kind::Boolean:
-        return check(v.get_bool()) ? 1 : 0;
-    case Kind::String:
+    if (kind() == Kind::String)
         return toValue().asDouble();
-    default:
-        throw unsupportedConversion(kindName(kind()), "Double");
-    }
+    return ops_->asDouble(*this);
 }
 
 Value StreamValue::toValue() {
-    od::value& v = StreamAccess::value(*this);
-    std::string_view text;
-    switch (kind()) {
-    case Kind::Object:
-        text = check(check(v.get_object()).raw_json());
-        break;
-    case Kind::Array:
-        text = check(check(v.get_array()).raw_json());
-        break;
-    default:
-        text = v.raw_json_token();
-        break;
-    }
-    auto parsed = Value::tryParse(text);
+    auto parsed = Value::tryParse(ops_->rawJson(*this));
     if (!parsed)
         throw SyntaxError("Invalid JSON text");
     return *parsed;
+}
+
+void StreamValue::scanRows(const std::string_view* keys, std::size_t keyCount,
+                           FunctionRef<void(const RowBatch&)> batch) {
+    // Batches small enough to stay in the cache.
+    const std::size_t rows = std::max<std::size_t>(1, 16384 / std::max<std::size_t>(keyCount, 1));
+    std::vector<Cell> cells(rows * std::max<std::size_t>(keyCount, 1));
+    ops_->scanRows(*this, keys, keyCount, cells.data(), rows, batch);
 }
 
 } // namespace lumeto::json

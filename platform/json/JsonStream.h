@@ -3,6 +3,7 @@
 #include "platform/json/JsonError.h"
 #include "platform/json/JsonValue.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,7 +17,10 @@ namespace lumeto::json {
 // The text turned out not to be JSON while a stream was being read.
 class SyntaxError : public Error {
 public:
-    explicit SyntaxError(const std::string& message) : Error(message) {}
+    explicit SyntaxError(const std::string& message);
+    ~SyntaxError() override;
+    SyntaxError(const SyntaxError&) = default;
+    SyntaxError& operator=(const SyntaxError&) = default;
 };
 
 // A non-owning callable, so a callback per row costs no allocation.
@@ -38,6 +42,26 @@ private:
 };
 
 class StreamDocument;
+namespace kernel {
+struct Ops;
+struct StreamAccess;
+}
+
+// One member of a row read by StreamValue::scanRows.
+struct Cell {
+    bool present = false; // false: the row has no such member
+    bool escaped = false; // a string whose raw form holds escapes
+    Scalar value;
+    std::string_view raw; // a string as sent, between its quotes; empty otherwise
+};
+
+// Rows read by scanRows: width cells per row, in the order of the keys asked for.
+struct RowBatch {
+    const Cell* cells = nullptr;
+    std::size_t rows = 0;
+    std::size_t width = 0;
+    const Cell& at(std::size_t row, std::size_t column) const { return cells[row * width + column]; }
+};
 
 // One value of a stream, read in place. It is valid until the stream moves
 // past it: read a value once, in document order. Scalar reads convert as
@@ -68,19 +92,30 @@ public:
     // The value as a parsed Value (for scalars and small parts).
     Value toValue();
 
+    // Reads an array of row objects in one pass: of each row only the members
+    // named by keys (as sent, escapes matched too; the first one counts),
+    // each value's kind and number read once. A row that is not an object has
+    // no member. The rows go to the callback in batches of complete rows, in
+    // order, valid until it returns; when the text turns out not to be JSON,
+    // the rows before the fault still go to the callback before the failure.
+    void scanRows(const std::string_view* keys, std::size_t keyCount,
+                  FunctionRef<void(const RowBatch&)> batch);
+
     struct Opaque {
         alignas(8) unsigned char bytes[32];
     };
 
 private:
     friend class StreamDocument;
-    friend struct StreamAccess;
-    explicit StreamValue(const Opaque& v) : v_(v) {}
+    friend struct kernel::StreamAccess;
+    StreamValue(const kernel::Ops* ops, const Opaque& v) : ops_(ops), v_(v) {}
+    const kernel::Ops* ops_;
     Opaque v_;
 };
 
 // A large JSON text read once, front to back, with simdjson On-Demand: only
-// what the reader asks for is decoded, and nothing is built per element.
+// what the reader asks for is decoded, and nothing is built per element. It
+// runs the fastest parser kernel the processor has, chosen once at run time.
 // Faults in the text show up as SyntaxError when the reader reaches them.
 // One parser per thread is kept warm between documents; a document must end
 // before the next one on the same thread starts.
@@ -107,6 +142,9 @@ public:
     Value at(std::string_view name);
     // A member of the root object to read in place; nullopt when missing.
     std::optional<StreamValue> member(std::string_view name);
+
+    // The name of the parser kernel documents are read with ("haswell"...).
+    static const char* kernelName();
 
 private:
     struct Impl;

@@ -60,6 +60,8 @@ template <class T> detail::Cursor toCursor(const T& t) {
     return c;
 }
 
+Error::~Error() = default;
+
 Error notFound(std::string_view name) {
     return Error("Value '" + std::string(name) + "' not found");
 }
@@ -331,6 +333,44 @@ std::string Value::text() const {
     default:
         return numberText(e);
     }
+}
+
+Scalar Value::scalar() const {
+    const dom::element e = Access::element(*this);
+    Scalar s;
+    switch (e.type()) {
+    case dom::element_type::STRING:
+        s.kind = Kind::String;
+        s.text = e.get_string().value_unsafe();
+        break;
+    case dom::element_type::BOOL:
+        s.kind = Kind::Boolean;
+        s.boolean = e.get_bool().value_unsafe();
+        break;
+    case dom::element_type::NULL_VALUE:
+        break;
+    case dom::element_type::OBJECT:
+        s.kind = Kind::Object;
+        break;
+    case dom::element_type::ARRAY:
+        s.kind = Kind::Array;
+        break;
+    case dom::element_type::INT64:
+        s.kind = Kind::Number;
+        s.integer = e.get_int64().value_unsafe();
+        break;
+    case dom::element_type::UINT64:
+        s.kind = Kind::Number;
+        s.number = Scalar::Number::Unsigned;
+        s.unsignedInteger = e.get_uint64().value_unsafe();
+        break;
+    default:
+        s.kind = Kind::Number;
+        s.number = Scalar::Number::Float;
+        s.floating = e.get_double().value_unsafe();
+        break;
+    }
+    return s;
 }
 
 std::string Value::asString() const {

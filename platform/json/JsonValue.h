@@ -21,6 +21,25 @@ enum class Style {
     Utf8,  // only the escapes JSON requires: text for people
 };
 
+// A scalar as the parser read it: the unescaped text of a string (valid while
+// its document lives), a number as the number it is.
+struct Scalar {
+    enum class Number : std::uint8_t { Integer, Unsigned, Float };
+    Kind kind = Kind::Null; // Array and Object stand for a value that is not a scalar
+    Number number = Number::Integer;
+    bool boolean = false;
+    std::int64_t integer = 0;
+    std::uint64_t unsignedInteger = 0;
+    double floating = 0;
+    std::string_view text; // String only
+
+    // The number as a double (Integer, Unsigned and Float alike).
+    double asDouble() const;
+};
+
+// The text a number reads as ("12", "2.5"): what asString gives for it.
+std::string numberText(const Scalar& number);
+
 class Members;
 class Elements;
 
@@ -45,6 +64,9 @@ public:
     bool isInteger() const;
     // An object without members.
     bool isEmptyObject() const;
+    // The value as a scalar (kind Array or Object for the others); its text
+    // is valid while this value lives.
+    Scalar scalar() const;
 
     // Member of an object by exact name (the first one when repeated);
     // nullopt when missing or when this is not an object.

@@ -289,6 +289,73 @@ void MemTable::cancel() {
     s.state = State::Browse;
 }
 
+CellValue MemTable::parseCell(int field, std::string_view text) const {
+    return s_->parseCell(field, text);
+}
+
+void MemTable::setCell(int field, const CellValue& v) {
+    Storage& s = *s_;
+    s.requireEditing();
+    Storage::store(s.column(field), static_cast<std::uint32_t>(s.editRow), v);
+}
+
+// --- bulk append
+
+MemTable::Appender::Appender(MemTable& table) : s_(*table.s_), first_(table.s_->rows) {
+    s_.requireActive();
+    s_.checkBrowseMode();
+    s_.beginReset();
+}
+
+MemTable::Appender::~Appender() {
+    if (open_)
+        dropRow();
+    Storage& s = s_;
+    if (s.rows != first_) {
+        s.orderedValid = false;
+        s.invalidateView();
+        // Where a run of posts leaves it: on the last row, if it passes.
+        const std::uint32_t last = s.rows - 1;
+        if (s.identity() || s.passes(last))
+            s.current = last;
+        s.eof = s.bof = false;
+    }
+    s.endReset();
+    if (s.rows != first_)
+        s.notifyCurrent();
+}
+
+void MemTable::Appender::beginRow() {
+    for (detail::Column& c : s_.cols)
+        c.pushNull();
+    open_ = true;
+}
+
+void MemTable::Appender::set(int field, const CellValue& v) {
+    Storage::store(s_.cols[static_cast<std::size_t>(field)], s_.rows, v);
+}
+
+std::uint32_t MemTable::Appender::intern(int field, std::string_view text) {
+    return Storage::intern(s_.cols[static_cast<std::size_t>(field)], text);
+}
+
+void MemTable::Appender::setCode(int field, std::uint32_t code) {
+    detail::Column& c = s_.cols[static_cast<std::size_t>(field)];
+    c.i32[s_.rows] = static_cast<std::int32_t>(code);
+    c.nulls[s_.rows] = 0;
+}
+
+void MemTable::Appender::endRow() {
+    ++s_.rows;
+    open_ = false;
+}
+
+void MemTable::Appender::dropRow() {
+    for (detail::Column& c : s_.cols)
+        c.popBack();
+    open_ = false;
+}
+
 void MemTable::setInteger(int field, std::int32_t v) {
     s_->setInteger(field, v);
 }

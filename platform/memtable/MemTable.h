@@ -39,9 +39,45 @@ struct Storage;
 // The sort is stable; nulls come first ascending, last descending. Text
 // sorts as a reader expects, case and accents aside ("Água" before "Bola"),
 // then by its bytes.
+// A cell's value as a field of its type holds it: i32 for integers, dates,
+// times; i64 for date-times; f64 for floats; text for text fields.
+struct CellValue {
+    bool null = true;
+    std::int32_t i32 = 0;
+    std::int64_t i64 = 0;
+    double f64 = 0;
+    std::string_view text;
+};
+
 class MemTable {
 public:
     enum class State { Inactive, Browse, Insert, Edit };
+
+    // Appends many rows straight into the columns, for loading: no edit cycle
+    // per row, and observers hear one reset when it ends. Begin each row,
+    // set its cells (a cell not set is null), then end it, or drop it to
+    // leave it out. The table must stay untouched otherwise meanwhile.
+    class Appender {
+    public:
+        explicit Appender(MemTable& table);
+        ~Appender();
+        Appender(const Appender&) = delete;
+        Appender& operator=(const Appender&) = delete;
+
+        void beginRow();
+        void set(int field, const CellValue& v); // text cut to the field's size
+        // The code of a text in a text field's dictionary (cut to its size),
+        // to set again with setCode without another lookup.
+        std::uint32_t intern(int field, std::string_view text);
+        void setCode(int field, std::uint32_t code);
+        void endRow();
+        void dropRow();
+
+    private:
+        detail::Storage& s_;
+        std::uint32_t first_;
+        bool open_ = false;
+    };
 
     MemTable();
     explicit MemTable(std::vector<FieldDef> fields);
@@ -90,6 +126,10 @@ public:
     void setDateTime(int field, DateTimeMs v);
     void setNull(int field);
     void setAsString(int field, std::string_view text);
+    // The value setAsString stores for that text, without storing it;
+    // ConversionError as setAsString throws it.
+    CellValue parseCell(int field, std::string_view text) const;
+    void setCell(int field, const CellValue& v);
 
     // --- navigation in the view
     void first();

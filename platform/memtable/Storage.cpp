@@ -446,54 +446,75 @@ void Storage::setNull(int field) {
 
 void Storage::setAsString(int field, std::string_view text) {
     requireEditing();
-    Column& c = column(field);
+    store(column(field), static_cast<std::uint32_t>(editRow), parseCell(field, text));
+}
+
+CellValue Storage::parseCell(int field, std::string_view text) const {
+    const Column& c = column(field);
+    CellValue v;
     if (c.isText()) {
-        c.i32[editRow] =
-            static_cast<std::int32_t>(c.dict.intern(cutToCharacters(text, c.def.size)));
-        c.nulls[editRow] = 0;
-        return;
+        v.null = false;
+        v.text = text;
+        return v;
     }
     // Blank text clears a number or date, as a bound edit box does.
-    if (text.find_first_not_of(" \t") == std::string_view::npos) {
-        c.nulls[editRow] = 1;
-        return;
-    }
+    if (text.find_first_not_of(" \t") == std::string_view::npos)
+        return v;
     const FormatSettings& f = fs();
     switch (c.def.type) {
     case FieldType::Integer:
-        if (const auto v = parseInteger(text))
-            c.i32[editRow] = *v;
+        if (const auto i = parseInteger(text))
+            v.i32 = *i;
         else
             invalid(text, "integer value");
         break;
     case FieldType::Float:
-        if (const auto v = f.parseFloat(text))
-            c.f64[editRow] = *v;
+        if (const auto d = f.parseFloat(text))
+            v.f64 = *d;
         else
             invalid(text, "floating point value");
         break;
     case FieldType::Date:
-        if (const auto v = f.parseDate(text))
-            c.i32[editRow] = *v;
+        if (const auto d = f.parseDate(text))
+            v.i32 = *d;
         else
             invalid(text, "date");
         break;
     case FieldType::Time:
-        if (const auto v = f.parseTime(text))
-            c.i32[editRow] = *v;
+        if (const auto t = f.parseTime(text))
+            v.i32 = *t;
         else
             invalid(text, "time");
         break;
     case FieldType::DateTime:
-        if (const auto v = f.parseDateTime(text))
-            c.i64[editRow] = *v;
+        if (const auto t = f.parseDateTime(text))
+            v.i64 = *t;
         else
             invalid(text, "date and time");
         break;
     default:
         break;
     }
-    c.nulls[editRow] = 0;
+    v.null = false;
+    return v;
+}
+
+std::uint32_t Storage::intern(Column& c, std::string_view text) {
+    return c.dict.intern(cutToCharacters(text, c.def.size));
+}
+
+void Storage::store(Column& c, std::uint32_t row, const CellValue& v) {
+    c.nulls[row] = v.null ? 1 : 0;
+    if (v.null)
+        return;
+    if (c.isText())
+        c.i32[row] = static_cast<std::int32_t>(intern(c, v.text));
+    else if (c.isFloat())
+        c.f64[row] = v.f64;
+    else if (c.wide64())
+        c.i64[row] = v.i64;
+    else
+        c.i32[row] = v.i32;
 }
 
 } // namespace lumeto::memtable::detail

@@ -111,6 +111,11 @@ struct Storage {
     void setDateTime(int field, DateTimeMs v);
     void setNull(int field);
     void setAsString(int field, std::string_view text);
+    CellValue parseCell(int field, std::string_view text) const;
+    // Writes a value into a row of a column, without checks.
+    static void store(Column& c, std::uint32_t row, const CellValue& v);
+    // The code of a text in a text column, cut to the column's size.
+    static std::uint32_t intern(Column& c, std::string_view text);
 };
 
 } // namespace lumeto::memtable::detail

@@ -104,7 +104,8 @@ TEST(KindLoader, AFailureKeepsThePostedRowsAndDropsTheRowBeingFilled) {
         {R"([{"id":1,"fornecedor":"F","valor":1},{"id":2,"fornecedor":"G","valor":"1234.56"}])",
          "'1234.56' is not a valid floating point value"},
         {R"([{"id":1,"fornecedor":"F","valor":1},{"id":2.5,"fornecedor":"G","valor":1}])", ""},
-        {R"([{"id":1,"fornecedor":"F","valor":1},{"id":null,"fornecedor":"G","valor":1}])", ""},
+        {R"([{"id":1,"fornecedor":"F","valor":1},{"id":{},"fornecedor":"G","valor":1}])",
+         "Conversion from JSON object to Integer is not supported"},
     };
     for (const auto& c : cases) {
         memtable::MemTable table(kindFields(*kind));
@@ -119,6 +120,17 @@ TEST(KindLoader, AFailureKeepsThePostedRowsAndDropsTheRowBeingFilled) {
         EXPECT_EQ(table.totalRowCount(), 1) << c.rows;
         EXPECT_EQ(table.state(), memtable::MemTable::State::Browse) << c.rows;
     }
+}
+
+// A null is an empty cell, as the view reads it, and counts nothing in a total.
+TEST(KindLoader, NullIsAnEmptyCell) {
+    auto l = load("BalPagarFornecedor",
+                  R"([{"id":null,"fornecedor":null,"valor":1},{"id":2,"fornecedor":"G","valor":2}])");
+    EXPECT_TRUE(l.table->isNull(0, 0));
+    EXPECT_EQ(l.table->textAt(0, 1), "");
+    EXPECT_EQ(l.total, "Total: 3,00");
+    EXPECT_THROW(load("BalPagarFornecedor", R"([{"id":1,"fornecedor":"F","valor":null}])"),
+                 json::Error);
 }
 
 TEST(KindLoader, DatesAndTimesUseTheShortFormats) {

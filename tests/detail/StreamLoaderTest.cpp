@@ -117,6 +117,12 @@ TEST(StreamLoader, OddRowsAndFailuresMatchTheParsedLoader) {
             R"({"id":4,"data":"31/02/2019","pedido":5,"tipoPg":"V","codigo":7,)"
             R"("nome":"A","tipo":"B","cor":"C","fabricante":"D","produto40":"E",)"
             R"("valor":1,"quantidade":1,"total":"abc"})", // a date and a total that do not read
+        good + "," +
+            R"({"id":null,"data":null,"pedido":2.0,"tipoPg":true,"codigo":false,"nome":null,)"
+            R"("tipo":12.5,"cor":"C","fabricante":"D","produto40":"E","valor":true,)"
+            R"("quantidade":-0,"total":1e2})", // nulls, booleans and numbers in other columns
+        good + "," + good.substr(0, good.size() - 1) + R"(,"nome":{"x":1}})", // a repeat: the first counts
+        good + "," + R"({"id":1,"data":"02/03/2019","pedido":{}})", // an object where a number goes
         "",
     };
     for (const std::string& r : rows)

@@ -4,47 +4,17 @@
 #include "platform/format/FormatSettings.h"
 #include "platform/json/JsonValue.h"
 #include "platform/memtable/MemTable.h"
+#include "velmora/Velmora.FieldValue.h"
 
 namespace lumeto::detail {
 
-using resources::ColumnType;
 using resources::DetailKind;
 using resources::TotalRule;
 
 namespace {
 
-// A member read as a decimal: the number itself, or a text in the user's settings.
-double decimalOf(const json::Value& v, const FormatSettings& fs) {
-    if (!v.isString())
-        return v.asDouble();
-    const std::string text = v.asString();
-    if (auto d = fs.parseFloat(text))
-        return *d;
-    throw memtable::ConversionError("'" + text + "' is not a valid floating point value");
-}
-
-void fillCell(memtable::MemTable& table, int field, ColumnType type, const json::Value& v) {
-    switch (type) {
-    case ColumnType::Integer:
-        if (v.isString())
-            table.setAsString(field, v.asString());
-        else
-            table.setInteger(field, v.asInt32());
-        return;
-    case ColumnType::Decimal:
-        if (v.isString())
-            table.setAsString(field, v.asString());
-        else
-            table.setFloat(field, v.asDouble());
-        return;
-    case ColumnType::Text:
-        table.setText(field, v.asString());
-        return;
-    case ColumnType::Date:
-    case ColumnType::DateTime:
-        table.setAsString(field, v.asString());
-        return;
-    }
+void fillCell(memtable::MemTable& table, int field, const json::Value& v, std::string& scratch) {
+    table.setCell(field, velmora::fieldValue(table, field, v.scalar(), scratch));
 }
 
 } // namespace
@@ -61,14 +31,14 @@ std::string loadKindRows(const DetailKind& kind, const json::Value& rows,
 
     double first = 0;
     double second = 0;
+    std::string scratch;
     if (rows.size() > 0)
         table.emptyDataSet();
     for (const json::Value row : rows.elements()) {
         table.append();
         try {
             for (std::size_t i = 0; i < kind.columns.size(); ++i) {
-                const auto& c = kind.columns[i];
-                fillCell(table, fields[i], c.type, row.at(c.member));
+                fillCell(table, fields[i], row.at(kind.columns[i].member), scratch);
             }
         } catch (...) {
             table.cancel();
@@ -77,11 +47,11 @@ std::string loadKindRows(const DetailKind& kind, const json::Value& rows,
         table.post();
         switch (kind.rule) {
         case TotalRule::Sum:
-            first += decimalOf(row.at(kind.totalMember), fs);
+            first += totalValue(row.at(kind.totalMember).scalar(), fs);
             break;
         case TotalRule::SumTwo:
-            first += decimalOf(row.at(kind.totalMember), fs);
-            second += decimalOf(row.at(kind.secondMember), fs);
+            first += totalValue(row.at(kind.totalMember).scalar(), fs);
+            second += totalValue(row.at(kind.secondMember).scalar(), fs);
             break;
         case TotalRule::LastRow:
             first = table.field(lastRowField).asFloat();

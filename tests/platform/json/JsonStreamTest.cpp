@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,66 @@ TEST(JsonStream, TwoDocumentsOpenAtOnceOnOneThread) {
     StreamDocument b(R"({"v":2})");
     EXPECT_EQ(a.at("v").asInt32(), 1);
     EXPECT_EQ(b.at("v").asInt32(), 2);
+}
+
+} // namespace
+} // namespace lumeto::json
+
+namespace lumeto::json {
+namespace {
+
+// Every row in order across batches, the members asked for as sent (escaped
+// keys too, the first of repeats), kinds and numbers read once; a fault in
+// the text still hands over the rows before it.
+TEST(JsonStream, ScanRowsReadsTheKeysOfEveryRowInBatches) {
+    std::string text = R"({"rows":[{"b":"x\"y","a":1,"\u0061":9},[1],{"a":2.5,"c":{"d":[1]},"b":null})";
+    for (int i = 0; i < 20000; ++i)
+        text += R"(,{"a":)" + std::to_string(i) + R"(,"b":"t"})";
+    text += R"(,{"a":1,"b":tru},{"a":1}]})";
+    StreamDocument doc(text);
+    auto rows = doc.member("rows");
+    ASSERT_TRUE(rows);
+    const std::string_view keys[] = {"a", "b"};
+    std::vector<std::string> seen;
+    std::size_t batches = 0;
+    EXPECT_THROW(rows->scanRows(keys, 2,
+                                [&](const RowBatch& b) {
+                                    ++batches;
+                                    for (std::size_t r = 0; r < b.rows; ++r) {
+                                        std::string row;
+                                        for (std::size_t k = 0; k < 2; ++k) {
+                                            const Cell& c = b.at(r, k);
+                                            if (!c.present)
+                                                row += "-";
+                                            else if (c.value.kind == Kind::String)
+                                                row += std::string(c.value.text) + "(" +
+                                                       std::string(c.raw) + ")";
+                                            else if (c.value.kind == Kind::Number)
+                                                row += numberText(c.value);
+                                            else
+                                                row += std::string(kindName(c.value.kind));
+                                            row += ";";
+                                        }
+                                        seen.push_back(row);
+                                    }
+                                }),
+                 SyntaxError);
+    ASSERT_EQ(seen.size(), 20003u);
+    EXPECT_GT(batches, 1u);
+    EXPECT_EQ(seen[0], R"(1;x"y(x\"y);)");
+    EXPECT_EQ(seen[1], "-;-;");
+    EXPECT_EQ(seen[2], "2.5;JSON null;");
+    EXPECT_EQ(seen[3], "0;t(t);");
+    EXPECT_EQ(seen[20002], "19999;t(t);");
+}
+
+// The kernel in use runs on this processor; the portable one is always there.
+TEST(JsonStream, TheKernelIsOneThisProcessorRuns) {
+    const std::string name = StreamDocument::kernelName();
+    EXPECT_TRUE(name == "icelake" || name == "haswell" || name == "westmere" || name == "fallback")
+        << name;
+    if (const char* wanted = std::getenv("LUMETO_JSON_KERNEL"); wanted && name != wanted)
+        GTEST_SKIP() << "this processor has no " << wanted;
 }
 
 } // namespace
