@@ -1,8 +1,14 @@
 # Shared helpers for every layer's CMakeLists.
 
+# CI builds turn warnings into errors (scripts/build passes LUMETO_WERROR).
+option(LUMETO_WARNINGS_AS_ERRORS "Fail the build on a warning in our own code" OFF)
+
 # Warnings for our own code; third-party headers come in as SYSTEM.
 function(lumeto_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(LUMETO_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   # GCC 12's -Wrestrict and -Wmaybe-uninitialized misfire on inlined
   # std::string, std::optional and std::regex code at -O1 and above; every
   # report points into the standard headers, none at a real fault.

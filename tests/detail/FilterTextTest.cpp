@@ -139,9 +139,11 @@ TEST(StepCaption, EachModeHasItsOwnPhrase) {
     // Within one menu no two modes read alike.
     for (const auto menu : {FilterMenu::Numero, FilterMenu::Data, FilterMenu::String}) {
         std::set<std::string_view> seen;
-        for (const auto& m : filterModes())
-            if (m.menu == menu)
+        for (const auto& m : filterModes()) {
+            if (m.menu == menu) {
                 EXPECT_TRUE(seen.insert(m.phrase).second) << m.phrase;
+            }
+        }
     }
 }
 

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         Kept{"(upper(Nome) like 'CAIXA%')", {1, 2}}, Kept{"(upper(Nome) = 'CAIXA PEQUENA')", {2}},
         Kept{"(UPPER(nome) <> 'TORNEIRA')", {1, 2, 4, 6}}, Kept{"(upper(Nome) not like '%A%')", {}},
         Kept{"(upper(Nome) between 'CAIXA' and 'CAIXA Z')", {1, 2}},
-        Kept{"(upper(Cor) = 'A_B') or (upper(Nome) like '%100\%%')", {5, 6}},
+        Kept{"(upper(Cor) = 'A_B') or (upper(Nome) like '%100%%')", {5, 6}},
         // Dates in the short date format, compared as dates.
         Kept{"(Data = '01/02/2020')", {1}}, Kept{"(Data < '01/02/2020')", {2, 4}},
         Kept{"(Data > '01/02/2020')", {3, 6}},
