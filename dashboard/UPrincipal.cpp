@@ -7,12 +7,10 @@
 #include "dashboard/TLabel.h"
 #include "detail/TransferPump.h"
 #include "detail/UClique.h"
-#include "module/site/SiteConfig.h"
 #include "module/site/Stores.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/ErrorGuard.h"
 #include "report/ReportFilling.h"
-#include "resources/BalanceRecord.h"
 #include "resources/BoardLayout.h"
 #include "resources/DrillDown.h"
 #include "velmora/Velmora.View.h"
@@ -31,13 +29,6 @@ namespace lumeto::dashboard {
 namespace {
 
 namespace res = lumeto::resources;
-using memtable::FieldDef;
-using memtable::FieldType;
-
-std::string& currentStoreSlot() {
-    static std::string code;
-    return code;
-}
 
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
@@ -65,27 +56,6 @@ QFont boardFont(int px, int style) {
     f.setItalic(style & res::kItalic);
     f.setUnderline(style & res::kUnderline);
     return f;
-}
-
-FieldType fieldTypeOf(res::BalanceFieldType t) {
-    switch (t) {
-    case res::BalanceFieldType::Integer:
-        return FieldType::Integer;
-    case res::BalanceFieldType::Text:
-        return FieldType::String;
-    case res::BalanceFieldType::Time:
-        return FieldType::Time;
-    case res::BalanceFieldType::Float:
-        break;
-    }
-    return FieldType::Float;
-}
-
-std::vector<FieldDef> balanceFieldDefs() {
-    std::vector<FieldDef> defs;
-    for (const auto& f : res::balanceFields())
-        defs.push_back({std::string(f.name), fieldTypeOf(f.type), f.size, {}, {}});
-    return defs;
 }
 
 QToolButton* flatButton(QWidget* parent, const char* name, const QString& text, const QFont& font,
@@ -130,14 +100,6 @@ int ninetyFivePercent(int size) {
 
 } // namespace
 
-const std::string& currentStore() {
-    return currentStoreSlot();
-}
-
-void setCurrentStore(std::string code) {
-    currentStoreSlot() = std::move(code);
-}
-
 // The wait text, which tells that Esc cancels, and the busy cursor for as
 // long as it lives: reset however the work ends. The label keeps the plain
 // text afterwards.
@@ -173,9 +135,7 @@ struct TFormPrincipal::PreviewRef {
 };
 
 TFormPrincipal::TFormPrincipal(QWidget* parent)
-    : QWidget(parent), Connection_(std::make_unique<velmora::TVelmoraConnection>()),
-      rvBalancete_(std::make_unique<velmora::TVelmoraView>(balanceFieldDefs())),
-      rvBalancete2_(std::make_unique<velmora::TVelmoraView>(balanceFieldDefs())),
+    : QWidget(parent), data_(std::make_unique<BoardData>()),
       report_(std::make_unique<report::TrialBalanceReport>()),
       preview_(std::make_unique<PreviewRef>()) {
     applySystemLocale();
@@ -184,12 +144,6 @@ TFormPrincipal::TFormPrincipal(QWidget* parent)
     setFont(arial(11));
     setAutoFillBackground(true);
     resize(kDesignWidth, kDesignHeight);
-
-    // The stored address is only a setting: nothing is tested until getConfig.
-    Connection_->URL = site::storedServiceUrl(site::kDefaultStoredHost);
-    Connection_->Realm = std::string(site::kDefaultRealm);
-    Connection_->AuthUser = std::string(site::kDefaultUser);
-    defineViews();
 
     buildTopBar();
     buildSideBar();
@@ -208,15 +162,6 @@ TFormPrincipal::TFormPrincipal(QWidget* parent)
 }
 
 TFormPrincipal::~TFormPrincipal() = default;
-
-void TFormPrincipal::defineViews() {
-    for (velmora::TVelmoraView* view : {rvBalancete_.get(), rvBalancete2_.get()}) {
-        view->Connection = Connection_.get();
-        view->Params.Add("route", velmora::TFieldType::ftString).SetAsString("balancete/:data");
-        view->Params.Add("data", velmora::TFieldType::ftString);
-        view->open();
-    }
-}
 
 void TFormPrincipal::buildTopBar() {
     Panel4 = new BarBackground(Qt::Horizontal, this);
@@ -390,25 +335,13 @@ TLabel* TFormPrincipal::boardLabel(std::string_view name) const {
 
 // ---------------------------------------------------------------- configuration
 
-void TFormPrincipal::getConfig() {
-    const site::SiteConfig config = site::readSiteConfig();
-    setCurrentStore(config.currentStore);
-    velmora::TVelmoraConnection& c = *Connection_;
-    c.URL = config.serviceUrl;
-    c.Realm = config.realm;
-    c.AuthUser = config.user;
-    c.CAFile = config.caFile;
-    const std::optional<std::string> password = site::servicePassword(config);
-    if (!password)
-        throw std::runtime_error(
-            "Senha do serviço de dados não configurada: defina VELMORA_PASSWORD ou a chave "
-            "PasswordFile da seção [Lumeto_Win] de " +
-            config.iniPath + " (um arquivo legível só pelo dono).");
-    c.AuthPassword = *password;
+std::string TFormPrincipal::getConfig() {
+    const std::string configured = data_->readConfig();
     // The test may wait minutes for an address that does not answer: Esc ends it.
     WaitNotice wait(*this, kWaitRefresh);
     detail::TransferPump pump;
-    c.SetConnected(true, &pump);
+    data_->connection().SetConnected(true, &pump);
+    return configured;
 }
 
 bool TFormPrincipal::selectStore(std::string_view code) {
@@ -423,6 +356,21 @@ void TFormPrincipal::setDates(const QDate& calculation, const QDate& comparison,
     Dt2->setChecked(compare);
 }
 
+void TFormPrincipal::setDates(DateDays calculation, DateDays comparison, bool compare) {
+    const auto date = [](DateDays days) {
+        const DateParts d = civilFromDays(days);
+        return QDate(d.year, d.month, d.day);
+    };
+    setDates(date(calculation), date(comparison), compare);
+}
+
+BoardData& TFormPrincipal::synced() const {
+    data_->setDates(toDateDays(Dt1->Date()), toDateDays(Dt2->Date()), comparison());
+    // Clearing the store choice from code emits no click.
+    data_->setStoreIndex(eLojas->ItemIndex());
+    return *data_;
+}
+
 // ---------------------------------------------------------------- refresh
 
 void TFormPrincipal::dataUpdate() {
@@ -435,9 +383,9 @@ void TFormPrincipal::dataUpdate() {
     });
     loadError_.clear();
     try {
-        getData(Dt1->Date(), *rvBalancete_, &pump);
+        getData(Dt1->Date(), rvBalancete(), &pump);
         if (comparison())
-            getData(Dt2->Date(), *rvBalancete2_, &pump);
+            getData(Dt2->Date(), rvBalancete2(), &pump);
         fillBoard();
     } catch (...) {
         setFailure(ui::currentExceptionMessage());
@@ -449,29 +397,13 @@ void TFormPrincipal::dataUpdate() {
 
 void TFormPrincipal::getData(const QDate& fDate, velmora::TVelmoraView& xTable,
                              http::Observer* observer) {
-    xTable.emptyDataSet();
-    xTable.Clear();
-    xTable.Params.ParamByName("route").SetAsString("balancete/:data");
-    xTable.Params.ParamByName("data").SetAsString(dateText(fDate).toStdString());
-    xTable.Reload(observer);
-    // The load's own outcome: a failed connection test before it does not count.
-    if (loadError_.isEmpty()) {
-        const velmora::TDB* db = Connection_->DB();
-        loadError_ = db ? QString::fromStdString(db->LastOutcome().Reason(
-                              Connection_->URL, "os registros do balancete"))
-                        : QStringLiteral("sem cliente do serviço de dados");
-    }
-    getFilter(xTable);
+    const std::string why = synced().getData(toDateDays(fDate), xTable, observer);
+    if (loadError_.isEmpty())
+        loadError_ = qs(why);
 }
 
 void TFormPrincipal::getFilter(velmora::TVelmoraView& xTable) {
-    const int index = eLojas->ItemIndex();
-    std::string expression;
-    if (index >= 0 && index < int(site::stores().size()))
-        expression = "cd = '" + std::string(site::stores()[std::size_t(index)].filterCode) + "'";
-    xTable.setFiltered(false);
-    xTable.setFilter(expression);
-    xTable.setFiltered(true);
+    synced().getFilter(xTable);
 }
 
 QString TFormPrincipal::failureText() const {
@@ -479,8 +411,7 @@ QString TFormPrincipal::failureText() const {
 }
 
 void TFormPrincipal::setFailure(const QString& reason) {
-    setNotice(reason.isEmpty() ? QString()
-                               : QStringLiteral("Falha ao atualizar os dados: ") + reason);
+    setNotice(qs(failureNotice(reason.toStdString())));
 }
 
 // A failed load tells why; else the store's own check, after every fill
@@ -505,13 +436,13 @@ void TFormPrincipal::setNotice(const QString& notice) {
 
 void TFormPrincipal::eLojasClick() {
     const int index = eLojas->ItemIndex();
+    data_->setStoreIndex(index);
     if (index < 0 || index >= int(site::stores().size()))
         return;
-    setCurrentStore(std::string(site::stores()[std::size_t(index)].code));
-    getFilter(*rvBalancete_);
+    getFilter(rvBalancete());
     UpdateLabels();
     if (comparison())
-        getFilter(*rvBalancete2_);
+        getFilter(rvBalancete2());
     fillBoard();
     showNotice();
 }
@@ -558,9 +489,9 @@ bool TFormPrincipal::comparison() const {
 }
 
 QString TFormPrincipal::formatFigure(std::string_view field, bool comparison) const {
-    double value = rvBalancete_->fieldByName(field).asFloat();
+    double value = rvBalancete().fieldByName(field).asFloat();
     if (comparison)
-        value -= rvBalancete2_->fieldByName(field).asFloat();
+        value -= rvBalancete2().fieldByName(field).asFloat();
     return qs(figureString(value));
 }
 
@@ -568,27 +499,10 @@ QString TFormPrincipal::formatFigure(std::string_view field, bool comparison) co
 void TFormPrincipal::fillBoard() {
     Limpe();
     const bool cmp = comparison();
-    // The cleared board is painted before the figures are read.
-    QCoreApplication::processEvents();
-    const int store = eLojas->ItemIndex();
-    // Without a store, or without its record on either date, the board has
-    // no figure of the store to show: it shows zeros and says why.
-    StoreRecords records;
-    records.storeIndex = store;
-    records.configured = currentStore();
-    records.calculationDate = toDateDays(Dt1->Date());
-    records.calculationFound = rvBalancete_->recordCount() > 0;
-    records.compare = cmp;
-    records.comparisonDate = toDateDays(Dt2->Date());
-    records.comparisonFound = rvBalancete2_->recordCount() > 0;
-    storeNotice_ = storeNotice(records);
-    if (storeNotice_.empty()) {
-        const BoardRecord calculation = viewRecord(*rvBalancete_);
-        const BoardRecord compared = viewRecord(*rvBalancete2_);
-        shown_ = Board::fill(calculation, cmp ? &compared : nullptr, store);
-    } else {
-        shown_ = zeroBoard(cmp, store);
-    }
+    // The cleared board is painted before the figures are read; no click or
+    // key gets in between.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    shown_ = synced().fill(cmp, &storeNotice_);
     render();
 }
 
@@ -709,8 +623,13 @@ void TFormPrincipal::setDetailPresenter(DetailPresenter presenter) {
     presenter_ = std::move(presenter);
 }
 
+void TFormPrincipal::openDetail(const QString& kind) {
+    openDetail(kind, data_->storeCode());
+}
+
 void TFormPrincipal::openDetail(const QString& kind, const std::string& store) {
-    const QDate calculation = Dt1->Date();
+    DrillRoute route = synced().drillRoute(kind.toStdString());
+    route.store = store;
     const int w = width();
     const int h = height();
     std::optional<WaitNotice> wait(std::in_place, *this, kWaitDetail);
@@ -725,10 +644,7 @@ void TFormPrincipal::openDetail(const QString& kind, const std::string& store) {
                 lblAguarde->setText(text);
                 lblAguarde->adjustSize();
             });
-    const res::DetailPeriod period =
-        res::detailPeriod(toDateDays(calculation), comparison(), toDateDays(Dt2->Date()));
-    window->GetData(kind, QString::fromStdString(store), QString::fromStdString(period.first),
-                    QString::fromStdString(period.last), Connection_.get());
+    window->GetData(kind, qs(route.store), qs(route.first), qs(route.last), &Connection());
     wait.reset();
     presenter_(std::move(window));
 }
@@ -740,17 +656,7 @@ report::BoardSnapshot TFormPrincipal::boardSnapshot() const {
 }
 
 report::ReportHeader TFormPrincipal::reportHeader() const {
-    report::ReportHeader header;
-    header.calculationDate = toDateDays(Dt1->Date());
-    header.comparisonDate = toDateDays(Dt2->Date());
-    header.comparison = comparison();
-    header.storeCode = rvBalancete_->fieldByName("cd").asString();
-    // A board without the store's record still names the store it shows.
-    if (const int store = eLojas->ItemIndex();
-        header.storeCode.empty() && store >= 0 && store < int(site::stores().size()))
-        header.storeCode = std::string(site::stores()[std::size_t(store)].filterCode);
-    header.calculationStamp = shown_.stamp();
-    return header;
+    return synced().reportHeader(shown_);
 }
 
 } // namespace lumeto::dashboard

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard/Board.h"
+#include "dashboard/BoardData.h"
 #include "dashboard/StoreNotice.h"
 #include "dashboard/BoardText.h"
 
@@ -49,11 +50,6 @@ class TDateTimePicker;
 class TLabel;
 class TRadioGroup;
 
-// The lower-case code of the selected store, module-wide: set by getConfig and
-// by the store choice, read by the opening and by the drill-down.
-const std::string& currentStore();
-void setCurrentStore(std::string code);
-
 // The trial-balance dashboard: a top bar (toggle, print, refresh, wait text,
 // calculation stamp), a side bar (calculation date, comparison date, store)
 // and the scrolling figure board, built from the board table. The form owns
@@ -62,7 +58,7 @@ void setCurrentStore(std::string code);
 // The handlers below throw; the signals of the controls run them through the
 // error guard, so Qt never sees an exception. Tests and the command-line tool
 // call them directly, as a user's click would.
-class TFormPrincipal : public QWidget {
+class TFormPrincipal : public QWidget, public OpeningSteps {
     Q_OBJECT
 public:
     explicit TFormPrincipal(QWidget* parent = nullptr);
@@ -72,9 +68,9 @@ public:
     static constexpr int kDesignHeight = 809;
 
     // --- components
-    velmora::TVelmoraConnection& Connection() const { return *Connection_; }
-    velmora::TVelmoraView& rvBalancete() const { return *rvBalancete_; }
-    velmora::TVelmoraView& rvBalancete2() const { return *rvBalancete2_; }
+    velmora::TVelmoraConnection& Connection() const { return data_->connection(); }
+    velmora::TVelmoraView& rvBalancete() const { return data_->calculationView(); }
+    velmora::TVelmoraView& rvBalancete2() const { return data_->comparisonView(); }
     TDateTimePicker* Dt1 = nullptr;
     TDateTimePicker* Dt2 = nullptr;
     TRadioGroup* eLojas = nullptr;
@@ -98,16 +94,20 @@ public:
 
     // --- configuration and refresh
     // Reads the site configuration (KRV_INI, section "General" and the
-    // module's own), sets currentStore and points the connection at the
-    // service; throws when the password source is refused.
-    void getConfig();
+    // module's own) and points the connection at the service; returns the
+    // configured store, which is the form's store code until one is chosen.
+    // Throws when the password source is refused.
+    std::string getConfig() override;
     // Selects the store of that code in eLojas (a store choice); false and no
     // selection when the code is none of the ten.
-    bool selectStore(std::string_view code);
+    bool selectStore(std::string_view code) override;
     // Sets the dates and the comparison check from code, without a refresh.
     void setDates(const QDate& calculation, const QDate& comparison, bool compare);
+    void setDates(DateDays calculation, DateDays comparison, bool compare) override;
+    // The lower-case code of this form's store: the drill-down's store.
+    const std::string& storeCode() const { return data_->storeCode(); }
 
-    void dataUpdate();
+    void dataUpdate() override;
     // The observer watches each request of the load (null: none).
     void getData(const QDate& fDate, velmora::TVelmoraView& xTable,
                  http::Observer* observer = nullptr);
@@ -161,7 +161,9 @@ public:
     void Label121Click();
     // Runs the click handler of that name (e.g. "Label3Click"); false when none.
     bool runHandler(std::string_view handler);
-    void openDetail(const QString& kind, const std::string& store = currentStore());
+    // The detail of that kind for the form's store, or for the one given.
+    void openDetail(const QString& kind);
+    void openDetail(const QString& kind, const std::string& store);
 
     // 95 % of a dashboard size, the half going to the even neighbour (1349 gives 1282).
     static int detailSize(int dashboardSize);
@@ -197,7 +199,6 @@ private:
     void buildTopBar();
     void buildSideBar();
     void buildBoard();
-    void defineViews();
     void wireHandlers();
     void layoutBars();
     void showWait(const QString& text);
@@ -208,9 +209,10 @@ private:
     void render();
     void placeFailure();
 
-    std::unique_ptr<velmora::TVelmoraConnection> Connection_;
-    std::unique_ptr<velmora::TVelmoraView> rvBalancete_;
-    std::unique_ptr<velmora::TVelmoraView> rvBalancete2_;
+    // The data with the controls' dates copied in.
+    BoardData& synced() const;
+
+    std::unique_ptr<BoardData> data_;
     std::unique_ptr<report::TrialBalanceReport> report_;
     std::map<std::string, TLabel*, std::less<>> labels_;
     QWidget* board_ = nullptr;

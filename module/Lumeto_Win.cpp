@@ -5,13 +5,11 @@
 #include "module/HostPlatform.h"
 
 #include "dashboard/UPrincipal.h"
-#include "platform/format/FormatSettings.h"
 #include "platform/ui/ErrorGuard.h"
 #include "platform/ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDate>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -220,14 +218,7 @@ void openDashboard(const QString& caption, std::uintptr_t parentWindow, std::int
         // load paints its wait text.
         showMaximised(form);
         form->setWindowTitle(caption);
-        const lumeto::DateParts now = lumeto::Clock::now();
-        const QDate today(now.year, now.month, now.day);
-        const lumeto::DateParts dayBefore =
-            lumeto::fromDateTimeMs(lumeto::toDateTimeMs(now) - 24LL * 60 * 60 * 1000);
-        form->setDates(today, QDate(dayBefore.year, dayBefore.month, dayBefore.day), false);
-        form->getConfig();
-        form->selectStore(lumeto::dashboard::currentStore());
-        form->dataUpdate();
+        lumeto::dashboard::runOpening(*form, lumeto::dashboard::moduleOpening());
         if (form && !form->closed()) {
             showMaximised(form);
             form->raise();

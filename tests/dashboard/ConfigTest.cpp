@@ -63,14 +63,14 @@ TEST_P(GetConfig, BuildsTheServiceUrlAndTheStore) {
     ScopedEnv passwordFile("LUMETO_PASSWORD_FILE", std::nullopt);
 
     TFormPrincipal form;
-    form.getConfig();
+    EXPECT_EQ(form.getConfig(), c.store);
     EXPECT_EQ(form.Connection().URL, c.url);
     EXPECT_EQ(form.Connection().AuthPassword, "segredo");
-    EXPECT_EQ(currentStore(), c.store);
-    EXPECT_EQ(form.selectStore(currentStore()), c.index >= 0);
+    EXPECT_EQ(form.storeCode(), c.store);
+    EXPECT_EQ(form.selectStore(c.store), c.index >= 0);
     EXPECT_EQ(form.eLojas->ItemIndex(), c.index);
     // A store that is none of the ten stays the store the drill-down passes.
-    EXPECT_EQ(currentStore(), c.store);
+    EXPECT_EQ(form.storeCode(), c.store);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ini, GetConfig, ::testing::ValuesIn(kIniCases), [](const auto& info) {
@@ -131,9 +131,9 @@ TEST(BoardThroughConfiguration, LoadsTheDemoBooksAndPrintsEveryLabel) {
 
     TFormPrincipal form;
     form.setDates(QDate(2019, 3, 15), QDate(2019, 3, 14), false);
-    form.getConfig();
+    const std::string configured = form.getConfig();
     EXPECT_TRUE(form.Connection().Connected());
-    ASSERT_TRUE(form.selectStore(currentStore()));
+    ASSERT_TRUE(form.selectStore(configured));
     form.dataUpdate();
     server.stop();
     EXPECT_TRUE(form.failureText().isEmpty()) << form.failureText().toStdString();

@@ -10,10 +10,12 @@
 #include "velmora/Velmora.View.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -114,6 +116,21 @@ protected:
     }
 
     void TearDown() override { form.reset(); }
+
+    // Reads a site configuration whose StoreDefault is `store` (the form's
+    // store code until one is chosen), then points the connection back at
+    // the test service.
+    void configure(const std::string& store) {
+        QTemporaryDir dir;
+        const std::string path = (dir.path() + "/KRV.ini").toStdString();
+        std::ofstream(path) << "[General]\nStoreDefault=" << store << "\n";
+        ScopedEnv ini("KRV_INI", path);
+        ScopedEnv password("VELMORA_PASSWORD", "segredo");
+        form->getConfig();
+        auto& c = form->Connection();
+        c.URL = server.url(kBasePath);
+        c.SetConnected(true);
+    }
 
     void answer(const std::string& date, const std::vector<StoreRecord>& records) {
         server.route(balanceTarget(date), lumeto::testing::Reply::json(balanceReply(records)));

@@ -5,8 +5,11 @@
 #include "resources/DrillDown.h"
 #include "tests/dashboard/DashboardFixture.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <fstream>
 
 namespace lumeto::dashboard {
 namespace {
@@ -20,7 +23,7 @@ protected:
         form->setDetailPresenter([this](std::unique_ptr<detail::TfrmLocalizarPedido> w) {
             shown.push_back({w->windowTitle(), w->size()});
         });
-        setCurrentStore("arvela");
+        form->selectStore("arvela");
         form->show();
     }
 
@@ -113,13 +116,45 @@ TEST_F(Drill, WindowIsNinetyFivePercentOfTheDashboardAndEachClickFetchesAgain) {
 }
 
 TEST_F(Drill, StoreOfTheLastChoiceOrTheConfiguredOneGoesIntoTheRoute) {
-    setCurrentStore("loja-nova"); // a configured default that is none of the ten
-    form->Label3Click();
+    // A configured default that is none of the ten.
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/KRV.ini").toStdString();
+    std::ofstream(path) << "[General]\nStoreDefault=loja-nova\n";
+    testing::ScopedEnv ini("KRV_INI", path);
+    testing::ScopedEnv password("VELMORA_PASSWORD", "segredo");
+    TFormPrincipal configured;
+    configured.setDetailPresenter([](std::unique_ptr<detail::TfrmLocalizarPedido>) {});
+    EXPECT_EQ(configured.getConfig(), "loja-nova");
+    EXPECT_FALSE(configured.selectStore("loja-nova"));
+    configured.Connection().URL = server.url(testing::kBasePath);
+    configured.Connection().SetConnected(true);
+    configured.Label3Click();
     ASSERT_EQ(detailRequests().size(), 1u);
     EXPECT_NE(detailRequests()[0].find("/balentradas/loja-nova/"), std::string::npos);
-    form->eLojas->setItemIndex(8);
-    form->Label3Click();
+    configured.eLojas->setItemIndex(8);
+    configured.Label3Click();
+    ASSERT_EQ(detailRequests().size(), 2u);
     EXPECT_NE(detailRequests()[1].find("/balentradas/pv-corina/"), std::string::npos);
+}
+
+TEST_F(Drill, EachDashboardDrillsIntoItsOwnStore) {
+    TFormPrincipal second;
+    second.setDetailPresenter([](std::unique_ptr<detail::TfrmLocalizarPedido>) {});
+    second.Connection().URL = server.url(testing::kBasePath);
+    second.Connection().AuthPassword = "segredo";
+    second.Connection().SetConnected(true);
+    second.setDates(QDate(2019, 3, 15), QDate(2019, 3, 14), false);
+    ASSERT_TRUE(second.selectStore("pelvano"));
+    form->Label106Click();
+    second.Label106Click();
+    form->Label106Click();
+    const auto r = detailRequests();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_NE(r[0].find("/balfaturamento/arvela/"), std::string::npos) << r[0];
+    EXPECT_NE(r[1].find("/balfaturamento/pelvano/"), std::string::npos) << r[1];
+    EXPECT_NE(r[2].find("/balfaturamento/arvela/"), std::string::npos) << r[2];
+    EXPECT_EQ(form->storeCode(), "arvela");
+    EXPECT_EQ(second.storeCode(), "pelvano");
 }
 
 TEST_F(Drill, FailedFetchShowsTheErrorAndNoWindow) {

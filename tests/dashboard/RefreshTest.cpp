@@ -92,7 +92,7 @@ TEST_F(Refresh, StoreChoiceSendsNothingAndSwapsProductLines) {
 
     form->eLojas->setItemIndex(1); // Pelvano, a bicycle shop
     EXPECT_EQ(balanceRequests().size(), 1u);
-    EXPECT_EQ(currentStore(), "pelvano");
+    EXPECT_EQ(form->storeCode(), "pelvano");
     EXPECT_EQ(text("Label3"), "1.000,00");
     EXPECT_EQ(text("Label138"), "-3,00");
     EXPECT_EQ(color("Label138"), kRed);
@@ -203,7 +203,7 @@ TEST_F(Refresh, EditedRepliesShowTheStoresFiguresOrSayWhyNot) {
         answer("2019-3-15", c.calculation);
         answer("2019-3-14", c.comparison);
         form->setDates(QDate(2019, 3, 15), QDate(2019, 3, 14), c.compare);
-        setCurrentStore("loja-x");
+        configure("loja-x");
         form->selectStore(c.store);
         form->dataUpdate();
         EXPECT_EQ(form->failureText().toStdString(), c.notice);

@@ -2,8 +2,11 @@
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
 
+#include "dashboard/BoardData.h"
 #include "dashboard/BoardJson.h"
 #include "dashboard/UPrincipal.h"
+#include "platform/ui/ErrorGuard.h"
+#include "platform/ui/QtTranslations.h"
 #include "platform/ui/Screenshot.h"
 
 #include <QApplication>
@@ -13,6 +16,38 @@
 
 namespace lumeto::cli {
 
+namespace {
+
+// The dashboard as the module shows it, opened the same way, saved as a PNG:
+// the only part of the command that builds widgets.
+void saveScreenshot(const BoardChoice& choice, const std::string& file) {
+    // Off screen unless the caller picked a display (a screenshot under Xvfb).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "lumeto";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Lumeto_Win"));
+    ui::installQtTranslations();
+    // A handler's failure has no box to go to here.
+    ui::setErrorSink([](QWidget*, const QString& message) {
+        std::cerr << "lumeto: " << message.toStdString() << std::endl;
+    });
+    {
+        dashboard::TFormPrincipal form;
+        dashboard::runOpening(form, openingOf(choice));
+        form.resize(dashboard::TFormPrincipal::kDesignWidth,
+                    dashboard::TFormPrincipal::kDesignHeight);
+        form.show();
+        QApplication::processEvents();
+        ui::savePng(form.grab(), file);
+    }
+    ui::setErrorSink({});
+}
+
+} // namespace
+
 int runBoard(const std::vector<std::string>& words) {
     auto options = boardOptions();
     options.push_back({"screenshot", true});
@@ -20,16 +55,11 @@ int runBoard(const std::vector<std::string>& words) {
     if (!args.positional().empty())
         throw UsageError("argumento a mais: " + args.positional()[0]);
 
-    BoardSession session(boardChoice(args));
-    auto& form = session.form();
-    std::cout << dashboard::boardJson(form.board()) << std::endl;
-    if (const auto shot = args.value("screenshot")) {
-        form.resize(dashboard::TFormPrincipal::kDesignWidth,
-                    dashboard::TFormPrincipal::kDesignHeight);
-        form.show();
-        QApplication::processEvents();
-        ui::savePng(form.grab(), *shot);
-    }
+    const BoardChoice choice = boardChoice(args);
+    const BoardSession session(choice);
+    std::cout << dashboard::boardJson(session.data().board()) << std::endl;
+    if (const auto shot = args.value("screenshot"))
+        saveScreenshot(choice, *shot);
     if (const std::string failure = session.failure(); !failure.empty()) {
         std::cerr << "lumeto: " << failure << std::endl;
         return 1;

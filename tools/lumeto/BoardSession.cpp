@@ -1,11 +1,10 @@
 #include "tools/lumeto/BoardSession.h"
 
-#include "dashboard/UPrincipal.h"
+#include "dashboard/BoardData.h"
+#include "dashboard/BoardText.h"
+#include "dashboard/SystemLocale.h"
 #include "module/site/Stores.h"
-#include "platform/ui/ErrorGuard.h"
-#include "platform/ui/QtTranslations.h"
 
-#include <QApplication>
 #include <QRegularExpression>
 
 namespace lumeto::cli {
@@ -49,37 +48,21 @@ BoardChoice boardChoice(const Args& args) {
     return choice;
 }
 
-BoardSession::BoardSession(const BoardChoice& choice) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // QApplication keeps references to both for its whole life.
-    static int argc = 1;
-    static char name[] = "lumeto";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Lumeto_Win"));
-    ui::installQtTranslations();
-    // A handler's failure has no box to go to here.
-    ui::setErrorSink([this](QWidget*, const QString& message) {
-        if (handlerError_.empty())
-            handlerError_ = message.toStdString();
-    });
-
-    form_ = std::make_unique<dashboard::TFormPrincipal>();
-    form_->setDates(choice.date, choice.comparison, choice.compare);
-    form_->getConfig();
-    form_->selectStore(choice.store ? *choice.store : dashboard::currentStore());
-    form_->dataUpdate();
+dashboard::Opening openingOf(const BoardChoice& choice) {
+    return {dashboard::toDateDays(choice.date), dashboard::toDateDays(choice.comparison),
+            choice.compare, choice.store};
 }
 
-BoardSession::~BoardSession() {
-    form_.reset();
-    ui::setErrorSink({});
+BoardSession::BoardSession(const BoardChoice& choice)
+    : data_(std::make_unique<dashboard::BoardData>()) {
+    dashboard::applySystemLocale();
+    dashboard::runOpening(*data_, openingOf(choice));
 }
+
+BoardSession::~BoardSession() = default;
 
 std::string BoardSession::failure() const {
-    const QString notice = form_->failureText();
-    return notice.isEmpty() ? handlerError_ : notice.toStdString();
+    return data_->notice();
 }
 
 } // namespace lumeto::cli

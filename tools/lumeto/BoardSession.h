@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-class QApplication;
-
 namespace lumeto::dashboard {
-class TFormPrincipal;
-}
+class BoardData;
+struct Opening;
+} // namespace lumeto::dashboard
 
 namespace lumeto::cli {
 
@@ -29,10 +28,10 @@ std::vector<OptionSpec> boardOptions();
 // Usage errors for a date that is not ANO-MÊS-DIA or a store that is none of the ten.
 BoardChoice boardChoice(const Args& args);
 
-// The dashboard built off screen (unless the caller picked a display),
-// configured by the site configuration (KRV_INI, the password settings) and
-// refreshed once for the choice, as lumeto board does. getConfig's and
-// dataUpdate's own errors reach the caller.
+// The dashboard's data without any widget, configured by the site
+// configuration (KRV_INI, the password settings) and refreshed once for the
+// choice by the opening sequence the module uses. getConfig's and the load's
+// own errors reach the caller.
 class BoardSession {
 public:
     explicit BoardSession(const BoardChoice& choice);
@@ -40,15 +39,16 @@ public:
     BoardSession(const BoardSession&) = delete;
     BoardSession& operator=(const BoardSession&) = delete;
 
-    dashboard::TFormPrincipal& form() const { return *form_; }
-    // Why the refresh brought no board (the top bar's notice, or a handler's
-    // error); empty when it went well.
+    dashboard::BoardData& data() const { return *data_; }
+    // Why the refresh brought no board of the store (the top bar's notice);
+    // empty when it went well.
     std::string failure() const;
 
 private:
-    std::unique_ptr<QApplication> app_;
-    std::unique_ptr<dashboard::TFormPrincipal> form_;
-    std::string handlerError_;
+    std::unique_ptr<dashboard::BoardData> data_;
 };
+
+// The choice as the opening sequence takes it.
+dashboard::Opening openingOf(const BoardChoice& choice);
 
 } // namespace lumeto::cli

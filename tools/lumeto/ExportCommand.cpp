@@ -2,11 +2,15 @@
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
 
-#include "dashboard/UPrincipal.h"
+#include "dashboard/BoardData.h"
+#include "dashboard/BoardPrint.h"
 #include "platform/report/ExportSettings.h"
 #include "report/ReportFilling.h"
 
+#include <QGuiApplication>
+
 #include <iostream>
+#include <memory>
 
 namespace lumeto::cli {
 
@@ -36,9 +40,20 @@ int runExport(const std::vector<std::string>& words) {
         std::cerr << "lumeto: " << why << std::endl;
         return 1;
     }
-    const dashboard::TFormPrincipal& form = session.form();
-    const std::string path = report::exportReport(form.boardSnapshot(), form.reportHeader(),
-                                                  *format, output.value_or(std::string()));
+    // Only the painted formats draw with Qt, off screen unless a display was picked.
+    std::unique_ptr<QGuiApplication> app;
+    if (*format == reporting::ExportFormat::Pdf || *format == reporting::ExportFormat::Jpeg) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "lumeto";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    const dashboard::BoardData& data = session.data();
+    const std::string path =
+        report::exportReport(dashboard::printSnapshot(data.board()),
+                             data.reportHeader(data.board()), *format, output.value_or(std::string()));
     std::cout << path << std::endl;
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "tools/lumeto/Commands.h"
 
 #include "dashboard/StoresChart.h"
+#include "dashboard/BoardData.h"
 #include "dashboard/StoresGrid.h"
 #include "dashboard/StoresGridModel.h"
 #include "dashboard/StoresWindow.h"
@@ -29,7 +30,9 @@ void ensureWidgets() {
     static int argc = 1;
     static char name[] = "lumeto";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Left to the process's end: a static one would go after Qt's own globals.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
 }
 
 std::size_t rowOf(const dashboard::StoresGrid& grid, const std::string& label) {
@@ -93,9 +96,9 @@ int runStores(const std::vector<std::string>& words) {
         std::cerr << "lumeto: " << why << std::endl;
         return 1;
     }
-    dashboard::TFormPrincipal& form = session.form();
+    dashboard::BoardData& data = session.data();
     const dashboard::StoresGrid grid = dashboard::storesGridOf(
-        form.rvBalancete(), choice.compare ? &form.rvBalancete2() : nullptr);
+        data.calculationView(), choice.compare ? &data.comparisonView() : nullptr);
     const auto order = dashboard::storesRowOrder(grid, std::nullopt, false);
 
     if (const auto xlsx = args.value("xlsx"))

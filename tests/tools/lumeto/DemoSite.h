@@ -54,6 +54,14 @@ public:
     LumetoRun run(std::vector<std::string> words) const {
         return runLumeto(std::move(words), env_);
     }
+    // As run, with more variables set for the child.
+    LumetoRun run(std::vector<std::string> words,
+                  const std::map<std::string, std::string>& vars) const {
+        LumetoEnv env = env_;
+        for (const auto& [name, value] : vars)
+            env.vars[name] = value;
+        return runLumeto(std::move(words), env);
+    }
     // One line per request the service answered; read once it is stopped.
     std::string log() {
         if (server_)

@@ -83,6 +83,28 @@ private:
     std::thread thread_;
 };
 
+// board, drill and the spreadsheet and page exports build no widget and no
+// application: a display platform that does not exist is never asked for.
+// Only the painted exports (PDF, JPEG) need one.
+TEST(LumetoDrill, BoardDrillAndExportsRunWithoutADisplay) {
+    DemoSite site("127.0.0.98", true);
+    const std::map<std::string, std::string> noDisplay = {
+        {"QT_QPA_PLATFORM", "nenhuma-tela"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    const std::vector<std::vector<std::string>> commands = {
+        {"board", "--date", "2019-3-15", "--store", "pelvano"},
+        {"drill", "Label106", "--date", "2019-3-15", "--store", "pelvano"},
+        {"export", "--date", "2019-3-15", "--format", "xlsx", "-o", "b.xlsx"},
+        {"export", "--date", "2019-3-15", "--format", "html", "-o", "b.html"},
+        {"export", "--date", "2019-3-15", "--format", "xml", "-o", "b.xml"},
+    };
+    for (const auto& words : commands) {
+        const LumetoRun r = site.run(words, noDisplay);
+        EXPECT_EQ(r.status, 0) << words[0] << ' ' << words.back() << ": " << r.err;
+        EXPECT_FALSE(r.out.empty()) << words[0];
+    }
+    EXPECT_GT(std::filesystem::file_size(site.dir() / "b.xlsx"), 0u);
+}
+
 TEST(LumetoDrill, FailuresExitOneAndWrongCommandLinesTwo) {
     DemoSite unreachable("127.0.0.92", false);
     DemoSite stubbed("127.0.0.93", false);

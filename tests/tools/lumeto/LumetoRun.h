@@ -54,6 +54,8 @@ inline LumetoRun runLumeto(std::vector<std::string> words, const LumetoEnv& site
         const std::string_view v(*e);
         if (v.starts_with("LUMETO_") || v.starts_with("KRV_INI=") || v.starts_with("VELMORA_"))
             continue;
+        if (site.vars.contains(std::string(v.substr(0, v.find('=')))))
+            continue;
         env.emplace_back(v);
     }
     env.emplace_back("LUMETO_LOCALE=pt_BR");

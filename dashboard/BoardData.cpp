@@ -1,0 +1,223 @@
+#include "dashboard/BoardData.h"
+
+#include "detail/DetailSession.h"
+#include "module/site/SiteConfig.h"
+#include "module/site/Stores.h"
+#include "report/ReportFilling.h"
+#include "resources/BalanceRecord.h"
+#include "resources/DrillDown.h"
+#include "velmora/Velmora.Errors.h"
+#include "velmora/Velmora.View.h"
+
+#include <stdexcept>
+
+namespace lumeto::dashboard {
+
+namespace {
+
+namespace res = lumeto::resources;
+using memtable::FieldDef;
+using memtable::FieldType;
+
+FieldType fieldTypeOf(res::BalanceFieldType t) {
+    switch (t) {
+    case res::BalanceFieldType::Integer:
+        return FieldType::Integer;
+    case res::BalanceFieldType::Text:
+        return FieldType::String;
+    case res::BalanceFieldType::Time:
+        return FieldType::Time;
+    case res::BalanceFieldType::Float:
+        break;
+    }
+    return FieldType::Float;
+}
+
+std::vector<FieldDef> balanceFieldDefs() {
+    std::vector<FieldDef> defs;
+    for (const auto& f : res::balanceFields())
+        defs.push_back({std::string(f.name), fieldTypeOf(f.type), f.size, {}, {}});
+    return defs;
+}
+
+std::string routeDate(DateDays days) {
+    const DateParts d = civilFromDays(days);
+    return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
+}
+
+} // namespace
+
+Opening moduleOpening() {
+    const DateParts now = Clock::now();
+    const DateParts dayBefore = fromDateTimeMs(toDateTimeMs(now) - 24LL * 60 * 60 * 1000);
+    return {daysFromCivil(now.year, now.month, now.day),
+            daysFromCivil(dayBefore.year, dayBefore.month, dayBefore.day), false, std::nullopt};
+}
+
+void runOpening(OpeningSteps& steps, const Opening& opening) {
+    steps.setDates(opening.calculation, opening.comparison, opening.compare);
+    const std::string configured = steps.getConfig();
+    steps.selectStore(opening.store ? *opening.store : configured);
+    steps.dataUpdate();
+}
+
+std::string DrillRoute::route() const {
+    return detail::DetailSession::route(kind, store, first, last);
+}
+
+std::string failureNotice(std::string_view reason) {
+    return reason.empty() ? std::string() : "Falha ao atualizar os dados: " + std::string(reason);
+}
+
+BoardData::BoardData()
+    : connection_(std::make_unique<velmora::TVelmoraConnection>()),
+      calculation_(std::make_unique<velmora::TVelmoraView>(balanceFieldDefs())),
+      comparison_(std::make_unique<velmora::TVelmoraView>(balanceFieldDefs())),
+      board_(zeroBoard(false, -1)) {
+    // The stored address is only a setting: nothing is tested until getConfig.
+    connection_->URL = site::storedServiceUrl(site::kDefaultStoredHost);
+    connection_->Realm = std::string(site::kDefaultRealm);
+    connection_->AuthUser = std::string(site::kDefaultUser);
+    for (velmora::TVelmoraView* view : {calculation_.get(), comparison_.get()}) {
+        view->Connection = connection_.get();
+        view->Params.Add("route", velmora::TFieldType::ftString).SetAsString("balancete/:data");
+        view->Params.Add("data", velmora::TFieldType::ftString);
+        view->open();
+    }
+}
+
+BoardData::~BoardData() = default;
+
+velmora::TDB& BoardData::db() const {
+    if (!connection_->DB())
+        throw velmora::Exception("EAccessViolation", "A conexão com o serviço não está ativa.");
+    return *connection_->DB();
+}
+
+void BoardData::setDates(DateDays calculation, DateDays comparison, bool compare) {
+    calculationDate_ = calculation;
+    comparisonDate_ = comparison;
+    compare_ = compare;
+}
+
+std::string BoardData::getConfig() {
+    const std::string configured = readConfig();
+    connection_->SetConnected(true);
+    return configured;
+}
+
+std::string BoardData::readConfig() {
+    const site::SiteConfig config = site::readSiteConfig();
+    storeCode_ = config.currentStore;
+    velmora::TVelmoraConnection& c = *connection_;
+    c.URL = config.serviceUrl;
+    c.Realm = config.realm;
+    c.AuthUser = config.user;
+    c.CAFile = config.caFile;
+    const std::optional<std::string> password = site::servicePassword(config);
+    if (!password)
+        throw std::runtime_error(
+            "Senha do serviço de dados não configurada: defina VELMORA_PASSWORD ou a chave "
+            "PasswordFile da seção [Lumeto_Win] de " +
+            config.iniPath + " (um arquivo legível só pelo dono).");
+    c.AuthPassword = *password;
+    return config.currentStore;
+}
+
+void BoardData::setStoreIndex(int index) {
+    const auto list = site::stores();
+    storeIndex_ = index >= 0 && index < int(list.size()) ? index : -1;
+    if (storeIndex_ >= 0)
+        storeCode_ = std::string(list[std::size_t(storeIndex_)].code);
+}
+
+bool BoardData::selectStore(std::string_view code) {
+    setStoreIndex(site::storeIndex(code));
+    getFilter(*calculation_);
+    if (compare_)
+        getFilter(*comparison_);
+    board_ = fill(compare_, &storeNotice_);
+    return storeIndex_ >= 0;
+}
+
+void BoardData::dataUpdate() {
+    failure_.clear();
+    std::string why = getData(calculationDate_, *calculation_);
+    if (compare_) {
+        std::string second = getData(comparisonDate_, *comparison_);
+        if (why.empty())
+            why = std::move(second);
+    }
+    board_ = fill(compare_, &storeNotice_);
+    failure_ = std::move(why);
+}
+
+std::string BoardData::getData(DateDays date, velmora::TVelmoraView& view,
+                               http::Observer* observer) {
+    view.emptyDataSet();
+    view.Clear();
+    view.Params.ParamByName("route").SetAsString("balancete/:data");
+    view.Params.ParamByName("data").SetAsString(routeDate(date));
+    view.Reload(observer);
+    // The load's own outcome: a failed connection test before it does not count.
+    const velmora::TDB* db = connection_->DB();
+    std::string why = db ? db->LastOutcome().Reason(connection_->URL, "os registros do balancete")
+                         : std::string("sem cliente do serviço de dados");
+    getFilter(view);
+    return why;
+}
+
+void BoardData::getFilter(velmora::TVelmoraView& view) const {
+    std::string expression;
+    if (storeIndex_ >= 0)
+        expression = "cd = '" + std::string(site::stores()[std::size_t(storeIndex_)].filterCode) + "'";
+    view.setFiltered(false);
+    view.setFilter(expression);
+    view.setFiltered(true);
+}
+
+Board BoardData::fill(bool compare, std::string* notice) const {
+    // Without a store, or without its record on either date, the board has
+    // no figure of the store to show: it shows zeros and says why.
+    StoreRecords records;
+    records.storeIndex = storeIndex_;
+    records.configured = storeCode_;
+    records.calculationDate = calculationDate_;
+    records.calculationFound = calculation_->recordCount() > 0;
+    records.compare = compare;
+    records.comparisonDate = comparisonDate_;
+    records.comparisonFound = comparison_->recordCount() > 0;
+    std::string why = storeNotice(records);
+    const bool empty = !why.empty();
+    if (notice)
+        *notice = std::move(why);
+    if (empty)
+        return zeroBoard(compare, storeIndex_);
+    const BoardRecord calculation = viewRecord(*calculation_);
+    const BoardRecord compared = viewRecord(*comparison_);
+    return Board::fill(calculation, compare ? &compared : nullptr, storeIndex_);
+}
+
+std::string BoardData::notice() const {
+    return failure_.empty() ? storeNotice_ : failureNotice(failure_);
+}
+
+DrillRoute BoardData::drillRoute(std::string_view kind) const {
+    res::DetailPeriod period = res::detailPeriod(calculationDate_, compare_, comparisonDate_);
+    return {std::string(kind), storeCode_, std::move(period.first), std::move(period.last)};
+}
+
+report::ReportHeader BoardData::reportHeader(const Board& board) const {
+    report::ReportHeader header;
+    header.calculationDate = calculationDate_;
+    header.comparisonDate = comparisonDate_;
+    header.comparison = compare_;
+    header.storeCode = calculation_->fieldByName("cd").asString();
+    // A board without the store's record still names the store it shows.
+    if (header.storeCode.empty() && storeIndex_ >= 0)
+        header.storeCode = std::string(site::stores()[std::size_t(storeIndex_)].filterCode);
+    header.calculationStamp = board.stamp();
+    return header;
+}
+
+} // namespace lumeto::dashboard
