@@ -1,7 +1,10 @@
 #include "resources/DrillDown.h"
 
+#include "resources/BoardLayout.h"
+
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace lumeto::resources {
 
@@ -32,36 +35,42 @@ constexpr std::array<DrillHandler, 22> kHandlers{{
     {"Label121Click", "BalPerdidos"},
 }};
 
-constexpr std::array<DrillLink, 28> kLinks{{
-    {"Label3", "Estoque", "Entradas", "estoqueEntradas", "Label3Click"},
-    {"Label140", "Estoque", "Entradas › Moto", "estoqueEntradasMoto", "Label3Click"},
-    {"Label142", "Estoque", "Entradas › Bike", "estoqueEntradasBike", "Label3Click"},
-    {"Label5", "Estoque", "Ajustes", "estoqueAjustes", "Label5Click"},
-    {"Label7", "Estoque", "Devoluções", "estoqueDevolucoes", "Label7Click"},
-    {"Label6", "Estoque", "Vendas", "estoqueVendas", "Label6Click"},
-    {"Label143", "Estoque", "Vendas › Loja › Moto", "estoqueVendasLojaMoto", "Label3Click"},
-    {"Label144", "Estoque", "Vendas › Loja › Bike", "estoqueVendasLojaBike", "Label3Click"},
-    {"Label9", "Estoque", "Transferências", "estoqueTransferencias", "Label9Click"},
-    {"Label8", "Estoque", "Trocas", "estoqueTrocas", "Label8Click"},
-    {"Label15", "Estoque", "Cálculos", "estoqueCalculos", "Label15Click"},
-    {"Label14", "Estoque", "Merc. Avariadas", "saldoMercadoriaAvariada", "Label14Click"},
-    {"Label21", "Estoque", "Total Geral", "estoqueTotal", "Label21Click"},
-    {"Label26", "Inadimplência", "Total Geral", "inadimplenciaTotal", "Label26Click"},
-    {"Label30", "Lotes", "Mês Corrente", "lotesPedEnviados", "Label30Click"},
-    {"Label36", "Lotes", "Mês Anterior", "lotesPedEnviadosAnterior", "Label36Click"},
-    {"Label43", "Lotes", "Transferências", "lotesTransferencias", "Label43Click"},
-    {"Label59", "Contas a Receber", "Total Geral", "receberTotal", "Label59Click"},
-    {"Label83", "Movimento - Caixa/Banco", "Total Geral", "caixaTotal", "Label83Click"},
-    {"Label99", "Contas a Pagar", "Fornecedor", "pagarFornecedor", "Label99Click"},
-    {"Label85", "Contas a Pagar", "Total Geral", "pagarTotalGeral", "Label85Click"},
-    {"Label106", "Faturamento", "Total Loja", "faturamentoLoja", "Label106Click"},
-    {"Label149", "Saldo Geral", "Total Geral", "saldoTotal", "Label85Click"},
-    {"Label116", "Saldos", "Líquido", "saldoLiquido", "Label116Click"},
-    {"Label117", "Saldos", "Crédito", "saldoCredito", "Label117Click"},
-    {"Label168", "Saldos", "Serviços", "servico1", "Label117Click"},
-    {"Label120", "Saldos", "Despesas", "saldoDespesasSim", "Label120Click"},
-    {"Label121", "Saldos", "Perdido", "saldoPerdido", "Label121Click"},
-}};
+// The linked rows of the board table, in board order, with their caption paths.
+struct Links {
+    std::vector<std::string> rows; // "Entradas › Moto"; the links view into them
+    std::vector<DrillLink> links;
+};
+
+Links buildLinks() {
+    Links out;
+    std::vector<const BoardSection*> sections;
+    std::vector<const BoardRow*> rows;
+    for (const BoardSection& section : boardSections()) {
+        std::vector<std::string_view> path; // the captions above the row, by level
+        for (const BoardRow& row : section.rows) {
+            path.resize(std::size_t(row.level));
+            path.push_back(row.caption);
+            if (row.click.empty())
+                continue;
+            std::string joined;
+            for (std::string_view caption : path)
+                joined += (joined.empty() ? "" : " › ") + std::string(caption);
+            out.rows.push_back(std::move(joined));
+            sections.push_back(&section);
+            rows.push_back(&row);
+        }
+    }
+    // Views into rows only once it no longer grows.
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out.links.push_back(
+            {rows[i]->label, sections[i]->name, out.rows[i], rows[i]->field, rows[i]->click});
+    return out;
+}
+
+const std::vector<DrillLink>& links() {
+    static const Links built = buildLinks();
+    return built.links;
+}
 
 std::string dateText(const DateParts& d) {
     return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
@@ -74,7 +83,7 @@ std::span<const DrillHandler> drillHandlers() {
 }
 
 std::span<const DrillLink> drillLinks() {
-    return kLinks;
+    return links();
 }
 
 const DrillHandler* findDrillHandler(std::string_view handler) {
@@ -85,7 +94,7 @@ const DrillHandler* findDrillHandler(std::string_view handler) {
 }
 
 const DrillLink* findDrillLink(std::string_view label) {
-    for (const auto& link : kLinks)
+    for (const auto& link : links())
         if (link.label == label)
             return &link;
     return nullptr;

@@ -19,14 +19,15 @@ struct DrillLink {
     std::string_view label;   // "Label140"
     std::string_view section; // board section of the row
     std::string_view row;     // row caption path below the section, e.g. "Entradas › Moto"
-    std::string_view field;   // the figure's balance field
+    std::string_view field;   // the figure's balance field as the board table writes it
     std::string_view handler;
 };
 
 // The 22 handlers, in the order the form declares them.
 std::span<const DrillHandler> drillHandlers();
 
-// The 28 linked labels in board order.
+// The 28 linked labels in board order: the rows of the board table that have a
+// click handler.
 std::span<const DrillLink> drillLinks();
 
 const DrillHandler* findDrillHandler(std::string_view handler);

@@ -34,29 +34,64 @@ TEST(DrillDown, HandlersOpenEachDetailKindOnce) {
     EXPECT_EQ(kinds.size(), detailKinds().size());
 }
 
-TEST(DrillDown, LinksAreTheClickableBoardLabels) {
-    ASSERT_EQ(drillLinks().size(), 28u);
-    std::set<std::string_view> linked, used;
-    for (const auto& link : drillLinks()) {
-        EXPECT_TRUE(linked.insert(link.label).second) << link.label;
-        const BoardLabel* label = findBoardLabel(link.label);
-        ASSERT_NE(label, nullptr) << link.label;
-        EXPECT_EQ(label->click, link.handler) << link.label;
-        EXPECT_EQ(label->section, link.section) << link.label;
-        EXPECT_TRUE(equalIgnoringCase(label->field, link.field)) << link.label;
-        EXPECT_TRUE(link.row.ends_with(label->caption)) << link.label;
-        EXPECT_NE(findDrillHandler(link.handler), nullptr) << link.handler;
-        used.insert(link.handler);
+// The 28 links by board row, written out from the specification of the board,
+// not read from its table: a swapped label, field or handler fails.
+TEST(DrillDown, LinksAreTheClickableBoardRows) {
+    struct Link {
+        const char* label;
+        const char* section;
+        const char* row;
+        const char* field;
+        const char* kind;
+    } expected[] = {
+        {"Label3", "Estoque", "Entradas", "estoqueEntradas", "BalEntradas"},
+        {"Label140", "Estoque", "Entradas › Moto", "estoqueEntradasMoto", "BalEntradas"},
+        {"Label142", "Estoque", "Entradas › Bike", "estoqueEntradasBike", "BalEntradas"},
+        {"Label5", "Estoque", "Ajustes", "estoqueAjustes", "BalAjustes"},
+        {"Label7", "Estoque", "Devoluções", "estoqueDevolucoes", "BalDevolucoes"},
+        {"Label6", "Estoque", "Vendas", "estoqueVendas", "BalVendas"},
+        {"Label143", "Estoque", "Vendas › Loja › Moto", "estoqueVendasLojaMoto", "BalEntradas"},
+        {"Label144", "Estoque", "Vendas › Loja › Bike", "estoqueVendasLojaBike", "BalEntradas"},
+        {"Label9", "Estoque", "Transferências", "estoqueTransferencias",
+         "BalEstoqueTransferencias"},
+        {"Label8", "Estoque", "Trocas", "estoqueTrocas", "BalTrocas"},
+        {"Label15", "Estoque", "Cálculos", "estoqueCalculos", "BalCalculos"},
+        {"Label14", "Estoque", "Merc. Avariadas", "saldoMercadoriaAvariada", "BalAvarias"},
+        {"Label21", "Estoque", "Total Geral", "estoqueTotal", "BalMovEstoque"},
+        {"Label26", "Inadimplência", "Total Geral", "inadimplenciaTotal", "BalInadimplencia"},
+        {"Label30", "Lotes", "Mês Corrente", "lotesPedEnviados", "BalPedidosEnviados"},
+        {"Label36", "Lotes", "Mês Anterior", "lotesPedEnviadosAnterior", "BalPedidosPendentes"},
+        {"Label43", "Lotes", "Transferências", "lotesTransferencias", "BalTransferencias"},
+        {"Label59", "Contas a Receber", "Total Geral", "receberTotal", "BalContasReceber"},
+        {"Label83", "Movimento - Caixa/Banco", "Total Geral", "caixaTotal", "BalMovimento"},
+        {"Label99", "Contas a Pagar", "Fornecedor", "pagarFornecedor", "BalPagarFornecedor"},
+        {"Label85", "Contas a Pagar", "Total Geral", "pagarTotalGeral", "BalContasPagar"},
+        {"Label106", "Faturamento", "Total Loja", "faturamentoLoja", "BalFaturamento"},
+        {"Label149", "Saldo Geral", "Total Geral", "saldoTotal", "BalContasPagar"},
+        {"Label116", "Saldos", "Líquido", "saldoLiquido", "BalSaldoLiquido"},
+        {"Label117", "Saldos", "Crédito", "saldoCredito", "BalSaldoCredito"},
+        {"Label168", "Saldos", "Serviços", "servico1", "BalSaldoCredito"},
+        {"Label120", "Saldos", "Despesas", "saldoDespesasSim", "BalDespesasGeral"},
+        {"Label121", "Saldos", "Perdido", "saldoPerdido", "BalPerdidos"},
+    };
+    const auto links = drillLinks();
+    ASSERT_EQ(links.size(), std::size(expected));
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const Link& e = expected[i];
+        SCOPED_TRACE(e.label);
+        EXPECT_EQ(links[i].label, e.label);
+        EXPECT_EQ(links[i].section, e.section);
+        EXPECT_EQ(links[i].row, e.row);
+        EXPECT_TRUE(equalIgnoringCase(links[i].field, e.field)) << links[i].field;
+        EXPECT_EQ(drillKindOf(e.label), e.kind);
+        const BoardLabel* label = findBoardLabel(e.label);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->click, links[i].handler);
+        EXPECT_EQ(label->handCursor, std::string_view(e.label) != "Label21");
     }
-    EXPECT_EQ(used.size(), 22u);
     int clickable = 0;
-    for (const auto& label : boardLabels()) {
-        if (label.click.empty())
-            continue;
-        ++clickable;
-        EXPECT_TRUE(linked.contains(label.name)) << label.name;
-        EXPECT_EQ(label.handCursor, label.name != "Label21") << label.name;
-    }
+    for (const auto& label : boardLabels())
+        clickable += !label.click.empty();
     EXPECT_EQ(clickable, 28);
 }
 
