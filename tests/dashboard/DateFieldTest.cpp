@@ -114,7 +114,7 @@ TEST_F(DateField, TheFirstClickAfterADateCounts) {
     EXPECT_EQ(balanceRequests(),
               std::vector<std::string>{"/velmora/v2/dornave/balancete/2019-3-15"});
     EXPECT_EQ(form->eLojas->ItemIndex(), 1);
-    EXPECT_EQ(currentStore(), "pelvano");
+    EXPECT_EQ(form->storeCode(), "pelvano");
     EXPECT_EQ(text("Label3"), "2,00");
 
     // The comparison box takes its click the same way: one request for
