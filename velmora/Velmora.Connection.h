@@ -27,8 +27,8 @@ public:
     std::string AuthPassword;
     // An extra CA bundle handed to each new client, for HTTPS.
     std::string CAFile;
-    // Handed to each client the connection builds, so a load that has to
-    // test the connection first still hears why a request failed.
+    // Handed to each client the connection builds. What a request came to
+    // is also the client's LastOutcome.
     TNotifyError OnError;
 
     bool Connected() const { return FConnected; }

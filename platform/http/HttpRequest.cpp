@@ -90,8 +90,10 @@ struct Hop {
     std::int64_t expected = -1;
     SteadyClock::time_point lastByte = SteadyClock::now();
     curl_off_t lastUp = 0;
-    std::int64_t moved = 0;                // bytes in either direction, headers included
-    std::int64_t socketIn = 0;             // bytes the socket took in, before any decoding
+    std::int64_t in = 0;       // bytes of the answer, headers included, as the writers got them
+    std::int64_t socketIn = 0; // bytes the socket took in, before any decoding
+    // socketIn when the request went out: what came before is the TLS handshake.
+    std::int64_t socketInBeforeAnswer = -1;
     const curl_socket_t* socket = nullptr; // the one in use, as openSocket saw it
     bool cancelled = false;
     bool tooSlow = false;
@@ -107,7 +109,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* hop = static_cast<Hop*>(user);
     const std::size_t n = size * count;
     hop->lastByte = SteadyClock::now();
-    hop->moved += static_cast<std::int64_t>(n);
+    hop->in += static_cast<std::int64_t>(n);
     std::string_view line(data, n);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.remove_suffix(1);
@@ -141,15 +143,15 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     }
     hop->raw.append(data, size * count);
     hop->lastByte = SteadyClock::now();
-    hop->moved += static_cast<std::int64_t>(size * count);
+    hop->in += static_cast<std::int64_t>(size * count);
     return size * count;
 }
 
-// Only the upload side: what comes in is counted by the writers above.
+// Only the upload side, which keeps the silence rule quiet: what comes in
+// is counted by the writers above.
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
     auto* hop = static_cast<Hop*>(user);
     if (ulnow != hop->lastUp) {
-        hop->moved += static_cast<std::int64_t>(ulnow - hop->lastUp);
         hop->lastUp = ulnow;
         hop->lastByte = SteadyClock::now();
     }
@@ -196,8 +198,9 @@ std::int64_t socketBytesIn(const Hop& hop) {
 #endif
 }
 
-// The measure of a trickle: from the first byte on, each window of the
-// transfer must move at least kSlowBytesPerSecond.
+// The measure of a trickle: from the answer's first byte on, each window
+// must bring at least kSlowBytesPerSecond. Before it the service may think
+// in silence for as long as the read time-out allows.
 class SlowWatch {
 public:
     explicit SlowWatch(long readTimeoutMs)
@@ -206,10 +209,10 @@ public:
 
     long windowMs() const { return window_; }
 
-    // False once a whole window moved too little.
-    bool keepsUp(std::int64_t moved, SteadyClock::time_point now) {
+    // False once a whole window brought too little of the answer.
+    bool keepsUp(std::int64_t received, SteadyClock::time_point now) {
         if (!started_) {
-            if (moved == 0)
+            if (received == 0)
                 return true; // silence is the read time-out's business
             started_ = true;
             since_ = now;
@@ -217,10 +220,10 @@ public:
         }
         if (now - since_ < std::chrono::milliseconds(window_))
             return true;
-        if (moved - base_ < need_)
+        if (received - base_ < need_)
             return false;
         since_ = now;
-        base_ = moved;
+        base_ = received;
         return true;
     }
 
@@ -272,6 +275,14 @@ CURLcode run(CURLM* multi, CURL* easy, Hop& hop, long readTimeoutMs, bool& readT
             hop.socketIn = in;
             hop.lastByte = now;
         }
+        if (hop.socketInBeforeAnswer < 0) {
+            curl_off_t sending = 0;
+            curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &sending);
+            if (sending > 0)
+                hop.socketInBeforeAnswer = hop.socketIn;
+        }
+        const std::int64_t answered =
+            std::max(hop.in, hop.socketInBeforeAnswer < 0 ? 0 : hop.socketIn - hop.socketInBeforeAnswer);
         long wait = 100;
         if (connected) {
             const auto idle =
@@ -284,8 +295,7 @@ CURLcode run(CURLM* multi, CURL* easy, Hop& hop, long readTimeoutMs, bool& readT
             wait = std::min<long>(wait, readTimeoutMs - static_cast<long>(idle));
         }
         // Silence is told as such above; this is a peer that keeps talking, slowly.
-        if (!pace.keepsUp(std::max(hop.moved, hop.socketIn + static_cast<std::int64_t>(hop.lastUp)),
-                          now)) {
+        if (!pace.keepsUp(answered, now)) {
             hop.tooSlow = true;
             result = CURLE_OPERATION_TIMEDOUT;
             break;
