@@ -57,8 +57,16 @@ TfrmLocalizarPedido::TfrmLocalizarPedido(QWidget* parent)
     : QDialog(parent), session_(std::make_unique<DetailSession>()) {
     buildLayout();
     wireHandlers();
-    // Esc must close the window wherever the focus is: see every key first.
-    qApp->installEventFilter(this);
+    // Esc must close the window wherever the focus is: every widget of the
+    // window is watched (also those added later), not the whole application.
+    watchKeys(this);
+}
+
+void TfrmLocalizarPedido::watchKeys(QObject* object) {
+    object->installEventFilter(this);
+    for (QObject* child : object->children())
+        if (child->isWidgetType())
+            watchKeys(child);
 }
 
 TfrmLocalizarPedido::~TfrmLocalizarPedido() {
@@ -225,8 +233,9 @@ std::string TfrmLocalizarPedido::detailRoute(const QString& FModel, const QStrin
 void TfrmLocalizarPedido::GetData(const QString& FModel, const QString& FCD, const QString& FDate1,
                                   const QString& FDate2, velmora::TVelmoraConnection* FConnection) {
     const CursorReset cursor(this);
-    // Lets the caller's wait notice paint before the request blocks.
-    QCoreApplication::processEvents();
+    // Lets the caller's wait notice paint before the request blocks; no
+    // click or key gets in.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!FConnection || !FConnection->DB())
         throw velmora::Exception("EAccessViolation", "A conexão com o serviço não está ativa.");
     velmora::TDB& db = *FConnection->DB();
@@ -343,6 +352,12 @@ void TfrmLocalizarPedido::showEvent(QShowEvent* event) {
 }
 
 bool TfrmLocalizarPedido::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType())
+            watchKeys(child);
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QDialog::eventFilter(watched, event);
     auto* w = static_cast<QWidget*>(watched);

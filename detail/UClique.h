@@ -99,6 +99,8 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Watches the keys of the object and of every widget below it.
+    void watchKeys(QObject* object);
 
 private:
     void buildLayout();

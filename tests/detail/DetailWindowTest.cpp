@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -228,6 +229,21 @@ TEST_F(DetailWindow, EscClosesAndFreesTheWindowWhereverTheFocusIs) {
     QWidget* edit = window->findChild<QWidget*>("Edit1");
     ASSERT_TRUE(edit && edit->isVisible());
     QTest::keyClick(edit, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+// The keys are watched on the window's own widgets, those made later too,
+// not on the whole application.
+TEST_F(DetailWindow, EscAlsoClosesFromAWidgetAddedLater) {
+    load("BalPagarFornecedor", R"([{"id":1,"fornecedor":"F","valor":1}])");
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+    auto* box = new QWidget(window.data());
+    auto* late = new QLineEdit(box);
+    box->show();
+    late->setFocus();
+    QTest::keyClick(late, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
 }
