@@ -6,6 +6,7 @@
 #include "platform/ui/ErrorGuard.h"
 #include "tests/support/ErrorRecorder.h"
 #include "tests/support/QtApplication.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/velmora/TestServer.h"
 #include "velmora/Velmora.View.h"
 
@@ -27,30 +28,7 @@ namespace lumeto::dashboard::testing {
 
 using ::lumeto::testing::ensureApplication;
 
-// Sets an environment variable for as long as it lives; nullopt unsets it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using ::lumeto::testing::ScopedEnv;
 
 // One store's record in a balance reply: its cd and the figures it sets;
 // every other figure of the reply is 0.

@@ -11,6 +11,7 @@
 #include "resources/BalanceRecord.h"
 #include "resources/DrillDown.h"
 #include "tests/dashboard/DashboardFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <QBarSet>
 #include <QImage>
@@ -346,8 +347,8 @@ TEST_F(StoresWindowTest, EscClosesItWhereverTheFocusIs) {
 }
 
 TEST_F(StoresWindowTest, ExportWritesTheGridAsShownAndTheChartAsPng) {
-    char pattern[] = "/tmp/lumeto-stores-XXXXXX";
-    const fs::path dir = ::mkdtemp(pattern);
+    const lumeto::testing::TempDir temp("stores");
+    const fs::path& dir = temp.path();
     window->titleClick(2);
     window->exportTo(QString::fromStdString((dir / "l.csv").string()));
     const std::string csv = reporting::readTextFile((dir / "l.csv").string());
@@ -366,7 +367,6 @@ TEST_F(StoresWindowTest, ExportWritesTheGridAsShownAndTheChartAsPng) {
     window->chart()->savePng(png, {800, 400});
     const QImage image(png);
     EXPECT_EQ(image.size(), QSize(800, 400));
-    fs::remove_all(dir);
 }
 
 // The form's button: the window over the loaded views, its drill route the board's.

@@ -9,6 +9,7 @@
 #include "tests/faults/RawServer.h"
 #include "tests/support/QtApplication.h"
 #include "tests/tools/lumeto/DemoSite.h"
+#include "tests/support/TempDir.h"
 #include "velmora/Velmora.DB.h"
 
 #include <QApplication>
@@ -40,11 +41,6 @@ constexpr const char* kOld = "conteúdo anterior\n";
 constexpr rlim_t kLimit = 4096; // far below any export of the balance
 
 using ::lumeto::testing::ensureApplication;
-
-fs::path freshDir() {
-    char pattern[] = "/tmp/lumeto-write-XXXXXX";
-    return ::mkdtemp(pattern);
-}
 
 std::vector<std::string> entries(const fs::path& dir) {
     std::vector<std::string> names;
@@ -116,7 +112,8 @@ TEST(FailingWrites, AFullDiskLeavesNoPartialFileAndKeepsTheOldOne) {
     };
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.what);
-        const fs::path dir = freshDir();
+        const lumeto::testing::TempDir temp("write");
+        const fs::path& dir = temp.path();
         const fs::path target = dir / w.file;
 
         // A new file: nothing is left behind.
@@ -136,7 +133,6 @@ TEST(FailingWrites, AFullDiskLeavesNoPartialFileAndKeepsTheOldOne) {
         w.write(target.string());
         EXPECT_GT(fs::file_size(target), kLimit);
         EXPECT_EQ(entries(dir), std::vector<std::string>{w.file});
-        fs::remove_all(dir);
     }
 }
 

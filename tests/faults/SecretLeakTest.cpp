@@ -7,6 +7,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/secret/Secret.h"
 #include "tests/tools/lumeto/DemoSite.h"
+#include "tests/support/TempDir.h"
 #include "velmora/Velmora.DB.h"
 
 #include <gmock/gmock.h>
@@ -214,8 +215,8 @@ TEST(Secrets, NeitherLastMessageNorTheSavedReplyHoldsIt) {
 }
 
 TEST(Secrets, TheDemoServicePrintsNeitherItsPasswordNorTheClients) {
-    char pattern[] = "/tmp/lumeto-secret-XXXXXX";
-    const fs::path dir = ::mkdtemp(pattern);
+    const lumeto::testing::TempDir temp("secret");
+    const fs::path& dir = temp.path();
     const fs::path file = ownerOnlyFile(dir, "senha", kPassword);
     {
         DemoProcess demo(dir, {"--listen", "127.0.0.1:0", "--password-file", file.string()});
@@ -234,12 +235,11 @@ TEST(Secrets, TheDemoServicePrintsNeitherItsPasswordNorTheClients) {
         expectNoSecret(out, "velmora-demo output");
         expectNoSecret(out, "velmora-demo output", "outra");
     }
-    fs::remove_all(dir);
 }
 
 TEST(Secrets, APasswordFileOthersCanReadIsRefusedByEveryReader) {
-    char pattern[] = "/tmp/lumeto-secret-XXXXXX";
-    const fs::path dir = ::mkdtemp(pattern);
+    const lumeto::testing::TempDir temp("secret");
+    const fs::path& dir = temp.path();
     for (const mode_t mode : {0640, 0604, 0644, 0660, 0666}) {
         SCOPED_TRACE(mode);
         const fs::path file = ownerOnlyFile(dir, "senha", kPassword, mode);
@@ -272,7 +272,6 @@ TEST(Secrets, APasswordFileOthersCanReadIsRefusedByEveryReader) {
         EXPECT_THAT(demo.output(), HasSubstr(file.string()));
         expectNoSecret(demo.output(), "velmora-demo");
     }
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // (the module's own classes are hidden inside it).
 
 #include "tests/support/QtApplication.h"
+#include "tests/support/TempDir.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -151,14 +152,11 @@ public:
     SiteFiles(const std::string& host, const std::string& storeDefault,
               std::filesystem::perms passwordPerms = std::filesystem::perms::owner_read |
                                                      std::filesystem::perms::owner_write) {
-        char pattern[] = "/tmp/lumeto-module-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("mkdtemp");
-        dir_ = pattern;
-        const auto password = dir_ / "senha";
+        const auto& dir = temp_.path();
+        const auto password = dir / "senha";
         std::ofstream(password) << "0123456789abcdef0123456789abcdef\n";
         std::filesystem::permissions(password, passwordPerms);
-        ini_ = dir_ / "KRV.ini";
+        ini_ = dir / "KRV.ini";
         std::ofstream(ini_) << "[General]\nURLBase=http://" << host
                             << ":9443/outra/rota\nStoreDefault=" << storeDefault
                             << "\n[Lumeto_Win]\nPasswordFile=" << password.string() << "\n";
@@ -167,16 +165,12 @@ public:
                               "LUMETO_USER", "LUMETO_REALM", "LUMETO_STORED_HOST"})
             ::unsetenv(v);
     }
-    ~SiteFiles() {
-        ::unsetenv("KRV_INI");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    ~SiteFiles() { ::unsetenv("KRV_INI"); }
     SiteFiles(const SiteFiles&) = delete;
     SiteFiles& operator=(const SiteFiles&) = delete;
 
 private:
-    std::filesystem::path dir_;
+    lumeto::testing::TempDir temp_{"module"};
     std::filesystem::path ini_;
 };
 

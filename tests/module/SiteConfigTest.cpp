@@ -1,6 +1,7 @@
 #include "module/site/SiteConfig.h"
 #include "module/site/Stores.h"
 #include "platform/ini/IniFile.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -30,27 +31,7 @@ Environment environment(std::map<std::string, std::string> vars) {
     };
 }
 
-// Sets a variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using ::lumeto::testing::ScopedEnv;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "platform/report/TableSheet.h"
 
 #include "tests/support/CommandOutput.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,8 @@ SheetTable sample() {
 
 class TableSheetTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/lumeto-sheet-XXXXXX";
-        dir = ::mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    const lumeto::testing::TempDir temp{"sheet"};
+    const fs::path& dir = temp.path();
 };
 
 TEST_F(TableSheetTest, XlsxKeepsNumbersAsNumbersWithTheBoardsFormatAndFreezesTheHeaderAndCaptions) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/tools/lumeto/LumetoRun.h"
+#include "tests/support/TempDir.h"
 #include "tools/velmora-demo/DemoServer.h"
 
 #include <filesystem>
@@ -25,12 +26,11 @@ public:
     DemoSite(const std::string& host, bool serve, const std::string& storeDefault = "arvela",
              std::vector<demo::MissingRecord> missing = {},
              std::vector<demo::MissingMember> missingMembers = {}) {
-        char pattern[] = "/tmp/lumeto-site-XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        std::ofstream(dir_ / "KRV.ini")
+        const auto& dir = temp_.path();
+        std::ofstream(dir / "KRV.ini")
             << "[General]\nURLBase=http://" << host << "/\nStoreDefault=" << storeDefault << "\n";
-        env_.vars = {{"KRV_INI", (dir_ / "KRV.ini").string()}, {"VELMORA_PASSWORD", kPassword}};
-        env_.workDir = dir_;
+        env_.vars = {{"KRV_INI", (dir / "KRV.ini").string()}, {"VELMORA_PASSWORD", kPassword}};
+        env_.workDir = dir;
         if (serve) {
             demo::ServerOptions options;
             options.host = host;
@@ -45,12 +45,11 @@ public:
     ~DemoSite() {
         if (server_)
             server_->stop();
-        std::filesystem::remove_all(dir_);
     }
     DemoSite(const DemoSite&) = delete;
     DemoSite& operator=(const DemoSite&) = delete;
 
-    const std::filesystem::path& dir() const { return dir_; }
+    const std::filesystem::path& dir() const { return temp_.path(); }
     LumetoRun run(std::vector<std::string> words) const {
         return runLumeto(std::move(words), env_);
     }
@@ -70,7 +69,7 @@ public:
     }
 
 private:
-    std::filesystem::path dir_;
+    TempDir temp_{"site"};
     LumetoEnv env_;
     std::ostringstream log_;
     std::unique_ptr<demo::DemoServer> server_;
