@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <stdexcept>
+
 namespace lumeto::cli {
 
 namespace {
@@ -56,13 +58,19 @@ dashboard::Opening openingOf(const BoardChoice& choice) {
 BoardSession::BoardSession(const BoardChoice& choice)
     : data_(std::make_unique<dashboard::BoardData>()) {
     dashboard::applySystemLocale();
-    dashboard::runOpening(*data_, openingOf(choice));
+    // As in the module, a failed opening leaves the board in its zero state;
+    // the failure is the session's to tell.
+    try {
+        dashboard::runOpening(*data_, openingOf(choice));
+    } catch (const std::exception& e) {
+        openingError_ = e.what();
+    }
 }
 
 BoardSession::~BoardSession() = default;
 
 std::string BoardSession::failure() const {
-    return data_->notice();
+    return openingError_.empty() ? data_->notice() : openingError_;
 }
 
 } // namespace lumeto::cli

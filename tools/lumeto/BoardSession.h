@@ -30,8 +30,9 @@ BoardChoice boardChoice(const Args& args);
 
 // The dashboard's data without any widget, configured by the site
 // configuration (KRV_INI, the password settings) and refreshed once for the
-// choice by the opening sequence the module uses. getConfig's and the load's
-// own errors reach the caller.
+// choice by the opening sequence the module uses. An error of getConfig or
+// of the load stops the opening, as in the module: the board stays in its
+// zero state and failure() tells the error.
 class BoardSession {
 public:
     explicit BoardSession(const BoardChoice& choice);
@@ -40,12 +41,13 @@ public:
     BoardSession& operator=(const BoardSession&) = delete;
 
     dashboard::BoardData& data() const { return *data_; }
-    // Why the refresh brought no board of the store (the top bar's notice);
-    // empty when it went well.
+    // Why the opening brought no board of the store (its error, or the top
+    // bar's notice); empty when it went well.
     std::string failure() const;
 
 private:
     std::unique_ptr<dashboard::BoardData> data_;
+    std::string openingError_; // what stopped the opening, if anything did
 };
 
 // The choice as the opening sequence takes it.

@@ -74,6 +74,27 @@ TEST(LumetoBoard, AStoreWithoutItsRecordOrAnUnknownStoreShowsNoFigures) {
         EXPECT_EQ(e.path().filename(), "KRV.ini");
 }
 
+// A password file others may read stops the opening before any request:
+// the board is the zero state, never its design placeholders, and exit 1.
+TEST(LumetoBoard, AFailedOpeningShowsTheZeroState) {
+    char pattern[] = "/tmp/lumeto-open-XXXXXX";
+    const fs::path dir = ::mkdtemp(pattern);
+    std::ofstream(dir / "senha") << DemoSite::kPassword << "\n";
+    fs::permissions(dir / "senha", fs::perms::owner_read | fs::perms::owner_write |
+                                       fs::perms::group_read | fs::perms::others_read);
+    std::ofstream(dir / "KRV.ini")
+        << "[General]\nURLBase=127.0.0.156\nStoreDefault=arvela\n"
+        << "[Lumeto_Win]\nPasswordFile=" << (dir / "senha").string() << "\n";
+    const LumetoRun r = runLumeto({"board", "--date", "2019-3-15"},
+                                  {{{"KRV_INI", (dir / "KRV.ini").string()}}, dir});
+    fs::remove_all(dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("chmod 600"), std::string::npos) << r.err;
+    const auto board = json::Value::parse(r.out);
+    for (const char* label : {"Label3", "Label21", "lf1", "sa1"})
+        EXPECT_EQ(board.at(label).at("text").text(), "0,00") << label;
+}
+
 // The first record (ARVELA's) lacks estoqueEntradas: the other stores still
 // show theirs, and ARVELA's own reads as zero.
 TEST(LumetoBoard, AMemberTheFirstRecordLacksReachesTheOtherStores) {
