@@ -21,7 +21,11 @@ DetailSession::DetailSession() {
     }
 }
 
-DetailSession::~DetailSession() = default;
+// The parser of a large reply keeps several times its size warm; a closed
+// window gives it back.
+DetailSession::~DetailSession() {
+    json::StreamDocument::releaseParser();
+}
 
 memtable::MemTable& DetailSession::kindTable(const DetailKind& kind) {
     return *tables_.at(static_cast<std::size_t>(kind.number - 1));

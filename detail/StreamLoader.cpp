@@ -37,6 +37,16 @@ struct Memo {
     memtable::CellValue cell;
 };
 
+// Short texts compare faster inline than through memcmp.
+bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 class RowReader {
 public:
     RowReader(const DetailKind& kind, memtable::MemTable& table)
@@ -139,8 +149,7 @@ private:
         const json::Scalar& v = cell.value;
         memtable::CellValue c;
         if (v.kind == json::Kind::String) {
-            if (memo.valid && memo.raw.size() == cell.raw.size() &&
-                std::memcmp(memo.raw.data(), cell.raw.data(), cell.raw.size()) == 0) {
+            if (memo.valid && sameText(memo.raw, cell.raw)) {
                 if (memo.code)
                     out.setCode(slot.field, static_cast<std::uint32_t>(memo.cell.i32));
                 else
@@ -149,15 +158,17 @@ private:
                 return;
             }
             memo.valid = false;
-            c = table_.parseCell(slot.field, v.text);
-            memo.raw = cell.raw;
             memo.code = memtable::isTextType(slot.type);
             if (memo.code) {
-                c.i32 = static_cast<std::int32_t>(out.intern(slot.field, c.text));
+                // A text field takes the text as it is: straight into its dictionary.
+                c.null = false;
+                c.i32 = static_cast<std::int32_t>(out.intern(slot.field, v.text));
                 out.setCode(slot.field, static_cast<std::uint32_t>(c.i32));
             } else {
+                c = table_.parseCell(slot.field, v.text);
                 out.set(slot.field, c);
             }
+            memo.raw = cell.raw;
             memo.cell = c;
             memo.valid = true;
             keep(slot, c);

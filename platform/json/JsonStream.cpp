@@ -82,11 +82,6 @@ using kernel::StreamAccess;
 SyntaxError::SyntaxError(const std::string& message) : Error(message) {}
 SyntaxError::~SyntaxError() = default;
 
-// Below this size a document leaves the thread's parser as it is, warm for
-// the next one; a larger one gives its memory back when it ends, since the
-// host process keeps running long after a large load.
-constexpr std::size_t kKeepParserBelow = 16 * 1024 * 1024;
-
 double Scalar::asDouble() const {
     switch (number) {
     case Number::Integer:
@@ -118,22 +113,14 @@ std::string numberText(const Scalar& n) {
 struct StreamDocument::Impl {
     const kernel::Ops* ops = nullptr;
     std::unique_ptr<kernel::Doc> doc;
-    std::size_t size = 0;
     // Root members already read by get: finding one again would mean a walk
     // around the whole root, past its large members.
     std::vector<std::pair<std::string, std::optional<Value>>> known;
-
-    ~Impl() {
-        doc.reset();
-        if (size >= kKeepParserBelow)
-            ops->releaseParser();
-    }
 };
 
 StreamDocument::StreamDocument(std::string text) : text_(std::move(text)), impl_(new Impl) {
     text_.reserve(text_.size() + kernel::kPadding);
     impl_->ops = &kernel::chosen();
-    impl_->size = text_.size();
     impl_->doc.reset(impl_->ops->open(text_.data(), text_.size(), text_.capacity()));
 }
 
@@ -141,6 +128,10 @@ StreamDocument::~StreamDocument() = default;
 
 const char* StreamDocument::kernelName() {
     return kernel::chosen().name;
+}
+
+void StreamDocument::releaseParser() {
+    kernel::chosen().releaseParser();
 }
 
 std::string StreamDocument::release() {

@@ -47,7 +47,8 @@ struct Ops;
 struct StreamAccess;
 }
 
-// One member of a row read by StreamValue::scanRows.
+// One member of a row read by StreamValue::scanRows; raw and escaped are set
+// for strings only.
 struct Cell {
     bool present = false; // false: the row has no such member
     bool escaped = false; // a string whose raw form holds escapes
@@ -145,6 +146,10 @@ public:
 
     // The name of the parser kernel documents are read with ("haswell"...).
     static const char* kernelName();
+    // Frees what this thread's parser keeps warm between documents (several
+    // times the largest text it read): the host process keeps running long
+    // after a large load. A document still open keeps its parser.
+    static void releaseParser();
 
 private:
     struct Impl;

@@ -73,18 +73,16 @@ std::string_view trimToken(std::string_view token) {
 }
 
 // simdjson 3.0.1 reads a number with a fraction and more than 19 digits
-// before it as 0; only such a token is read again, as the whole-text parser does.
+// before it as 0; only a 0 is read again from its token, as the whole-text
+// parser reads it.
 double floatingValue(od::value& v, const od::number& n) {
+    const double read = n.get_double();
+    if (read != 0)
+        return read;
     const std::string_view t = trimToken(v.raw_json_token());
-    std::size_t digits = t.empty() || t.front() != '-' ? 0 : 1;
-    const std::size_t first = digits;
-    while (digits < t.size() && t[digits] >= '0' && t[digits] <= '9')
-        ++digits;
-    if (digits - first <= 19)
-        return n.get_double();
     double d = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
-    return ec == std::errc() && end == t.data() + t.size() ? d : n.get_double();
+    return ec == std::errc() && end == t.data() + t.size() ? d : read;
 }
 
 Scalar numberOf(od::value& v) {
@@ -325,7 +323,7 @@ void readCell(od::value v, Cell& cell) {
 }
 
 // Whether a key as sent (its raw text, up to the closing quote) is target.
-bool keyIs(const char* raw, std::string_view target) {
+simdjson_really_inline bool keyIs(const char* raw, std::string_view target) {
     for (std::size_t i = 0; i < target.size(); ++i)
         if (raw[i] != target[i])
             return false;
@@ -362,7 +360,10 @@ void scanRows(StreamValue& sv, const std::string_view* keys, std::size_t count, 
     try {
         for (auto element : array) {
             Cell* row = cells + b.rows * count;
-            std::fill(row, row + count, Cell{});
+            // Only whether a member came is reset: a cell's other parts are
+            // set with its kind.
+            for (std::size_t s = 0; s < count; ++s)
+                row[s].present = false;
             od::value value = check(std::move(element));
             if (check(value.type()) == od::json_type::object) {
                 std::size_t guess = 0;
