@@ -6,17 +6,15 @@
 #include "platform/crypto/Digest.h"
 #include "platform/ini/IniFile.h"
 #include "platform/secret/Secret.h"
-#include "tests/tools/lumeto/DemoSite.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools/lumeto/DemoSite.h"
 #include "velmora/Velmora.DB.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -78,75 +76,27 @@ fs::path ownerOnlyFile(const fs::path& dir, const std::string& name, const std::
     return p;
 }
 
-// velmora-demo as a child process, its output in files, stopped by SIGTERM.
+// velmora-demo as a child process with a bare environment, stopped by SIGTERM.
 class DemoProcess {
 public:
-    DemoProcess(const fs::path& dir, std::vector<std::string> args) : dir_(dir) {
-        args.insert(args.begin(), DEMO_BIN);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = {"LUMETO_LOCALE=pt_BR", "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, (dir / "demo.out").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&fa, 2, (dir / "demo.err").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, DEMO_BIN, &fa, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&fa);
-    }
-    ~DemoProcess() { stop(); }
+    explicit DemoProcess(std::vector<std::string> args)
+        : child_(DEMO_BIN, std::move(args), {"LUMETO_LOCALE=pt_BR", "PATH=/usr/bin:/bin"}) {}
 
     // The base URL the banner names, once it is printed; empty when it never is.
     std::string waitForUrl() {
         const std::regex banner(R"(escutando em (http://[0-9.]+:\d+/velmora/v2/dornave))");
-        for (int i = 0; i < 200 && pid_ > 0; ++i) {
-            std::smatch m;
-            const std::string all = slurp(dir_ / "demo.out") + slurp(dir_ / "demo.err");
-            if (std::regex_search(all, m, banner))
-                return m[1];
-            std::this_thread::sleep_for(25ms);
-        }
-        return {};
+        const std::string all = child_.waitForOutput(banner, 5s);
+        std::smatch m;
+        return std::regex_search(all, m, banner) ? std::string(m[1]) : std::string();
     }
     // Waits for it to end by itself; its exit status, or -1 when it had to be stopped.
-    int wait(std::chrono::milliseconds within) {
-        for (auto waited = 0ms; pid_ > 0 && waited < within; waited += 10ms) {
-            int st = 0;
-            if (::waitpid(pid_, &st, WNOHANG) == pid_) {
-                pid_ = -1;
-                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-                return status_;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        stop();
-        return -1;
-    }
+    int wait(std::chrono::milliseconds within) { return child_.waitFor(within); }
     // Stops it; the exit status, or -1.
-    int stop() {
-        if (pid_ <= 0)
-            return status_;
-        ::kill(pid_, SIGTERM);
-        int st = 0;
-        ::waitpid(pid_, &st, 0);
-        pid_ = -1;
-        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return status_;
-    }
-    std::string output() const { return slurp(dir_ / "demo.out") + slurp(dir_ / "demo.err"); }
+    int stop() { return child_.stop(); }
+    std::string output() const { return child_.output(); }
 
 private:
-    fs::path dir_;
-    pid_t pid_ = -1;
-    int status_ = -1;
+    lumeto::testing::ChildProcess child_;
 };
 
 TEST(Secrets, ThePasswordAppearsInNoOutputReplySavedFileOrExport) {
@@ -219,7 +169,7 @@ TEST(Secrets, TheDemoServicePrintsNeitherItsPasswordNorTheClients) {
     const fs::path& dir = temp.path();
     const fs::path file = ownerOnlyFile(dir, "senha", kPassword);
     {
-        DemoProcess demo(dir, {"--listen", "127.0.0.1:0", "--password-file", file.string()});
+        DemoProcess demo({"--listen", "127.0.0.1:0", "--password-file", file.string()});
         const std::string url = demo.waitForUrl();
         ASSERT_FALSE(url.empty()) << demo.output();
         for (const bool basic : {false, true})
@@ -267,7 +217,7 @@ TEST(Secrets, APasswordFileOthersCanReadIsRefusedByEveryReader) {
         expectNoSecret(r.out + r.err, "lumeto");
 
         // The demo service.
-        DemoProcess demo(dir, {"--listen", "127.0.0.1:0", "--password-file", file.string()});
+        DemoProcess demo({"--listen", "127.0.0.1:0", "--password-file", file.string()});
         EXPECT_EQ(demo.wait(5s), 2);
         EXPECT_THAT(demo.output(), HasSubstr(file.string()));
         expectNoSecret(demo.output(), "velmora-demo");

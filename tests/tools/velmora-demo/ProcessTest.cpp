@@ -1,14 +1,12 @@
 // The executable: where the password may come from, and a clean stop.
 
+#include "tests/support/ChildProcess.h"
 #include "tests/tools/velmora-demo/DemoTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,73 +18,17 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 using namespace lumeto::demo;
 
 namespace {
 
-struct Child {
-    pid_t pid = -1;
-    int err = -1; // read end of its standard error
-
-    Child(std::vector<std::string> args, const std::string& password) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string_view(*e).rfind("VELMORA_PASSWORD=", 0) != 0)
-                env.emplace_back(*e);
-        if (!password.empty())
-            env.push_back("VELMORA_PASSWORD=" + password);
-        args.insert(args.begin(), VELMORA_DEMO_EXE);
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        int fds[2];
-        if (pipe(fds) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        if (posix_spawn(&pid, VELMORA_DEMO_EXE, &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        err = fds[0];
-    }
-    ~Child() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        close(err);
-    }
-
-    // Standard error up to a line matching re, or to its end without one.
-    std::string readUntil(const std::optional<std::regex>& re) {
-        std::string text;
-        char buf[512];
-        while (!re || !std::regex_search(text, *re)) {
-            const ssize_t n = read(err, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            text.append(buf, static_cast<std::size_t>(n));
-        }
-        return text;
-    }
-
-    int wait() {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-};
+// velmora-demo with the caller's environment, VELMORA_PASSWORD replaced.
+lumeto::testing::ChildProcess demo(std::vector<std::string> args, const std::string& password) {
+    std::vector<std::string> env = lumeto::testing::environmentWithout({"VELMORA_PASSWORD="});
+    if (!password.empty())
+        env.push_back("VELMORA_PASSWORD=" + password);
+    return {VELMORA_DEMO_EXE, std::move(args), std::move(env)};
+}
 
 std::string tempFile(const std::string& text, mode_t mode) {
     std::string path =
@@ -112,10 +54,10 @@ TEST(VelmoraDemoProcess, RefusesAPasswordItMustNotTake) {
         {"a bad option value", {"--rows", "muitas"}, "--rows"},
     };
     for (const auto& c : cases) {
-        Child child(c.args, "");
-        ASSERT_GT(child.pid, 0);
-        const std::string err = child.readUntil(std::nullopt);
+        auto child = demo(c.args, "");
+        ASSERT_TRUE(child.started());
         EXPECT_EQ(child.wait(), 2) << c.why;
+        const std::string err = child.err();
         EXPECT_NE(err.find(c.expected), std::string::npos) << c.why << ": " << err;
     }
     std::filesystem::remove(open);
@@ -124,10 +66,10 @@ TEST(VelmoraDemoProcess, RefusesAPasswordItMustNotTake) {
 TEST(VelmoraDemoProcess, ServesAndStopsCleanlyOnSigterm) {
     const std::string file = tempFile(test::kCredentials.password, 0600);
     for (int sig : {SIGTERM, SIGINT}) {
-        Child child({"--listen", "127.0.0.1:0", "--password-file", file, "--seed", "4"}, "");
-        ASSERT_GT(child.pid, 0);
+        auto child = demo({"--listen", "127.0.0.1:0", "--password-file", file, "--seed", "4"}, "");
+        ASSERT_TRUE(child.started());
         const std::regex listening(R"(escutando em http://127\.0\.0\.1:(\d+))");
-        const std::string banner = child.readUntil(listening);
+        const std::string banner = child.waitForOutput(listening);
         std::smatch m;
         ASSERT_TRUE(std::regex_search(banner, m, listening)) << banner;
 
@@ -140,30 +82,29 @@ TEST(VelmoraDemoProcess, ServesAndStopsCleanlyOnSigterm) {
         // The request's log line is written after its answer: wait for it
         // before the signal, or a busy machine may stop the service first.
         const std::string logged =
-            child.readUntil(std::regex("GET " + std::string(kBasePath) + "// 200"));
+            child.waitForOutput(std::regex("GET " + std::string(kBasePath) + "// 200"));
         EXPECT_NE(logged.find("GET " + std::string(kBasePath) + "// 200"), std::string::npos)
             << logged;
 
-        kill(child.pid, sig);
-        const std::string rest = child.readUntil(std::regex("encerrando"));
+        EXPECT_EQ(child.stop(sig), 0);
+        const std::string rest = child.err();
         EXPECT_NE(rest.find("encerrando"), std::string::npos) << rest;
-        EXPECT_EQ(child.wait(), 0);
     }
     std::filesystem::remove(file);
 }
 
 TEST(VelmoraDemoProcess, RefusesAnAddressInUseWithExitOne) {
     const std::string file = tempFile(test::kCredentials.password, 0600);
-    Child first({"--listen", "127.0.0.1:0", "--password-file", file}, "");
+    auto first = demo({"--listen", "127.0.0.1:0", "--password-file", file}, "");
     const std::regex listening(R"(escutando em http://127\.0\.0\.1:(\d+))");
-    const std::string banner = first.readUntil(listening);
+    const std::string banner = first.waitForOutput(listening);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(banner, m, listening)) << banner;
     const std::string address = "127.0.0.1:" + m[1].str();
 
-    Child second({"--listen", address, "--password-file", file}, "");
-    const std::string err = second.readUntil(std::nullopt);
+    auto second = demo({"--listen", address, "--password-file", file}, "");
     EXPECT_EQ(second.wait(), 1);
+    const std::string err = second.err();
     EXPECT_EQ(err, "velmora-demo: " + address + " já está em uso por outro programa\n");
     std::filesystem::remove(file);
 }
