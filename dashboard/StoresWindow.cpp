@@ -183,8 +183,10 @@ void StoresWindow::titleClick(int modelColumn) {
         header->setSortIndicator(modelColumn,
                                  descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
-    if (selected)
+    if (selected) {
         grid_->selectRow(model_->modelRow(*selected));
+        grid_->scrollTo(grid_->currentIndex(), QAbstractItemView::PositionAtCenter);
+    }
 }
 
 bool StoresWindow::cellDoubleClick(const QModelIndex& index) {

@@ -2,8 +2,8 @@
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
 
-#include "dashboard/StoresChart.h"
 #include "dashboard/BoardData.h"
+#include "dashboard/StoresChart.h"
 #include "dashboard/StoresGrid.h"
 #include "dashboard/StoresGridModel.h"
 #include "dashboard/StoresWindow.h"
@@ -56,7 +56,8 @@ void screenshot(const dashboard::StoresGrid& grid, const BoardChoice& choice,
     if (row) {
         const int shown = window.model()->modelRow(*row);
         window.grid()->selectRow(shown);
-        window.grid()->scrollTo(window.model()->index(shown, 0));
+        window.grid()->scrollTo(window.model()->index(shown, 0),
+                                QAbstractItemView::PositionAtCenter);
     }
     QApplication::processEvents();
     const QImage picture = window.grab().toImage();
