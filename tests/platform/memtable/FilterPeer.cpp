@@ -38,7 +38,8 @@ constexpr std::int64_t kDayMs = 86'400'000;
 constexpr std::int32_t kIntegers[] = {INT32_MIN, -3, -1, 0, 1, 2, 3, 5, 100, INT32_MAX};
 constexpr double kFloats[] = {-150.5, -1.5, -0.01, 0, 0.5, 1, 2.25, 3, 150.5, 1e10};
 // Quotes, wildcard characters, accents and case in the data and the patterns.
-constexpr const char* kPieces[] = {"a", "A", "b", "ab", "%", "_", "'", "ç", "Á", "água", " ", "x"};
+constexpr const char* kPieces[] = {"a", "A", "b", "ab", "%", "_", "'", "ç", "Á", "água", " ", "x",
+                                   "Ç", "é", "ÿ", "÷", "ß", "z{"};
 
 template <class T, std::size_t N> const T& pick(Dice& d, const T (&items)[N]) {
     return items[d.below(N)];
@@ -145,6 +146,34 @@ int flipped(int op) {
 
 } // namespace
 
+// The peer's upper(): a-z and the small letters of Latin-1 (à..þ but ÷, and
+// ÿ) in capitals, written here byte by byte; SQLite's own knows ASCII only.
+void upperLatin1(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* in = sqlite3_value_text(argv[0]);
+    const int size = sqlite3_value_bytes(argv[0]);
+    std::string out;
+    for (int i = 0; i < size; ++i) {
+        const unsigned char c = in[i];
+        if (c >= 'a' && c <= 'z') {
+            out += static_cast<char>(c - 32);
+        } else if (c == 0xC3 && i + 1 < size && in[i + 1] >= 0xA0 && in[i + 1] <= 0xBE &&
+                   in[i + 1] != 0xB7) {
+            out += static_cast<char>(0xC3);
+            out += static_cast<char>(in[++i] - 0x20);
+        } else if (c == 0xC3 && i + 1 < size && in[i + 1] == 0xBF) {
+            out += "\xC5\xB8"; // Ÿ
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
 struct FilterPeer::Impl {
     MemTable table;
     sqlite3* db = nullptr;
@@ -194,6 +223,8 @@ struct FilterPeer::Impl {
             create += std::string(", ") + c.name + " " + c.sqlType;
         exec(create + ")");
         exec("PRAGMA case_sensitive_like = ON");
+        sqlite3_create_function(db, "upper_latin1", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                upperLatin1, nullptr, nullptr);
         exec("BEGIN");
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
@@ -329,15 +360,19 @@ struct FilterPeer::Impl {
 
     Piece condition(Dice& d) {
         const Column& c = kColumns[d.below(kFieldCount)];
-        const std::string name = anyCase(d, c.name);
         const bool text = c.type == FieldType::String || c.type == FieldType::WideString;
+        // upper(F) stands for the text in capitals, accented letters too.
+        const bool upper = text && d.below(3) == 0;
+        const std::string name = upper ? anyCase(d, "upper") + "(" + anyCase(d, c.name) + ")"
+                                       : anyCase(d, c.name);
+        const std::string field = upper ? "upper_latin1(" + std::string(c.name) + ")" : c.name;
         switch (d.below(8)) {
         case 0:
         case 1:
         case 2: {
             const int op = static_cast<int>(d.below(6));
             const Piece lit = literal(d, c);
-            const std::string sql = std::string(c.name) + " " + opText(op) + " " + lit.sql;
+            const std::string sql = field + " " + opText(op) + " " + lit.sql;
             if (d.below(5) == 0) // the value first
                 return {lit.lang + " " + opText(flipped(op)) + " " + name, sql};
             return {name + " " + opText(op) + " " + lit.lang, sql};
@@ -346,7 +381,7 @@ struct FilterPeer::Impl {
             const Piece lo = literal(d, c), hi = literal(d, c);
             const std::string between = anyCase(d, "between"), and_ = anyCase(d, "and");
             const std::string sql =
-                std::string(c.name) + " BETWEEN " + lo.sql + " AND " + hi.sql;
+                field + " BETWEEN " + lo.sql + " AND " + hi.sql;
             if (d.below(4) == 0)
                 return {name + " " + anyCase(d, "not") + " " + between + " " + lo.lang + " " +
                             and_ + " " + hi.lang,
@@ -367,13 +402,13 @@ struct FilterPeer::Impl {
             const bool negated = d.below(2);
             return {name + (negated ? " " + anyCase(d, "not") : "") + " " + anyCase(d, "like") +
                         " " + quoted(pattern),
-                    std::string(c.name) + (negated ? " NOT" : "") + " LIKE " + quoted(pattern)};
+                    field + (negated ? " NOT" : "") + " LIKE " + quoted(pattern)};
         }
         case 6: {
             const bool negated = d.below(2);
             return {name + " " + anyCase(d, "is") + (negated ? " " + anyCase(d, "not") : "") +
                         " " + anyCase(d, "null"),
-                    std::string(c.name) + (negated ? " IS NOT NULL" : " IS NULL")};
+                    field + (negated ? " IS NOT NULL" : " IS NULL")};
         }
         default: {
             if (d.below(3))

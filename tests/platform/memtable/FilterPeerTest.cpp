@@ -23,6 +23,7 @@ using namespace lumeto::memtable::peer;
 // | '3' against a number field          | 3                                   | a quoted number is read as a number, in the locale too ('2,5')                        |
 // | '31/12/2019', '10:30', '... 10:30:00'| days since 1970, ms since midnight | dates and times are quoted text in the locale's formats; the peer holds numbers      |
 // | F like P, text compared to text     | case_sensitive_like = ON, BINARY    | text compares by its bytes, case-sensitively; _ is one character, not one byte       |
+// | upper(F)                            | upper_latin1(F), a function here    | capitals of a-z and of Latin-1's small letters (ç, é, ÿ); SQLite's upper() is ASCII   |
 // | ordering "A;B:D"                    | ORDER BY A ASC, B DESC, rid         | the sort is stable: ties keep the order of the rows                                  |
 // | nulls first ascending, last descending | (the same in SQLite)             |                                                                                       |
 //
