@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace lumeto::testing {
 namespace {
 
@@ -137,6 +139,51 @@ TEST(LumetoBoard, EveryExportFormatTakesTheStoreAndDateName) {
     ASSERT_EQ(other.status, 0) << other.err;
     EXPECT_EQ(other.out, "Balancete - PELVANO 14-3-2019.html\n");
     EXPECT_TRUE(fs::exists(site.dir() / "Balancete - ARVELA 15-3-2019.html"));
+}
+
+// --screenshot writes its picture like every other file: the old one stays
+// whole until the new one replaces it in one step, and a name it cannot take
+// is refused with the reason and nothing left beside it.
+TEST(LumetoBoard, AScreenshotReplacesItsFileInOneStepOrLeavesEverythingAsItWas) {
+    DemoSite site("127.0.0.158", true);
+    const std::string url = "http://127.0.0.158:8002/velmora/v2/dornave";
+    const std::vector<std::string> commands[] = {
+        {"board", "--date", "2019-3-15"},
+        {"detail", "BalFaturamento", "--store", "arvela", "--from", "2019-3-1", "--to",
+         "2019-3-15", "--url", url},
+    };
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(site.dir()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const fs::path shot = site.dir() / "quadro.png";
+    const fs::path folder = site.dir() / "pasta";
+    fs::create_directory(folder);
+    for (const auto& words : commands) {
+        SCOPED_TRACE(words[0]);
+        std::ofstream(shot) << "a picture of before";
+        std::vector<std::string> run = words;
+        run.insert(run.end(), {"--screenshot", shot.string()});
+        const LumetoRun good = site.run(run);
+        ASSERT_EQ(good.status, 0) << good.err;
+        std::ifstream in(shot, std::ios::binary);
+        std::string head(8, '\0');
+        in.read(head.data(), 8);
+        EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+        EXPECT_GT(fs::file_size(shot), 10'000u);
+        EXPECT_EQ(entries(), (std::vector<std::string>{"KRV.ini", "pasta", "quadro.png"}));
+
+        run.back() = folder.string();
+        const LumetoRun refused = site.run(run);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("já existe uma pasta com esse nome"), std::string::npos)
+            << refused.err;
+        EXPECT_TRUE(fs::is_directory(folder) && fs::is_empty(folder));
+        EXPECT_EQ(entries(), (std::vector<std::string>{"KRV.ini", "pasta", "quadro.png"}));
+    }
 }
 
 } // namespace
