@@ -6,6 +6,8 @@
 #include <cctype>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace lumeto::resources;
 
@@ -110,4 +112,62 @@ TEST(DetailKinds, LookupIgnoresAsciiCaseOnly) {
     EXPECT_EQ(findDetailKind("BalFaturamentoX"), nullptr);
     EXPECT_EQ(findDetailKind("Faturamento"), nullptr);
     EXPECT_EQ(findDetailKind(""), nullptr);
+}
+
+// A few kinds written out from the specification, not read from the table:
+// a swapped title, total member or column member fails.
+TEST(DetailKinds, SomeKindsAsTheSpecificationWritesThem) {
+    struct Kind {
+        const char* name;
+        const char* title;
+        TotalRule rule;
+        const char* total;
+        const char* second;
+        std::vector<std::pair<const char*, const char*>> columns; // name, member; empty: unchecked
+    } kinds[] = {
+        {"BalEntradas",
+         "Estoque - Entradas",
+         TotalRule::Sum,
+         "total",
+         "",
+         {{"ID", "id"}, {"Fabricante", "fabricante"}, {"Total", "total"}}},
+        {"BalCalculos",
+         "Estoque - Cálculos",
+         TotalRule::Sum,
+         "fabricaDif",
+         "",
+         {{"ID", "id"},
+          {"Data", "data"},
+          {"Codigo", "codigo"},
+          {"Nome", "nome"},
+          {"Tipo", "tipo"},
+          {"Cor", "cor"},
+          {"Fabricante", "fabricante"},
+          {"FabricaAntes", "fabricaAntes"},
+          {"FabricaDepois", "fabricaDepois"},
+          {"FabricaDif", "fabricaDif"},
+          {"PrecoAntes", "precoAntes"},
+          {"PrecoDepois", "precoDepois"},
+          {"PrecoDif", "precoDif"},
+          {"Usuario", "usuario"}}},
+        {"BalPagarFornecedor", "Contas à Pagar - Fornecedor", TotalRule::Sum, "valor", "", {}},
+        {"BalSaldoLiquido", "Saldos - Líquido", TotalRule::SumTwo, "totalLucro", "totalVenda", {}},
+        {"BalMovEstoque", "Movimentação de Estoque", TotalRule::LastRow, "total", "", {}},
+    };
+    for (const Kind& e : kinds) {
+        SCOPED_TRACE(e.name);
+        const DetailKind* k = findDetailKind(e.name);
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->title, e.title);
+        EXPECT_EQ(k->rule, e.rule);
+        EXPECT_EQ(k->totalMember, e.total);
+        EXPECT_EQ(k->secondMember, e.second);
+        if (e.columns.empty())
+            continue;
+        ASSERT_EQ(k->columns.size(), e.columns.size());
+        for (std::size_t i = 0; i < e.columns.size(); ++i) {
+            EXPECT_EQ(k->columns[i].name, e.columns[i].first);
+            EXPECT_EQ(k->columns[i].member, e.columns[i].second);
+        }
+    }
 }

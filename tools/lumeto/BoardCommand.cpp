@@ -1,18 +1,16 @@
 #include "tools/lumeto/BoardSession.h"
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
+#include "tools/lumeto/OffScreen.h"
 
 #include "dashboard/BoardData.h"
 #include "dashboard/BoardJson.h"
 #include "dashboard/UPrincipal.h"
-#include "platform/ui/ErrorGuard.h"
-#include "platform/ui/QtTranslations.h"
 #include "platform/ui/Screenshot.h"
 
 #include <QApplication>
 
 #include <iostream>
-#include <stdexcept>
 
 namespace lumeto::cli {
 
@@ -21,29 +19,13 @@ namespace {
 // The dashboard as the module shows it, opened the same way, saved as a PNG:
 // the only part of the command that builds widgets.
 void saveScreenshot(const BoardChoice& choice, const std::string& file) {
-    // Off screen unless the caller picked a display (a screenshot under Xvfb).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "lumeto";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Lumeto_Win"));
-    ui::installQtTranslations();
-    // A handler's failure has no box to go to here.
-    ui::setErrorSink([](QWidget*, const QString& message) {
-        std::cerr << "lumeto: " << message.toStdString() << std::endl;
-    });
-    {
-        dashboard::TFormPrincipal form;
-        dashboard::runOpening(form, openingOf(choice));
-        form.resize(dashboard::TFormPrincipal::kDesignWidth,
-                    dashboard::TFormPrincipal::kDesignHeight);
-        form.show();
-        QApplication::processEvents();
-        ui::savePng(form.grab(), file);
-    }
-    ui::setErrorSink({});
+    const WidgetApplication app;
+    dashboard::TFormPrincipal form;
+    dashboard::runOpening(form, openingOf(choice));
+    form.resize(dashboard::TFormPrincipal::kDesignWidth, dashboard::TFormPrincipal::kDesignHeight);
+    form.show();
+    QApplication::processEvents();
+    ui::savePng(form.grab(), file);
 }
 
 } // namespace

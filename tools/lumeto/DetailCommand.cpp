@@ -1,11 +1,10 @@
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
+#include "tools/lumeto/OffScreen.h"
 
 #include "detail/DetailScript.h"
 #include "detail/DetailSession.h"
 #include "detail/UClique.h"
-#include "platform/ui/ErrorGuard.h"
-#include "platform/ui/QtTranslations.h"
 #include "platform/ui/Screenshot.h"
 #include "velmora/Velmora.Connection.h"
 
@@ -49,18 +48,7 @@ Steps takeSteps(const std::vector<std::string>& words) {
 // The detail window over the session, as the board opens it, saved as a PNG.
 void saveScreenshot(std::unique_ptr<detail::DetailSession> session, const std::string& title,
                     const std::string& file) {
-    // Off screen unless the caller picked a display (a screenshot under Xvfb).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "lumeto";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Lumeto_Win"));
-    ui::installQtTranslations();
-    ui::setErrorSink([](QWidget*, const QString& message) {
-        std::cerr << "lumeto: " << message.toStdString() << std::endl;
-    });
+    const WidgetApplication app;
     {
         detail::TfrmLocalizarPedido window;
         window.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -72,7 +60,6 @@ void saveScreenshot(std::unique_ptr<detail::DetailSession> session, const std::s
         QApplication::processEvents();
         ui::savePng(window.grab(), file);
     }
-    ui::setErrorSink({});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tools/lumeto/BoardSession.h"
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
+#include "tools/lumeto/OffScreen.h"
 
 #include "dashboard/BoardData.h"
 #include "dashboard/BoardPrint.h"
@@ -42,14 +43,8 @@ int runExport(const std::vector<std::string>& words) {
     }
     // Only the painted formats draw with Qt, off screen unless a display was picked.
     std::unique_ptr<QGuiApplication> app;
-    if (*format == reporting::ExportFormat::Pdf || *format == reporting::ExportFormat::Jpeg) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "lumeto";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
+    if (*format == reporting::ExportFormat::Pdf || *format == reporting::ExportFormat::Jpeg)
+        app = paintApplication();
     const dashboard::BoardData& data = session.data();
     const std::string path =
         report::exportReport(dashboard::printSnapshot(data.board()),
