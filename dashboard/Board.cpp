@@ -40,31 +40,6 @@ BoardRecord viewRecord(velmora::TVelmoraView& view) {
             [&view](std::string_view field) { return view.fieldByName(field).asString(); }};
 }
 
-Board Board::design() {
-    Board board;
-    for (const res::BoardLabel& def : res::boardLabels()) {
-        BoardEntry e{def.name, {}, ColorRole::Design, def.colour, &def};
-        switch (def.kind) {
-        case res::LabelKind::Figure:
-        case res::LabelKind::Total:
-            e.text = res::kFigureDesignText;
-            break;
-        case res::LabelKind::Percentage:
-            e.text = res::kPercentDesignText;
-            break;
-        case res::LabelKind::ProductLine:
-            e.text = def.caption;
-            break;
-        case res::LabelKind::Static:
-            e.text = def.fixedText;
-            break;
-        }
-        board.entries_.push_back(std::move(e));
-    }
-    board.entries_.push_back({kStampLabel, {}, ColorRole::Design, kStampColor});
-    return board;
-}
-
 Board Board::fill(const BoardRecord& calculation, const BoardRecord* compared, int storeIndex,
                   const FormatSettings& fs) {
     Board board;
@@ -114,7 +89,8 @@ const BoardEntry* Board::find(std::string_view name) const {
 }
 
 const std::string& Board::stamp() const {
-    return entries_.back().text;
+    static const std::string none;
+    return entries_.empty() ? none : entries_.back().text;
 }
 
 } // namespace lumeto::dashboard

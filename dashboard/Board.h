@@ -44,9 +44,6 @@ BoardRecord viewRecord(velmora::TVelmoraView& view);
 // tests read it.
 class Board {
 public:
-    // What the labels show before any fill: their design texts and colours.
-    static Board design();
-
     // The board of the selected store's record of the calculation date;
     // `compared` (the comparison date's record) makes every amount the
     // difference of the two and blanks the percentages. The product-line
@@ -57,7 +54,8 @@ public:
     std::span<const BoardEntry> entries() const { return entries_; }
     // The label of that name (exact); nullptr when the board has none.
     const BoardEntry* find(std::string_view name) const;
-    // The text of Label141, "Calculado em: " and the record's date and time.
+    // The text of Label141, "Calculado em: " and the record's date and time;
+    // empty for a board of no labels.
     const std::string& stamp() const;
 
 private:

@@ -53,7 +53,8 @@ class TRadioGroup;
 // The trial-balance dashboard: a top bar (toggle, print, refresh, wait text,
 // calculation stamp), a side bar (calculation date, comparison date, store)
 // and the scrolling figure board, built from the board table. The form owns
-// its service connection and the two balance views.
+// a BoardData (its service connection, the two balance views, its store) and
+// renders the board model onto its labels.
 //
 // The handlers below throw; the signals of the controls run them through the
 // error guard, so Qt never sees an exception. Tests and the command-line tool
@@ -181,7 +182,7 @@ public:
     using StoresPresenter = std::function<void(std::unique_ptr<StoresWindow>)>;
     void setStoresPresenter(StoresPresenter presenter);
 
-    // What the board shows since its last fill (the design texts before one).
+    // What the board shows since its last fill (zeros before one).
     const Board& board() const { return shown_; }
 
     // --- the print
@@ -216,7 +217,7 @@ private:
     std::unique_ptr<report::TrialBalanceReport> report_;
     std::map<std::string, TLabel*, std::less<>> labels_;
     QWidget* board_ = nullptr;
-    Board shown_ = Board::design();
+    Board shown_;
     DetailPresenter presenter_;
     StoresPresenter storesPresenter_;
     QString failure_;

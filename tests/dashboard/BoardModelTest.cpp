@@ -153,11 +153,7 @@ TEST(BoardModel, BicycleShopsNameTheirProductLinesDifferently) {
     }
 }
 
-TEST(BoardModel, DesignBoardAndJsonLeaveTheStaticTextOut) {
-    const Board design = Board::design();
-    EXPECT_EQ(design.find("Label3")->text, "Label3");
-    EXPECT_EQ(design.find("lf1")->text, "(50%)");
-    EXPECT_EQ(design.stamp(), "");
+TEST(BoardModel, JsonLeavesTheStaticTextOut) {
     FakeRecord rec;
     rec.numbers = {{"estoqueentradas", -2.0}};
     const std::string json = boardJson(Board::fill(rec.record(), nullptr, 0, brazil()));
