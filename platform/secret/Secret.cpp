@@ -1,4 +1,7 @@
 #include "platform/secret/Secret.h"
+#ifdef _WIN32
+#include "platform/secret/SecretWin32.h"
+#endif
 
 #include <sys/stat.h>
 
@@ -16,10 +19,16 @@ std::string readPasswordFile(const std::string& path) {
                           "': " + std::strerror(errno));
     if (!S_ISREG(st.st_mode))
         throw SecretError("O arquivo de senha '" + path + "' não é um arquivo comum.");
+#ifdef _WIN32
+    // Windows keeps no group and other bits: its access list tells instead.
+    if (const std::string problem = othersMayRead(path); !problem.empty())
+        throw SecretError(problem);
+#else
     if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         throw SecretError("O arquivo de senha '" + path +
                           "' pode ser lido ou alterado por outros usuários; "
                           "restrinja-o ao dono (chmod 600).");
+#endif
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw SecretError("Não foi possível ler o arquivo de senha '" + path + "'.");

@@ -1,0 +1,42 @@
+# Gathers Lumeto_Win.dll with every DLL it needs into STAGE and zips it into ZIP:
+#   cmake -DDLL=... -DPREFIX=... -DGCCLIB=... -DSTRIP=... -DREADME=... -DQM=... -DSTAGE=... -DZIP=... -P
+# The zip's single folder holds what goes beside the host's executable.
+file(REMOVE_RECURSE "${STAGE}")
+file(MAKE_DIRECTORY "${STAGE}/platforms" "${STAGE}/imageformats" "${STAGE}/styles"
+  "${STAGE}/translations")
+file(COPY "${DLL}" DESTINATION "${STAGE}")
+foreach(qt Core Gui Widgets PrintSupport)
+  file(COPY "${PREFIX}/bin/Qt6${qt}.dll" DESTINATION "${STAGE}")
+endforeach()
+file(COPY "${PREFIX}/plugins/platforms/qwindows.dll" DESTINATION "${STAGE}/platforms")
+file(COPY "${PREFIX}/plugins/imageformats/qjpeg.dll" DESTINATION "${STAGE}/imageformats")
+file(COPY "${PREFIX}/plugins/styles/qwindowsvistastyle.dll" DESTINATION "${STAGE}/styles")
+# The MinGW run time the module and Qt share, and zlib for curl and the workbooks.
+foreach(dll "${GCCLIB}/libstdc++-6.dll" "${GCCLIB}/libgcc_s_dw2-1.dll"
+    /usr/i686-w64-mingw32/lib/libwinpthread-1.dll /usr/i686-w64-mingw32/lib/zlib1.dll)
+  file(COPY "${dll}" DESTINATION "${STAGE}")
+endforeach()
+# Debug sections out: a third of the size.
+if(STRIP)
+  file(GLOB_RECURSE dlls "${STAGE}/*.dll")
+  execute_process(COMMAND ${STRIP} --strip-unneeded ${dlls})
+endif()
+if(EXISTS "${QM}")
+  file(COPY "${QM}" DESTINATION "${STAGE}/translations")
+endif()
+# The text for the site, with Windows line ends.
+file(READ "${README}" text)
+string(REPLACE "\r\n" "\n" text "${text}")
+string(REPLACE "\n" "\r\n" text "${text}")
+file(WRITE "${STAGE}/LEIA-ME.txt" "${text}")
+
+get_filename_component(parent "${STAGE}" DIRECTORY)
+get_filename_component(folder "${STAGE}" NAME)
+get_filename_component(zipdir "${ZIP}" DIRECTORY)
+file(MAKE_DIRECTORY "${zipdir}")
+file(REMOVE "${ZIP}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${ZIP}" --format=zip "${folder}"
+  WORKING_DIRECTORY "${parent}" RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "não foi possível gravar ${ZIP}")
+endif()
