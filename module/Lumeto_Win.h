@@ -51,11 +51,15 @@
  *   result; the thunk calls SysFreeString on the old value and stores a
  *   SysAllocString copy in place of the free()/malloc() pair.
  * - SelectIcon, CategoryIcon: the result in EAX. NewPosition: no arguments.
- * - SetLibOpen, ResetLibOpen: found with GetModuleFileName(NULL),
- *   LoadLibrary, GetProcAddress and FreeLibrary, and called with the token in
- *   EAX.
- * - ParentWindow is found with QWidget::find when it is a window of the host's
- *   Qt, and is embedded with QWindow::fromWinId otherwise, as here.
+ * - SetLibOpen, ResetLibOpen: found with GetProcAddress(GetModuleHandle(NULL))
+ *   (module/HostWin32.cpp), and called with the token in EAX.
+ * - ParentWindow is embedded with QWindow::fromWinId, as here; when the host
+ *   destroys that window the dashboard closes (ResetLibOpen) and goes with it.
+ * - A host without Qt, as the real one: the module makes its QApplication,
+ *   whose windows the host's own message loop serves; Qt's plug-ins are
+ *   looked for beside the DLL.
+ * - No C++ exception leaves a thunk; each takes a stack aligned to 4 bytes
+ *   and masks floating-point exceptions for the call.
  * The version record becomes a VERSIONINFO resource (FileDescription and
  * ProductName "Lumeto_Win"), and the .def file names the library
  * "Lumeto_Win.dll".

@@ -12,6 +12,7 @@ program KrvTestHost;
 
 {$mode delphiunicode}
 {$apptype console}
+{$codepage utf8}
 
 uses
   Windows, Messages, SysUtils;
@@ -181,6 +182,7 @@ var
   Child: HWND;
   Size, ChildSize: TPoint;
 begin
+  SetTextCodePage(Output, CP_UTF8);
   Failures := 0;
   Lib := LoadLibraryW('Lumeto_Win.dll');
   if Lib = 0 then
