@@ -42,6 +42,9 @@ void DetailSession::load(velmora::TDB& db, std::string_view kindName, std::strin
     const std::string path = route(kindName, store, date1, date2);
     const std::string member = text::lowerAscii(kindName);
     const DetailKind* kind = resources::findDetailKind(member);
+    store_ = std::string(store);
+    firstDate_ = std::string(date1);
+    lastDate_ = std::string(date2);
     try {
         // Read in place as it is: one parse, no copy of the body.
         db.GetStream(

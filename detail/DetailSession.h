@@ -52,6 +52,10 @@ public:
     const std::string& title() const { return title_; }
     // The total label's text; empty until a table is attached.
     const std::string& total() const { return total_; }
+    // The store and the period of the last load, as its route has them.
+    const std::string& store() const { return store_; }
+    const std::string& firstDate() const { return firstDate_; }
+    const std::string& lastDate() const { return lastDate_; }
 
     FilterSteps& steps() { return steps_; }
     const FilterSteps& steps() const { return steps_; }
@@ -61,6 +65,9 @@ private:
     memtable::MemTable* attached_ = nullptr;
     std::string title_;
     std::string total_;
+    std::string store_;
+    std::string firstDate_;
+    std::string lastDate_;
     FilterSteps steps_;
 };
 

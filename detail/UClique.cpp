@@ -3,6 +3,7 @@
 #include "detail/CaptionPanel.h"
 #include "detail/ColumnMenus.h"
 #include "detail/DetailGridModel.h"
+#include "detail/DetailOutput.h"
 #include "detail/DetailScript.h"
 #include "detail/DetailSession.h"
 #include "detail/FilterBox.h"
@@ -126,6 +127,8 @@ void TfrmLocalizarPedido::buildLayout() {
     lblEsc->setObjectName(QStringLiteral("Label1"));
     stripBox->addWidget(lblEsc, 0, Qt::AlignBottom);
     stripBox->addStretch(1);
+    output_ = new DetailOutput(*this, strip);
+    stripBox->addWidget(output_->exportButton(), 0, Qt::AlignVCenter);
     DBNavigator1 = new RecordNavigator(strip);
     stripBox->addWidget(DBNavigator1, 0, Qt::AlignVCenter);
     layout->addWidget(strip);

@@ -30,6 +30,7 @@ namespace lumeto::detail {
 class CaptionPanel;
 class ColumnMenus;
 class DetailGridModel;
+class DetailOutput;
 class DetailSession;
 class FilterBox;
 class RecordNavigator;
@@ -76,6 +77,8 @@ public:
     const QString& filterField() const { return FilterField; }
     int filterMode() const { return FilterMode; }
     FilterBox* filterBox() const { return Panel1; }
+    // The bottom strip's "Exportar" (and what it writes).
+    DetailOutput* output() const { return output_; }
 
     // --- the handlers of the window, callable as the user would trigger them.
     // These throw; the connected slots run them through the error guard.
@@ -117,6 +120,7 @@ private:
     FilterBox* Panel1 = nullptr;
     DetailGridModel* dsTodos_ = nullptr;
     ColumnMenus* menus_ = nullptr;
+    DetailOutput* output_ = nullptr;
 
     std::unique_ptr<DetailSession> session_;
     QString FilterField;

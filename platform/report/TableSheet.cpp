@@ -4,7 +4,10 @@
 #include "platform/report/AtomicFile.h"
 #include "platform/report/XlsxSupport.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -21,26 +24,35 @@ long rgbOr(const std::optional<Color>& c) {
     return c ? static_cast<long>(rgb(*c)) : -1L;
 }
 
+// Every row a spreadsheet holds, title and header lines included.
+constexpr std::size_t kMaxSheetRows = 1048576;
+// Rows between two calls of the progress.
+constexpr std::size_t kProgressStep = 4096;
+
 // One lxw_format per distinct look; the workbook owns them.
 class Formats {
 public:
-    Formats(lxw_workbook* wb, std::string numberFormat)
-        : wb_(wb), numberFormat_(std::move(numberFormat)) {}
+    Formats(lxw_workbook* wb, const SheetTable& table) : wb_(wb), table_(table) {}
 
-    lxw_format* get(const SheetRow* row, const SheetCell* cell, bool header) {
+    lxw_format* get(const SheetRow* row, const SheetCell* cell, std::size_t column, bool header) {
         const bool number = cell && cell->number;
         const std::optional<Color> text = row && row->fill ? row->fillText
                                           : cell           ? cell->color
                                                            : std::nullopt;
-        const Key key{header || (row && row->bold), number, rgbOr(row ? row->fill : std::nullopt),
-                      rgbOr(text), cell ? cell->indent : 0};
+        const std::string* numberFormat = number ? &formatOf(column) : nullptr;
+        const Key key{header || (row && row->bold),
+                      numberFormat ? *numberFormat : std::string(),
+                      rgbOr(row ? row->fill : std::nullopt),
+                      rgbOr(text),
+                      cell ? cell->indent : 0,
+                      header};
         if (auto it = cache_.find(key); it != cache_.end())
             return it->second;
         lxw_format* f = workbook_add_format(wb_);
         if (std::get<0>(key))
             format_set_bold(f);
-        if (number)
-            format_set_num_format(f, numberFormat_.c_str());
+        if (numberFormat)
+            format_set_num_format(f, numberFormat->c_str());
         if (row && row->fill) {
             format_set_pattern(f, LXW_PATTERN_SOLID);
             format_set_bg_color(f, rgb(*row->fill));
@@ -55,12 +67,42 @@ public:
         return f;
     }
 
+    lxw_format* bold() {
+        if (!bold_) {
+            bold_ = workbook_add_format(wb_);
+            format_set_bold(bold_);
+        }
+        return bold_;
+    }
+
 private:
-    using Key = std::tuple<bool, bool, long, long, int>;
+    const std::string& formatOf(std::size_t column) const {
+        if (column < table_.columns.size() && !table_.columns[column].numberFormat.empty())
+            return table_.columns[column].numberFormat;
+        return table_.numberFormat;
+    }
+
+    using Key = std::tuple<bool, std::string, long, long, int, bool>;
     lxw_workbook* wb_;
-    std::string numberFormat_;
+    const SheetTable& table_;
     std::map<Key, lxw_format*> cache_;
+    lxw_format* bold_ = nullptr;
 };
+
+class VectorRows : public SheetRows {
+public:
+    explicit VectorRows(const std::vector<SheetRow>& rows) : rows_(rows) {}
+    std::size_t size() const override { return rows_.size(); }
+    void fill(std::size_t index, SheetRow& row) const override { row = rows_[index]; }
+
+private:
+    const std::vector<SheetRow>& rows_;
+};
+
+void report(const SheetProgress& progress, std::size_t done, std::size_t total) {
+    if (progress && !progress(done, total))
+        throw WriteCancelled();
+}
 
 // A field quoted as RFC 4180 does it, when it holds the separator, a quote or a line break.
 std::string csvField(const std::string& text) {
@@ -76,81 +118,182 @@ std::string csvField(const std::string& text) {
 }
 
 // Under the Brazilian convention whatever the user's settings: that is the file's promise.
-std::string csvNumber(double value, const std::string& pattern) {
+std::string csvNumber(double value, const DisplayFormat& pattern) {
     static const FormatSettings kBrazil = FormatSettings::fromLocaleName("pt_BR");
-    std::string s = DisplayFormat(pattern).format(value, kBrazil);
+    std::string s = pattern.format(value, kBrazil);
     // A value that rounds to zero is written without its sign.
     if (s.starts_with('-') && s.find_first_not_of("-0,") == std::string::npos)
         s.erase(0, 1);
     return s;
 }
 
-} // namespace
+// The CSV lines of a table, made one at a time.
+class CsvLines {
+public:
+    explicit CsvLines(const SheetTable& table) : table_(table), fallback_(table.csvNumberPattern) {
+        for (const SheetColumn& c : table.columns)
+            patterns_.emplace_back(c.csvPattern.empty() ? table.csvNumberPattern : c.csvPattern);
+    }
 
-void writeTableXlsx(const SheetTable& table, const std::string& path) {
+    void head(std::string& out) const {
+        for (const std::string& line : table_.titleLines)
+            out += csvField(line) + "\r\n";
+        fields(out, table_.headers, [](const std::string& h, std::size_t) { return csvField(h); });
+    }
+
+    void row(std::string& out, const SheetRow& row) const {
+        fields(out, row.cells, [this](const SheetCell& c, std::size_t column) {
+            const bool text = column < table_.columns.size() && table_.columns[column].csvText;
+            if (c.number && std::isfinite(*c.number) && !text)
+                return csvNumber(*c.number,
+                                 column < patterns_.size() ? patterns_[column] : fallback_);
+            const std::string indent(static_cast<std::size_t>(std::max(0, c.indent)) * 2, ' ');
+            return csvField(indent + c.text);
+        });
+    }
+
+private:
+    template <class Fields, class Text>
+    static void fields(std::string& out, const Fields& fields, Text text) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i)
+                out += ';';
+            out += text(fields[i], i);
+        }
+        out += "\r\n";
+    }
+
+    const SheetTable& table_;
+    DisplayFormat fallback_;
+    std::vector<DisplayFormat> patterns_;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+void writeXlsx(const SheetTable& table, const SheetRows& rows, const std::string& path,
+               const SheetProgress& progress, bool constantMemory) {
+    const std::size_t first = table.titleLines.size() + 1; // the first data row
+    if (first + rows.size() > kMaxSheetRows)
+        throw ReportError("A planilha comporta no máximo 1.048.576 linhas e a tabela tem " +
+                          std::to_string(rows.size()) + ": grave-a como CSV");
     writeFileAtomically(path, [&](const std::string& tmp) {
-        WorkbookPtr wb(workbook_new(tmp.c_str()));
+        lxw_workbook_options options{};
+        options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+        WorkbookPtr wb(workbook_new_opt(tmp.c_str(), &options));
         if (!wb)
             throw ReportError("Não foi possível criar a planilha \"" + path + "\"");
-        lxw_worksheet* ws = workbook_add_worksheet(wb.get(), table.name.c_str());
-        if (!ws)
-            throw ReportError("Não foi possível criar a planilha \"" + path + "\"");
-        Formats formats(wb.get(), table.numberFormat);
+        try {
+            lxw_worksheet* ws = workbook_add_worksheet(wb.get(), table.name.c_str());
+            if (!ws)
+                throw ReportError("Não foi possível criar a planilha \"" + path + "\"");
+            Formats formats(wb.get(), table);
 
-        for (std::size_t c = 0; c < table.columnWidths.size(); ++c) {
-            const auto col = static_cast<lxw_col_t>(c);
-            check(worksheet_set_column(ws, col, col, table.columnWidths[c], nullptr), path);
-        }
-        for (std::size_t c = 0; c < table.headers.size(); ++c)
-            check(worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), table.headers[c].c_str(),
-                                         formats.get(nullptr, nullptr, true)),
-                  path);
-        for (std::size_t r = 0; r < table.rows.size(); ++r) {
-            const SheetRow& row = table.rows[r];
-            const auto xr = static_cast<lxw_row_t>(r + 1);
-            // A shaded row is shaded across the whole table, its empty cells too.
-            const std::size_t width =
-                std::max(row.cells.size(), row.fill ? table.headers.size() : 0);
-            for (std::size_t c = 0; c < width; ++c) {
-                const auto xc = static_cast<lxw_col_t>(c);
-                const SheetCell* cell = c < row.cells.size() ? &row.cells[c] : nullptr;
-                lxw_format* f = formats.get(&row, cell, false);
-                if (cell && cell->number && std::isfinite(*cell->number))
-                    check(worksheet_write_number(ws, xr, xc, *cell->number, f), path);
-                else if (cell && !cell->text.empty())
-                    check(worksheet_write_string(ws, xr, xc, cell->text.c_str(), f), path);
-                else if (f)
-                    check(worksheet_write_blank(ws, xr, xc, f), path);
+            for (std::size_t c = 0; c < table.columnWidths.size(); ++c) {
+                const auto col = static_cast<lxw_col_t>(c);
+                check(worksheet_set_column(ws, col, col, table.columnWidths[c], nullptr), path);
             }
+            for (std::size_t l = 0; l < table.titleLines.size(); ++l)
+                check(worksheet_write_string(ws, static_cast<lxw_row_t>(l), 0,
+                                             table.titleLines[l].c_str(), formats.bold()),
+                      path);
+            const auto headerRow = static_cast<lxw_row_t>(first - 1);
+            for (std::size_t c = 0; c < table.headers.size(); ++c)
+                check(worksheet_write_string(ws, headerRow, static_cast<lxw_col_t>(c),
+                                             table.headers[c].c_str(),
+                                             formats.get(nullptr, nullptr, c, true)),
+                      path);
+            SheetRow row;
+            const std::size_t count = rows.size();
+            for (std::size_t r = 0; r < count; ++r) {
+                if (r % kProgressStep == 0)
+                    report(progress, r, count);
+                rows.fill(r, row);
+                const auto xr = static_cast<lxw_row_t>(r + first);
+                // A shaded row is shaded across the whole table, its empty cells too.
+                const std::size_t width =
+                    std::max(row.cells.size(), row.fill ? table.headers.size() : 0);
+                for (std::size_t c = 0; c < width; ++c) {
+                    const auto xc = static_cast<lxw_col_t>(c);
+                    const SheetCell* cell = c < row.cells.size() ? &row.cells[c] : nullptr;
+                    lxw_format* f = formats.get(&row, cell, c, false);
+                    if (cell && cell->number && std::isfinite(*cell->number))
+                        check(worksheet_write_number(ws, xr, xc, *cell->number, f), path);
+                    else if (cell && !cell->text.empty())
+                        check(worksheet_write_string(ws, xr, xc, cell->text.c_str(), f), path);
+                    else if (f)
+                        check(worksheet_write_blank(ws, xr, xc, f), path);
+                }
+            }
+            report(progress, count, count);
+            worksheet_freeze_panes(ws, static_cast<lxw_row_t>(first),
+                                   table.freezeFirstColumn ? 1 : 0);
+        } catch (const WriteCancelled&) {
+            // Dropped unwritten: closing would write the whole workbook first.
+            lxw_workbook_free(wb.release());
+            throw;
         }
-        worksheet_freeze_panes(ws, 1, 1);
         xlsx::closeWorkbook(std::move(wb), path);
     });
 }
 
+} // namespace
+
+void writeTableXlsx(const SheetTable& table, const std::string& path) {
+    writeXlsx(table, VectorRows(table.rows), path, {}, false);
+}
+
+void writeTableXlsx(const SheetTable& table, const SheetRows& rows, const std::string& path,
+                    const SheetProgress& progress) {
+    writeXlsx(table, rows, path, progress, true);
+}
+
 std::string tableCsv(const SheetTable& table) {
+    const CsvLines lines(table);
     std::string out = "\xEF\xBB\xBF";
-    auto line = [&out](const auto& fields, auto text) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i)
-                out += ';';
-            out += text(fields[i]);
-        }
-        out += "\r\n";
-    };
-    line(table.headers, [](const std::string& h) { return csvField(h); });
-    const std::string& pattern = table.csvNumberPattern;
+    lines.head(out);
     for (const SheetRow& row : table.rows)
-        line(row.cells, [&pattern](const SheetCell& c) {
-            const std::string indent(static_cast<std::size_t>(std::max(0, c.indent)) * 2, ' ');
-            return c.number && std::isfinite(*c.number) ? csvNumber(*c.number, pattern)
-                                                        : csvField(indent + c.text);
-        });
+        lines.row(out, row);
     return out;
 }
 
 void writeTableCsv(const SheetTable& table, const std::string& path) {
     writeTextFileAtomically(path, tableCsv(table));
+}
+
+void writeTableCsv(const SheetTable& table, const SheetRows& rows, const std::string& path,
+                   const SheetProgress& progress) {
+    writeFileAtomically(path, [&](const std::string& tmp) {
+        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(tmp.c_str(), "wb"));
+        if (!file)
+            throw ReportError("Não foi possível gravar o arquivo \"" + path +
+                              "\": " + std::strerror(errno));
+        const CsvLines lines(table);
+        std::string buffer = "\xEF\xBB\xBF";
+        lines.head(buffer);
+        auto flush = [&] {
+            if (std::fwrite(buffer.data(), 1, buffer.size(), file.get()) != buffer.size())
+                throw ReportError("Não foi possível gravar o arquivo \"" + path +
+                                  "\": " + std::strerror(errno));
+            buffer.clear();
+        };
+        SheetRow row;
+        const std::size_t count = rows.size();
+        for (std::size_t r = 0; r < count; ++r) {
+            if (r % kProgressStep == 0) {
+                report(progress, r, count);
+                flush();
+            }
+            rows.fill(r, row);
+            lines.row(buffer, row);
+        }
+        flush();
+        if (std::fflush(file.get()) != 0)
+            throw ReportError("Não foi possível gravar o arquivo \"" + path +
+                              "\": " + std::strerror(errno));
+        report(progress, count, count);
+    });
 }
 
 } // namespace lumeto::reporting

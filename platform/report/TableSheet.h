@@ -2,6 +2,8 @@
 
 #include "platform/report/ReportPage.h"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +26,17 @@ struct SheetRow {
     std::optional<Color> fillText; // its text colour
 };
 
+// How one column writes its number cells; an empty text keeps the table's.
+struct SheetColumn {
+    std::string numberFormat; // the XLSX format, e.g. "dd/mm/yyyy" for a date serial
+    std::string csvPattern;   // the CSV pattern, in DisplayFormat's form
+    bool csvText = false;     // CSV writes the text shown (dates), not the number
+};
+
 struct SheetTable {
     std::string name = "Planilha1"; // the worksheet's name
+    // Lines above the header row, in the first column: what the table is.
+    std::vector<std::string> titleLines;
     std::vector<std::string> headers;
     std::vector<SheetRow> rows;
     // The board's figures: grouped thousands, two decimals, negatives red.
@@ -33,6 +44,26 @@ struct SheetTable {
     // How CSV writes a number, in DisplayFormat's pattern (no grouping).
     std::string csvNumberPattern = "0.00";
     std::vector<double> columnWidths; // in characters; missing columns keep the default
+    std::vector<SheetColumn> columns; // missing columns keep the table's formats
+    bool freezeFirstColumn = true;    // the header row is always frozen
+};
+
+// Rows made one at a time, for a table too large to hold as cells.
+class SheetRows {
+public:
+    virtual ~SheetRows() = default;
+    virtual std::size_t size() const = 0;
+    // Fills row `index`; `row` is reused from the row before.
+    virtual void fill(std::size_t index, SheetRow& row) const = 0;
+};
+
+// Told the rows written so far of all; returning false stops the writing,
+// which then throws WriteCancelled and leaves no file behind.
+using SheetProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+class WriteCancelled : public ReportError {
+public:
+    WriteCancelled() : ReportError("Gravação cancelada") {}
 };
 
 // One sheet with the header row bold, the header row and the first column
@@ -45,5 +76,13 @@ void writeTableXlsx(const SheetTable& table, const std::string& path);
 // Brazilian spreadsheet reads them as numbers; fields quoted when needed.
 std::string tableCsv(const SheetTable& table);
 void writeTableCsv(const SheetTable& table, const std::string& path);
+
+// The same for rows made one at a time (table.rows is not read), the
+// workbook kept out of memory as it is written: a million rows take a few
+// seconds and little memory.
+void writeTableXlsx(const SheetTable& table, const SheetRows& rows, const std::string& path,
+                    const SheetProgress& progress = {});
+void writeTableCsv(const SheetTable& table, const SheetRows& rows, const std::string& path,
+                   const SheetProgress& progress = {});
 
 } // namespace lumeto::reporting

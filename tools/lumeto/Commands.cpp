@@ -21,8 +21,10 @@ const std::vector<Command>& commands() {
          "detail TIPO --store CODIGO --from ANO-MÊS-DIA --to ANO-MÊS-DIA "
          "[--where CAMPO:MODO:VALOR[:VALOR2]]... [--sort CAMPO[:D]] --url URLBASE "
          "[--user USUARIO] [--realm REALM] [--basic] [--timeout MS] [--password-file ARQUIVO] "
-         "[--ca-file ARQUIVO] [--screenshot ARQUIVO.png]",
-         "abre a janela de detalhe do tipo, aplica filtros e ordem e mostra as linhas em JSON",
+         "[--ca-file ARQUIVO] [--screenshot ARQUIVO.png] [--xlsx ARQUIVO] [--csv ARQUIVO] "
+         "[--pdf ARQUIVO]",
+         "abre a janela de detalhe do tipo, aplica filtros e ordem e mostra as linhas em JSON; "
+         "grava as linhas em XLSX, CSV ou PDF",
          runDetail},
         {"drill", "drill RÓTULO --date ANO-MÊS-DIA [--compare ANO-MÊS-DIA] [--store CODIGO]",
          "monta o painel, clica na figura do rótulo (Label106, ...) e mostra o detalhe em JSON",

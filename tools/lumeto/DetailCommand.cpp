@@ -2,6 +2,7 @@
 #include "tools/lumeto/Commands.h"
 #include "tools/lumeto/OffScreen.h"
 
+#include "detail/DetailExport.h"
 #include "detail/DetailScript.h"
 #include "detail/DetailSession.h"
 #include "detail/UClique.h"
@@ -67,8 +68,12 @@ void saveScreenshot(std::unique_ptr<detail::DetailSession> session, const std::s
 int runDetail(const std::vector<std::string>& words) {
     const Steps steps = takeSteps(words);
     auto specs = connectionOptions();
-    specs.insert(specs.end(),
-                 {{"store", true}, {"from", true}, {"to", true}, {"screenshot", true}});
+    specs.insert(specs.end(), {{"store", true},
+                               {"from", true},
+                               {"to", true},
+                               {"screenshot", true},
+                               {"xlsx", true},
+                               {"csv", true}});
     const Args args(steps.rest, specs);
     if (args.positional().empty())
         throw UsageError("falta o tipo de detalhe (por exemplo BalFaturamento)");
@@ -113,6 +118,9 @@ int runDetail(const std::vector<std::string>& words) {
     // The window's title until a reply names the kind.
     const std::string title = session->title().empty() ? args.positional()[0] : session->title();
     std::cout << detail::detailSnapshot(*session, title).toJson(json::Style::Utf8) << std::endl;
+    for (const char* format : {"xlsx", "csv"})
+        if (const auto file = args.value(format))
+            detail::writeDetailFile(*session, title, *file);
     if (const auto shot = args.value("screenshot"))
         saveScreenshot(std::move(session), title, *shot);
     return 0;

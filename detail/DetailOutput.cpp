@@ -1,0 +1,101 @@
+#include "detail/DetailOutput.h"
+
+#include "detail/DetailExport.h"
+#include "detail/DetailSession.h"
+#include "detail/UClique.h"
+#include "platform/ui/ErrorGuard.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableView>
+
+#include <vector>
+
+namespace lumeto::detail {
+
+namespace {
+
+const QString kXlsxFilter = QStringLiteral("Planilha Excel (*.xlsx)");
+const QString kCsvFilter = QStringLiteral("Texto CSV (*.csv)");
+
+// The grid's column widths in characters of its font, as a spreadsheet counts them.
+std::vector<double> gridWidths(const QTableView& grid) {
+    std::vector<double> out;
+    const double zero = std::max(1, grid.fontMetrics().horizontalAdvance(QLatin1Char('0')));
+    for (int c = 0; c < grid.model()->columnCount(); ++c)
+        out.push_back(grid.horizontalHeader()->sectionSize(c) / zero);
+    return out;
+}
+
+} // namespace
+
+DetailOutput::DetailOutput(TfrmLocalizarPedido& window, QWidget* strip)
+    : QObject(&window), window_(window) {
+    exportButton_ = new QPushButton(QStringLiteral("Exportar"), strip);
+    exportButton_->setObjectName(QStringLiteral("btnExportar"));
+    exportButton_->setToolTip(QStringLiteral("Gravar as linhas da grade em XLSX ou CSV"));
+    exportButton_->setAutoDefault(false);
+    exportMenu_ = new QMenu(exportButton_);
+    xlsxAction_ = exportMenu_->addAction(QStringLiteral("Planilha Excel (XLSX)..."));
+    csvAction_ = exportMenu_->addAction(QStringLiteral("Texto CSV..."));
+    exportButton_->setMenu(exportMenu_);
+    connect(xlsxAction_, &QAction::triggered, this,
+            ui::guarded(&window_, [this] { exportWithDialog(true); }));
+    connect(csvAction_, &QAction::triggered, this,
+            ui::guarded(&window_, [this] { exportWithDialog(false); }));
+}
+
+QString DetailOutput::proposedName(const QString& ending) const {
+    return QString::fromStdString(detailFileName(
+        window_.session(), window_.windowTitle().toStdString(), ending.toStdString()));
+}
+
+bool DetailOutput::exportTo(const QString& path) {
+    const std::string title = window_.windowTitle().toStdString();
+    const std::vector<double> widths = gridWidths(*window_.grid());
+    return runWithProgress(&window_, QStringLiteral("Gravando ") + path + QStringLiteral("..."),
+                           [&](const reporting::SheetProgress& progress) {
+                               writeDetailFile(window_.session(), title, path.toStdString(), widths,
+                                               progress);
+                           });
+}
+
+void DetailOutput::exportWithDialog(bool xlsx) {
+    const QString ending = xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
+    QString path =
+        QFileDialog::getSaveFileName(&window_, QStringLiteral("Exportar"), proposedName(ending),
+                                     xlsx ? kXlsxFilter : kCsvFilter);
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(ending, Qt::CaseInsensitive))
+        path += ending;
+    exportTo(path);
+}
+
+bool runWithProgress(
+    QWidget* parent, const QString& label,
+    const std::function<void(const std::function<bool(std::size_t, std::size_t)>&)>& work) {
+    QProgressDialog dialog(label, QStringLiteral("Cancelar"), 0, 1000, parent);
+    dialog.setWindowTitle(QStringLiteral("Aguarde"));
+    dialog.setWindowModality(Qt::WindowModal);
+    // Small tables are done before a window would flash.
+    dialog.setMinimumDuration(400);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    try {
+        work([&dialog](std::size_t done, std::size_t total) {
+            dialog.setValue(total ? static_cast<int>(done * 1000 / total) : 1000);
+            QCoreApplication::processEvents();
+            return !dialog.wasCanceled();
+        });
+    } catch (const reporting::WriteCancelled&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace lumeto::detail

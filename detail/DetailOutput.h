@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QMenu;
+class QAction;
+class QPushButton;
+class QWidget;
+
+namespace lumeto::detail {
+
+class TfrmLocalizarPedido;
+
+// The bottom strip's "Exportar" button of the detail window: the rows the
+// grid shows, in its filter and order, as XLSX or CSV.
+class DetailOutput : public QObject {
+    Q_OBJECT
+public:
+    DetailOutput(TfrmLocalizarPedido& window, QWidget* strip);
+
+    QPushButton* exportButton() const { return exportButton_; }
+    QMenu* exportMenu() const { return exportMenu_; }
+    QAction* xlsxAction() const { return xlsxAction_; }
+    QAction* csvAction() const { return csvAction_; }
+
+    // The name the file dialog proposes: title and period, with the ending.
+    QString proposedName(const QString& ending) const;
+    // Writes the file with a progress window that Esc cancels; false when
+    // cancelled, in which case no file is left. Throws ReportError.
+    bool exportTo(const QString& path);
+
+private:
+    void exportWithDialog(bool xlsx);
+
+    TfrmLocalizarPedido& window_;
+    QPushButton* exportButton_;
+    QMenu* exportMenu_;
+    QAction* xlsxAction_;
+    QAction* csvAction_;
+};
+
+// Runs work with a modal progress window over parent that shows `label`;
+// work reports rows done of all and learns whether to go on. Esc or
+// "Cancelar" stops it. False when cancelled.
+bool runWithProgress(
+    QWidget* parent, const QString& label,
+    const std::function<void(const std::function<bool(std::size_t, std::size_t)>&)>& work);
+
+} // namespace lumeto::detail

@@ -1,0 +1,187 @@
+// The detail rows written out: the workbook's sheet XML, the CSV line by
+// line, the file a cancelled export leaves (none), and the window's button.
+#include "tests/detail/DetailFixture.h"
+
+#include "detail/DetailExport.h"
+#include "detail/DetailOutput.h"
+#include "detail/DetailScript.h"
+#include "detail/DetailSession.h"
+#include "tests/support/CommandOutput.h"
+#include "tests/tools/lumeto/LumetoRun.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+
+#include <regex>
+
+namespace lumeto::detail::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DetailExportTest : public DetailWindowFixture {
+protected:
+    void SetUp() override {
+        DetailWindowFixture::SetUp();
+        char pattern[] = "/tmp/lumeto-detail-export-XXXXXX";
+        dir = ::mkdtemp(pattern);
+    }
+    void TearDown() override {
+        DetailWindowFixture::TearDown();
+        fs::remove_all(dir);
+    }
+    // Loads the turnover rows into a session, filters Total > 100 and sorts by Total.
+    std::unique_ptr<DetailSession> filteredSession() {
+        server.reply(lumeto::testing::Reply::json(detailReply("balfaturamento", turnoverRows())));
+        auto s = std::make_unique<DetailSession>();
+        s->load(*connection.DB(), "BalFaturamento", "arvela", "2019-3-01", "2019-3-15");
+        applyWhere(*s, parseWhere("Total:2:100"));
+        applySort(*s, parseSort("Total:D"));
+        return s;
+    }
+    std::vector<std::string> csvLines(const fs::path& file) {
+        std::string text = lumeto::testing::slurp(file);
+        EXPECT_TRUE(text.starts_with("\xEF\xBB\xBF"));
+        std::vector<std::string> lines;
+        std::size_t at = 3;
+        for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(text.substr(at, end - at));
+        EXPECT_EQ(at, text.size()) << "every line ends in CRLF";
+        return lines;
+    }
+    fs::path dir;
+};
+
+TEST_F(DetailExportTest, CsvHasTheHeadingTheTitlesTheShownRowsInOrderAndTheTotal) {
+    const auto session = filteredSession();
+    const fs::path file = dir / "f.csv";
+    writeDetailFile(*session, "Faturamento", file.string());
+    const auto lines = csvLines(file);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "Faturamento · Loja: Arvela · Período: 01/03/2019 a 15/03/2019 · "
+                        "FILTRO: (TOTAL É MAIOR QUE 100)");
+    EXPECT_EQ(
+        lines[1],
+        "ID;Data;Pedido;TipoPG;Codigo;Nome;Tipo;Cor;Fabricante;Produto40;Valor;Quantidade;Total");
+    // Descending by Total; decimal comma without grouping; the date as the grid shows it.
+    EXPECT_EQ(lines[2], "4;04/03/2019;1;A;1;CAPACETE;T;A;F;N;1,00;1;700,00");
+    EXPECT_TRUE(lines[3].ends_with(";300,00")) << lines[3];
+    EXPECT_TRUE(lines[5].starts_with("5;05/03/2019;")) << lines[5];
+    // The total label as the window has it, loaded before the filter.
+    EXPECT_EQ(lines[6], "Total: 1.410,00;;;;;;;;;;;;");
+}
+
+TEST_F(DetailExportTest, CsvQuotesFieldsWithTheSeparatorOrQuotesAndLeavesAnUnfilteredHeadingBare) {
+    server.reply(lumeto::testing::Reply::json(detailReply(
+        "balfaturamento",
+        R"([{"id":1,"data":"01/03/2019","pedido":1,"tipoPg":"A","codigo":1,"nome":"TUBO; \"ARO\" 29",)"
+        R"("tipo":"T","cor":"A","fabricante":"F","produto40":"N","valor":1.5,"quantidade":1,"total":-1234.5}])")));
+    DetailSession s;
+    s.load(*connection.DB(), "BalFaturamento", "pelvano", "2019-3-01", "2019-3-15");
+    const fs::path file = dir / "q.csv";
+    writeDetailFile(s, "Faturamento", file.string());
+    const auto lines = csvLines(file);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Faturamento · Loja: Pelvano · Período: 01/03/2019 a 15/03/2019");
+    EXPECT_EQ(lines[2], "1;01/03/2019;1;A;1;\"TUBO; \"\"ARO\"\" 29\";T;A;F;N;1,50;1;-1234,50");
+}
+
+TEST_F(DetailExportTest, XlsxHoldsNumbersAndDatesAsCellsWithTheColumnsFormatsUnderAFrozenHeader) {
+    const auto session = filteredSession();
+    const fs::path file = dir / "f.xlsx";
+    writeDetailFile(*session, "Faturamento", file.string(), {5, 11});
+    const std::string sheet = lumeto::testing::zipPart(file.string(), "xl/worksheets/sheet1.xml");
+    const std::string styles = lumeto::testing::zipPart(file.string(), "xl/styles.xml");
+    // The heading line and the titles stay in view.
+    EXPECT_NE(
+        sheet.find(R"(<pane ySplit="2" topLeftCell="A3" activePane="bottomLeft" state="frozen"/>)"),
+        std::string::npos)
+        << sheet;
+    // Widths from the grid where given.
+    EXPECT_NE(sheet.find(R"(<col min="1" max="1" width="5.7109375" customWidth="1"/>)"),
+              std::string::npos);
+    EXPECT_NE(sheet.find(R"(<col min="2" max="2" width="11.7109375" customWidth="1"/>)"),
+              std::string::npos);
+    // Row 3 is the first data row: ID 4, 2019-03-04 as the serial 43528, Total 700.
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(sheet, m, std::regex(R"x(<c r="B3" s="(\d+)"><v>43528</v></c>)x")))
+        << sheet;
+    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="A3" s="\d+"><v>4</v></c>)")));
+    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="M3" s="\d+"><v>700</v></c>)")));
+    EXPECT_TRUE(
+        std::regex_search(sheet, std::regex(R"(<c r="F3" t="inlineStr"><is><t>CAPACETE</t>)")));
+    EXPECT_NE(sheet.find("<t>Total: 1.410,00</t>"), std::string::npos);
+    EXPECT_NE(styles.find(R"(formatCode="dd/mm/yyyy")"), std::string::npos) << styles;
+    EXPECT_NE(styles.find(R"(formatCode="##,##0.00")"), std::string::npos) << styles;
+}
+
+TEST_F(DetailExportTest, ACancelledExportLeavesNoFileAndAnOldOneAsItWas) {
+    const auto session = filteredSession();
+    for (const char* name : {"c.xlsx", "c.csv"}) {
+        const fs::path file = dir / name;
+        auto stop = [](std::size_t, std::size_t) { return false; };
+        EXPECT_THROW(writeDetailFile(*session, "Faturamento", file.string(), {}, stop),
+                     reporting::WriteCancelled);
+        EXPECT_FALSE(fs::exists(file)) << name;
+        { std::ofstream(file) << "antes"; }
+        EXPECT_THROW(writeDetailFile(*session, "Faturamento", file.string(), {}, stop),
+                     reporting::WriteCancelled);
+        EXPECT_EQ(lumeto::testing::slurp(file), "antes") << name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+            << "no temporary file is left beside " << name;
+        fs::remove(file);
+    }
+    EXPECT_THROW(writeDetailFile(*session, "Faturamento", (dir / "f.ods").string()),
+                 reporting::ReportError);
+}
+
+TEST_F(DetailExportTest, TheWindowsButtonOffersBothFormatsAndWritesTheGridsRowsUnderItsName) {
+    load("BalFaturamento", turnoverRows());
+    window->setWindowTitle("Faturamento");
+    DetailOutput* out = window->output();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->exportButton()->text(), "Exportar");
+    EXPECT_EQ(out->exportButton()->menu(), out->exportMenu());
+    EXPECT_EQ(out->xlsxAction()->text(), "Planilha Excel (XLSX)...");
+    EXPECT_EQ(out->csvAction()->text(), "Texto CSV...");
+    EXPECT_EQ(out->proposedName(".xlsx"), "Faturamento 2019-3-01 a 2019-3-15.xlsx");
+
+    window->DBGrid1TitleClick(12, false);
+    window->sortAscending();
+    const fs::path file = dir / "w.csv";
+    ASSERT_TRUE(out->exportTo(QString::fromStdString(file.string())));
+    const auto lines = csvLines(file);
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_TRUE(lines[2].ends_with(";50,00")) << lines[2];
+    EXPECT_TRUE(lines[7].ends_with(";700,00")) << lines[7];
+}
+
+TEST_F(DetailExportTest, LumetoDetailWritesBothFilesAndLibreOfficeReadsTheTotalsAsNumbers) {
+    server.reply(lumeto::testing::Reply::json(detailReply("balfaturamento", turnoverRows())));
+    const fs::path xlsx = dir / "f.xlsx";
+    const fs::path csv = dir / "f.csv";
+    const auto r = lumeto::testing::runLumeto(
+        {"detail", "BalFaturamento", "--store", "arvela", "--from", "2019-3-01", "--to",
+         "2019-3-15", "--url", server.url("/velmora/v2/dornave"), "--where", "Total:2:100",
+         "--xlsx", xlsx.string(), "--csv", csv.string()},
+        {{{"VELMORA_PASSWORD", "segredo"}}, {}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(csvLines(csv).size(), 7u);
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const fs::path profile = dir / "profile";
+    const std::string converted = lumeto::testing::commandOutput(
+        "cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" + profile.string() +
+        " --headless --convert-to 'csv:Text - txt - csv (StarCalc):59,34,76,1,,1046' --outdir out "
+        "'" +
+        xlsx.string() + "' > /dev/null 2>&1; cat out/f.csv");
+    // The figures come back as numbers in the column's format, in LibreOffice's own locale.
+    EXPECT_TRUE(std::regex_search(converted, std::regex("CAPACETE;T;A;F;N;1[.,]00;1;700[.,]00")))
+        << converted;
+    EXPECT_NE(converted.find("04/03/2019"), std::string::npos) << converted;
+}
+
+} // namespace
+} // namespace lumeto::detail::testing
