@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -34,8 +35,10 @@ ServerOptions optionsOn(int port) {
     return o;
 }
 
-int connectTo(int port, bool blocking) {
+int connectTo(int port, bool blocking, int receiveBuffer = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | (blocking ? 0 : SOCK_NONBLOCK), 0);
+    if (receiveBuffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -103,9 +106,11 @@ TEST(DemoServerAddress, QueuesFiftyConnectionsNobodyAcceptedYet) {
     serving.join();
 }
 
-// A client that asks for a detail, reads its first bytes and hangs up.
+// A client that asks for a detail, reads its first bytes and hangs up. Its
+// small receive window keeps the reply from fitting in the sockets' buffers,
+// so the service is still writing when it goes.
 void hangUpMidReply(int port, const std::string& route) {
-    const int fd = connectTo(port, true);
+    const int fd = connectTo(port, true, 4096);
     const std::string request = "GET " + std::string(kBasePath) + "/" + route +
                                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " +
                                 moduleDigest("GET", route) + "\r\n\r\n";
@@ -182,13 +187,27 @@ TEST(DemoServerLoad, FiftyClientsOfTwentyRequestsEachGetEveryReplyWhole) {
     EXPECT_EQ(served.load(), kClients * kRequests);
     for (std::size_t i = 0; i < faults.size() && i < 10; ++i)
         ADD_FAILURE() << faults[i];
-    std::printf("[ figures  ] %d of %d requests served whole by one service, beside %d "
-                "clients that hung up mid-reply\n",
-                served.load(), kClients * kRequests, kRude * 5);
     // Still answering.
     auto after = s.get("balancete/2019-3-15");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->body, expected["balancete/2019-3-15"].second);
+
+    // The hung-up replies were cut short: the service was still sending them.
+    s.server->stop();
+    int cut = 0;
+    std::istringstream log(s.log.str());
+    for (std::string line; std::getline(log, line);)
+        for (const auto& [route, reply] : expected) {
+            const std::string logged = " " + std::string(kBasePath) + "/" + route + " 200 ";
+            const auto at = line.find(logged);
+            if (at != std::string::npos &&
+                std::stoull(line.substr(at + logged.size())) < reply.second.size())
+                ++cut;
+        }
+    EXPECT_GT(cut, 0) << "no reply was cut short by a client hanging up";
+    std::printf("[ figures  ] %d of %d requests served whole by one service, beside %d "
+                "clients that hung up mid-reply (%d replies cut short)\n",
+                served.load(), kClients * kRequests, kRude * 5, cut);
 }
 
 } // namespace
