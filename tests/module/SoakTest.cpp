@@ -4,6 +4,9 @@
 // socket stays open.
 
 #include "tests/module/ModuleHost.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -15,19 +18,13 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <regex>
-
-extern char** environ;
 
 namespace {
 
@@ -69,55 +66,6 @@ constexpr bool kSanitized = false;
 constexpr int kOpenings = kSanitized ? 40 : 200;
 constexpr int kRefreshesPerOpening = 5; // the opening's own load makes a sixth
 constexpr int kExportEvery = 2;
-
-// velmora-demo on 127.0.0.83:8002 for the whole test.
-class DemoChild {
-public:
-    explicit DemoChild(const fs::path& passwordFile) {
-        std::vector<std::string> args = {VELMORA_DEMO_EXE, "--listen", "127.0.0.83:8002",
-                                         "--password-file", passwordFile.string()};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawn(&pid_, VELMORA_DEMO_EXE, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            close(fds[0]);
-            throw std::runtime_error("posix_spawn velmora-demo");
-        }
-        // Up to its banner; the rest of its log goes unread into the pipe's
-        // buffer, so it logs to /dev/null after that instead.
-        std::string text;
-        char buf[512];
-        while (text.find("escutando em") == std::string::npos) {
-            const ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0)
-                break;
-            text.append(buf, std::size_t(n));
-        }
-        close(fds[0]);
-        if (text.find("escutando em") == std::string::npos)
-            throw std::runtime_error("velmora-demo did not start: " + text);
-    }
-    ~DemoChild() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    DemoChild(const DemoChild&) = delete;
-    DemoChild& operator=(const DemoChild&) = delete;
-
-private:
-    pid_t pid_ = -1;
-};
 
 // The open descriptors of this process, with what each names. Qt's pool
 // threads (image work) come and go with an event descriptor each: they are
@@ -184,18 +132,23 @@ struct ModalCloser {
 
 TEST(ModuleSoak, ManyOpeningsRefreshesDetailsAndExportsLeaveMemoryAndFilesAsTheyWere) {
     ensureApplication();
-    char pattern[] = "/tmp/lumeto-soak-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    const fs::path dir = pattern;
+    const lumeto::testing::TempDir temp("soak");
+    const fs::path& dir = temp.path();
     const fs::path documents = dir / "Documents";
     fs::create_directories(documents);
-    ::setenv("HOME", dir.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    // Quick exports go to the documents folder of this home.
+    const lumeto::testing::ScopedEnv home("HOME", dir.string());
+    const lumeto::testing::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
     const fs::path password = dir / "senha";
     std::ofstream(password) << "0123456789abcdef0123456789abcdef\n";
     fs::permissions(password, fs::perms::owner_read | fs::perms::owner_write);
 
-    const DemoChild service(password);
+    // velmora-demo on 127.0.0.83:8002 for the whole test.
+    lumeto::testing::ChildProcess service(
+        VELMORA_DEMO_EXE, {"--listen", "127.0.0.83:8002", "--password-file", password.string()},
+        lumeto::testing::environmentWithout({"VELMORA_PASSWORD="}));
+    const std::string banner = service.waitForOutput(std::regex("escutando em"));
+    ASSERT_NE(banner.find("escutando em"), std::string::npos) << banner;
     SiteFiles site("127.0.0.83", "arvela");
     const Module& m = Module::get();
     QWidget host;
@@ -276,7 +229,6 @@ TEST(ModuleSoak, ManyOpeningsRefreshesDetailsAndExportsLeaveMemoryAndFilesAsThey
                 "before, %zu at the tenth round, %zu after the last\n",
                 kOpenings, refreshes, modals.details, exports, seconds, residentAtTenth,
                 residentAtEnd, filesBefore.size(), filesAtTenth.size(), filesAtEnd.size());
-    fs::remove_all(dir);
 }
 
 } // namespace
