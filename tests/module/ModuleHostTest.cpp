@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -394,6 +395,74 @@ TEST(ModuleParentGone, TheDashboardClosesResetsOnceAndLeavesNothing) {
         m.NewPosition(); // follows no freed window
     }
     EXPECT_EQ(reset(), (std::vector<std::int32_t>{11, 12, 13}));
+}
+
+// The host destroys the window while the dashboard waits in a modal window of
+// its own (here the error box of a drill-down the stand-in service cannot
+// answer): the dashboard tells the host at once and goes once that returns.
+TEST(ModuleParentGone, UnderAModalWindowOfTheDashboard) {
+    ensureApplication();
+    SiteFiles site("127.0.0.82", "arvela");
+    ServiceStub service("127.0.0.82", [] { return int(opened().size()); });
+    auto ownWidgets = [] {
+        const auto all = QApplication::allWidgets();
+        return std::count_if(all.begin(), all.end(),
+                             [](QWidget* w) { return w->windowType() != Qt::Desktop; });
+    };
+    const auto widgetsBefore = ownWidgets();
+    QPointer<QWidget> parent = new QWidget;
+    parent->resize(800, 600);
+    parent->show();
+    Module::get().CallProc(u"Balancete", std::uintptr_t(parent->winId()), 21, 0, nullptr, nullptr,
+                           nullptr, nullptr);
+    QPointer<QWidget> form = dashboardIn(*parent);
+    ASSERT_TRUE(form);
+    auto* figure = form->findChild<QLabel*>(QStringLiteral("Label3"));
+    ASSERT_TRUE(figure);
+
+    int modals = 0;
+    std::vector<std::int32_t> resetWhileModal;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        ++modals;
+        delete parent;
+        resetWhileModal = reset();
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            box->done(QMessageBox::Ok);
+        else
+            modal->close();
+        watch.stop();
+    });
+    watch.start();
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        const QPointF at(figure->width() / 2.0, figure->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, figure->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, figure->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(figure, &press);
+        QCoreApplication::sendEvent(figure, &release);
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    });
+    loop.exec();
+    for (QElapsedTimer t; ownWidgets() != widgetsBefore && (!t.isValid() || t.elapsed() < 5000);) {
+        if (!t.isValid())
+            t.start();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    EXPECT_EQ(modals, 1);
+    EXPECT_EQ(std::count(resetWhileModal.begin(), resetWhileModal.end(), 21), 1);
+    const auto resets = reset();
+    EXPECT_EQ(std::count(resets.begin(), resets.end(), 21), 1);
+    EXPECT_FALSE(parent);
+    EXPECT_FALSE(form);
+    EXPECT_EQ(ownWidgets(), widgetsBefore);
 }
 
 // A window of the host that is no widget of its Qt is embedded as a foreign
