@@ -9,6 +9,10 @@
 #include "velmora/Velmora.DB.h"
 #include "velmora/Velmora.Errors.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace lumeto::detail {
 
 using resources::DetailKind;
@@ -21,10 +25,15 @@ DetailSession::DetailSession() {
     }
 }
 
-// The parser of a large reply keeps several times its size warm; a closed
-// window gives it back.
+// The parser of a large reply keeps several times its size warm, and the C
+// library keeps freed blocks of the tables for reuse; a closed window gives
+// both back, as the host process keeps running for days.
 DetailSession::~DetailSession() {
+    tables_.clear();
     json::StreamDocument::releaseParser();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 memtable::MemTable& DetailSession::kindTable(const DetailKind& kind) {

@@ -64,9 +64,19 @@ public:
             keys_.push_back(s.member);
         memos_.resize(slots_.size());
         lastRowSlot_ = kind.rule == TotalRule::LastRow ? find(kind.totalMember) : -1;
+        for (std::size_t s = 0; s < slots_.size(); ++s)
+            if (slots_[s].total >= 0)
+                totalSlots_[slots_[s].total] = s;
     }
 
     const std::vector<std::string_view>& keys() const { return keys_; }
+
+    // The rows read start again: what the memos hold points into text read before.
+    void forget() {
+        for (Memo& m : memos_)
+            m.valid = false;
+        last_ = {};
+    }
 
     // Appends one row of the batch; a failure leaves the
     // row out and is rethrown.
@@ -91,17 +101,13 @@ public:
 
     // The row's share of a total, read after the row is appended.
     double total(const json::RowBatch& batch, std::size_t row, int which) const {
-        for (std::size_t s = 0; s < slots_.size(); ++s)
-            if (slots_[s].total == which) {
-                const json::Cell& cell = batch.at(row, s);
-                if (!cell.present)
-                    break;
-                // A number a decimal column holds is that number, read once.
-                if (cell.value.kind == json::Kind::Number)
-                    return cell.value.asDouble();
-                return totalValue(cell.value, fs_);
-            }
-        throw json::notFound(which == 0 ? kind_.totalMember : kind_.secondMember);
+        const json::Cell& cell = batch.at(row, totalSlots_[which]);
+        if (!cell.present)
+            throw json::notFound(which == 0 ? kind_.totalMember : kind_.secondMember);
+        // A number a decimal column holds is that number, read once.
+        if (cell.value.kind == json::Kind::Number)
+            return cell.value.asDouble();
+        return totalValue(cell.value, fs_);
     }
 
     // The value the last appended row gives the last-row total.
@@ -196,6 +202,7 @@ private:
     std::vector<std::string_view> keys_;
     std::vector<Memo> memos_;
     int lastRowSlot_ = -1;
+    std::size_t totalSlots_[2] = {0, 0};
     memtable::CellValue last_;
     std::string scratch_;
 };
@@ -237,6 +244,12 @@ StreamedRows streamKindRows(const DetailKind& kind, DetailRows& rows, memtable::
     std::optional<memtable::MemTable::Appender> appender;
     const auto& keys = reader.keys();
     rows.rows.scanRows(keys.data(), keys.size(), [&](const json::RowBatch& batch) {
+        if (batch.restart) {
+            appender.reset();
+            reader.forget();
+            out.rows = 0;
+            first = second = 0;
+        }
         if (!appender) {
             table.emptyDataSet();
             appender.emplace(table);

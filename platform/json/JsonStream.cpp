@@ -110,18 +110,258 @@ std::string numberText(const Scalar& n) {
     return out;
 }
 
+namespace {
+
+std::size_t splitFrom = 8 * 1024 * 1024;
+std::size_t splitPiece = 4 * 1024 * 1024;
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::size_t skipSpace(const std::string& t, std::size_t i, std::size_t end) {
+    while (i < end && isSpace(t[i]))
+        ++i;
+    return i;
+}
+
+// Where a large reply's rows are: an array that is a member of an object that
+// is a member of the root, found in the text's head (read byte by byte, outside
+// strings), with nothing but the closing brackets after it. Its content is read
+// in pieces; the rest, the skeleton, is read as a document of its own.
+struct Split {
+    std::size_t open = 0;  // the array's '['
+    std::size_t close = 0; // its ']'
+    std::string rootKey;   // the root member holding the object
+    std::string key;       // the object's member holding the array
+    std::string skeleton;  // the text without the array's content
+};
+
+constexpr std::size_t kHeadLimit = 64 * 1024;
+
+std::optional<Split> findSplit(const std::string& t) {
+    const std::size_t n = t.size();
+    std::size_t i = skipSpace(t, 0, n);
+    if (i >= n || t[i] != '{')
+        return std::nullopt;
+    const std::size_t limit = std::min(n, kHeadLimit);
+    int depth = 0;
+    std::string_view lastString;
+    std::string rootKey;
+    char previous = 0; // the last structural character
+    for (; i < limit; ++i) {
+        const char c = t[i];
+        if (isSpace(c))
+            continue;
+        if (c == '"') {
+            const std::size_t start = i + 1;
+            for (++i; i < limit && t[i] != '"'; ++i)
+                if (t[i] == '\\')
+                    ++i;
+            if (i >= limit)
+                return std::nullopt;
+            lastString = std::string_view(t).substr(start, i - start);
+            previous = '"';
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            if (previous == ':' && depth == 1 && c == '{')
+                rootKey = std::string(lastString);
+            if (previous == ':' && depth == 2 && c == '[') {
+                if (rootKey.empty() || lastString.find('\\') != std::string_view::npos ||
+                    rootKey.find('\\') != std::string::npos)
+                    return std::nullopt;
+                Split s;
+                s.open = i;
+                s.rootKey = rootKey;
+                s.key = std::string(lastString);
+                // Nothing after the array but the object's and the root's ends.
+                std::size_t j = n;
+                for (const char closer : {'}', '}', ']'}) {
+                    while (j > i && isSpace(t[j - 1]))
+                        --j;
+                    if (j <= i + 1 || t[j - 1] != closer)
+                        return std::nullopt;
+                    --j;
+                }
+                s.close = j;
+                const std::size_t first = skipSpace(t, i + 1, s.close);
+                if (first < s.close && t[first] != '{')
+                    return std::nullopt;
+                s.skeleton.reserve(s.open + 1 + (n - s.close) + kernel::kPadding);
+                s.skeleton.append(t, 0, s.open + 1).append(t, s.close, std::string::npos);
+                return s;
+            }
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+        if (depth <= 0)
+            return std::nullopt;
+        previous = c;
+        if (c != ':' && c != ',' && c != '{' && c != '[' && c != '}' && c != ']') {
+            // A number or literal: read to its end.
+            while (i + 1 < limit && !isSpace(t[i + 1]) && t[i + 1] != ',' && t[i + 1] != '}' &&
+                   t[i + 1] != ']')
+                ++i;
+            previous = 'v';
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 struct StreamDocument::Impl {
     const kernel::Ops* ops = nullptr;
+    const std::string* text = nullptr;
+    // The document read: the whole text, or the skeleton of a split one.
     std::unique_ptr<kernel::Doc> doc;
+    std::optional<Split> split;
+    // The whole text, opened when a split one needs it after all; the
+    // skeleton stays open for the values read from it.
+    std::unique_ptr<kernel::Doc> whole;
     // Root members already read by get: finding one again would mean a walk
     // around the whole root, past its large members.
     std::vector<std::pair<std::string, std::optional<Value>>> known;
+
+    kernel::Doc& wholeDoc() {
+        if (!split)
+            return *doc;
+        if (!whole)
+            whole.reset(ops->open(text->data(), text->size(), text->capacity(), true));
+        return *whole;
+    }
+
+    // A member of the root object of the whole text.
+    std::optional<StreamValue> wholeMember(std::string_view name) {
+        kernel::Doc& d = wholeDoc();
+        if (ops->docKind(d) != Kind::Object)
+            return std::nullopt;
+        StreamValue::Opaque out{};
+        if (!ops->docMember(d, name, out))
+            return std::nullopt;
+        return StreamAccess::make(ops, out);
+    }
+
+    // The rows array of the whole text; it was found in the skeleton.
+    StreamValue wholeRows() {
+        auto data = wholeMember(split->rootKey);
+        auto rows = data ? data->get(split->key) : std::nullopt;
+        if (!rows)
+            throw SyntaxError("Invalid JSON text");
+        return *rows;
+    }
+
+    void scanPieces(const std::string_view* keys, std::size_t count,
+                    FunctionRef<void(const RowBatch&)> batch);
 };
 
 StreamDocument::StreamDocument(std::string text) : text_(std::move(text)), impl_(new Impl) {
     text_.reserve(text_.size() + kernel::kPadding);
     impl_->ops = &kernel::chosen();
-    impl_->doc.reset(impl_->ops->open(text_.data(), text_.size(), text_.capacity()));
+    impl_->text = &text_;
+    if (text_.size() >= splitFrom)
+        impl_->split = findSplit(text_);
+    if (impl_->split) {
+        std::string& sk = impl_->split->skeleton;
+        impl_->doc.reset(impl_->ops->open(sk.data(), sk.size(), sk.capacity(), false));
+        // A head that does not read is told as the whole text tells it.
+        try {
+            impl_->ops->docKind(*impl_->doc);
+        } catch (const SyntaxError&) {
+            impl_->doc.reset();
+            impl_->split.reset();
+        }
+    }
+    if (!impl_->doc)
+        impl_->doc.reset(impl_->ops->open(text_.data(), text_.size(), text_.capacity(), true));
+}
+
+void StreamDocument::setPieces(std::size_t fromSize, std::size_t piece) {
+    splitFrom = fromSize;
+    splitPiece = std::max<std::size_t>(piece, 1);
+}
+
+void StreamDocument::Impl::scanPieces(const std::string_view* keys, std::size_t count,
+                                      FunctionRef<void(const RowBatch&)> batch) {
+    const std::string& t = *text;
+    const std::size_t close = split->close;
+    const std::size_t batchRows = std::max<std::size_t>(1, 16384 / std::max<std::size_t>(count, 1));
+    std::vector<Cell> cells(batchRows * std::max<std::size_t>(count, 1));
+    std::string buffer;
+    std::size_t pos = split->open + 1;
+    std::size_t piece = splitPiece;
+    try {
+        for (;;) {
+            pos = skipSpace(t, pos, close);
+            if (pos >= close)
+                return;
+            // A piece ends after a row: a '}' followed by ',' and '{'. One
+            // taken inside a row or a string does not read, and is read again
+            // longer; a fault of the text itself shows in the last piece.
+            std::size_t end = close;
+            std::size_t next = close;
+            bool last = true;
+            for (std::size_t k = pos + piece; k < close && (k = t.find('}', k)) < close; ++k) {
+                const std::size_t comma = skipSpace(t, k + 1, close);
+                if (comma >= close || t[comma] != ',')
+                    continue;
+                const std::size_t brace = skipSpace(t, comma + 1, close);
+                if (brace < close && t[brace] == '{') {
+                    end = k + 1;
+                    next = brace;
+                    last = false;
+                    break;
+                }
+            }
+            buffer.assign(1, '[');
+            buffer.append(t, pos, end - pos).push_back(']');
+            buffer.reserve(buffer.size() + kernel::kPadding);
+            std::unique_ptr<kernel::Doc> piece_(
+                ops->open(buffer.data(), buffer.size(), buffer.capacity(), true));
+            StreamValue::Opaque root{};
+            ops->docRoot(*piece_, root);
+            StreamValue rows = StreamAccess::make(ops, root);
+            if (rows.kind() != Kind::Array)
+                throw SyntaxError("Invalid JSON text");
+            // Strings as sent point into the text itself, which stays, not
+            // into the piece, which the next one overwrites.
+            const std::ptrdiff_t shift = (t.data() + pos - 1) - buffer.data();
+            const auto inText = [&](const RowBatch& b) {
+                for (std::size_t i = 0; i < b.rows * b.width; ++i) {
+                    Cell& c = cells[i];
+                    if (!c.present || c.value.kind != Kind::String)
+                        continue;
+                    c.raw = std::string_view(c.raw.data() + shift, c.raw.size());
+                    if (!c.escaped)
+                        c.value.text = c.raw;
+                }
+                batch(b);
+            };
+            const char* failedAt = nullptr;
+            ops->scanRows(rows, keys, count, cells.data(), batchRows, inText,
+                          last ? nullptr : &failedAt);
+            if (failedAt) {
+                pos += static_cast<std::size_t>(failedAt - buffer.data()) - 1;
+                piece *= 2;
+                continue;
+            }
+            // The array closed inside the piece: the rows were not the last
+            // member after all.
+            if (!ops->docAtEnd(*piece_))
+                throw SyntaxError("Invalid JSON text");
+            if (last)
+                return;
+            pos = next;
+        }
+    } catch (const SyntaxError&) {
+        // Read the whole text instead, from the first row: its own fault, if
+        // it has one, is told as a whole reading tells it.
+        batch(RowBatch{cells.data(), 0, count, true});
+        StreamValue rows = wholeRows();
+        ops->scanRows(rows, keys, count, cells.data(), batchRows, batch, nullptr);
+    }
 }
 
 StreamDocument::~StreamDocument() = default;
@@ -156,6 +396,20 @@ std::optional<StreamValue> StreamDocument::member(std::string_view name) {
     if (kind() != Kind::Object)
         return std::nullopt;
     StreamValue::Opaque out{};
+    if (impl_->split && !impl_->whole) {
+        if (impl_->ops->docMember(*impl_->doc, name, out)) {
+            StreamValue v = StreamAccess::make(impl_->ops, out);
+            if (name == impl_->split->rootKey) {
+                v.doc_ = impl_.get();
+                v.role_ = StreamValue::Role::SplitData;
+            }
+            return v;
+        }
+        // Not in the head: it may come after the rows.
+        return impl_->wholeMember(name);
+    }
+    if (impl_->whole)
+        return impl_->wholeMember(name);
     if (!impl_->ops->docMember(*impl_->doc, name, out))
         return std::nullopt;
     return StreamAccess::make(impl_->ops, out);
@@ -197,6 +451,21 @@ Kind StreamValue::kind() {
 std::optional<StreamValue> StreamValue::get(std::string_view name) {
     if (kind() != Kind::Object)
         return std::nullopt;
+    if (role_ == Role::SplitData) {
+        auto* impl = static_cast<StreamDocument::Impl*>(doc_);
+        if (name == impl->split->key && !impl->whole) {
+            Opaque out{};
+            if (!ops_->get(*this, name, out))
+                return std::nullopt;
+            StreamValue rows(ops_, out);
+            rows.doc_ = impl;
+            rows.role_ = Role::SplitRows;
+            return rows;
+        }
+        // Any other member is looked for in the whole text.
+        auto data = impl->wholeMember(impl->split->rootKey);
+        return data ? data->get(name) : std::nullopt;
+    }
     Opaque out{};
     if (!ops_->get(*this, name, out))
         return std::nullopt;
@@ -204,6 +473,11 @@ std::optional<StreamValue> StreamValue::get(std::string_view name) {
 }
 
 void StreamValue::forEachElement(FunctionRef<void(StreamValue&)> f) {
+    if (role_ == Role::SplitRows) {
+        StreamValue rows = static_cast<StreamDocument::Impl*>(doc_)->wholeRows();
+        rows.forEachElement(f);
+        return;
+    }
     ops_->forEachElement(*this, f);
 }
 
@@ -240,6 +514,12 @@ double StreamValue::asDouble() {
 }
 
 Value StreamValue::toValue() {
+    if (role_ != Role::Plain) {
+        auto* impl = static_cast<StreamDocument::Impl*>(doc_);
+        auto whole = role_ == Role::SplitRows ? std::optional<StreamValue>(impl->wholeRows())
+                                              : impl->wholeMember(impl->split->rootKey);
+        return whole->toValue();
+    }
     auto parsed = Value::tryParse(ops_->rawJson(*this));
     if (!parsed)
         throw SyntaxError("Invalid JSON text");
@@ -249,9 +529,13 @@ Value StreamValue::toValue() {
 void StreamValue::scanRows(const std::string_view* keys, std::size_t keyCount,
                            FunctionRef<void(const RowBatch&)> batch) {
     // Batches small enough to stay in the cache.
+    if (role_ == Role::SplitRows) {
+        static_cast<StreamDocument::Impl*>(doc_)->scanPieces(keys, keyCount, batch);
+        return;
+    }
     const std::size_t rows = std::max<std::size_t>(1, 16384 / std::max<std::size_t>(keyCount, 1));
     std::vector<Cell> cells(rows * std::max<std::size_t>(keyCount, 1));
-    ops_->scanRows(*this, keys, keyCount, cells.data(), rows, batch);
+    ops_->scanRows(*this, keys, keyCount, cells.data(), rows, batch, nullptr);
 }
 
 } // namespace lumeto::json

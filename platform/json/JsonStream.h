@@ -61,6 +61,10 @@ struct RowBatch {
     const Cell* cells = nullptr;
     std::size_t rows = 0;
     std::size_t width = 0;
+    // The rows start again from the first: what came in earlier batches no
+    // longer counts (a large text read in pieces turned out to need a
+    // reading of its whole).
+    bool restart = false;
     const Cell& at(std::size_t row, std::size_t column) const { return cells[row * width + column]; }
 };
 
@@ -99,6 +103,8 @@ public:
     // no member. The rows go to the callback in batches of complete rows, in
     // order, valid until it returns; when the text turns out not to be JSON,
     // the rows before the fault still go to the callback before the failure.
+    // The rows of a large reply are read piece by piece, so no index of the
+    // whole text is built.
     void scanRows(const std::string_view* keys, std::size_t keyCount,
                   FunctionRef<void(const RowBatch&)> batch);
 
@@ -109,9 +115,13 @@ public:
 private:
     friend class StreamDocument;
     friend struct kernel::StreamAccess;
+    // What a value of a document read in pieces stands for.
+    enum class Role : std::uint8_t { Plain, SplitData, SplitRows };
     StreamValue(const kernel::Ops* ops, const Opaque& v) : ops_(ops), v_(v) {}
     const kernel::Ops* ops_;
     Opaque v_;
+    void* doc_ = nullptr; // the document's state, for the roles other than Plain
+    Role role_ = Role::Plain;
 };
 
 // A large JSON text read once, front to back, with simdjson On-Demand: only
@@ -146,12 +156,16 @@ public:
 
     // The name of the parser kernel documents are read with ("haswell"...).
     static const char* kernelName();
+    // Texts from this size on are read in pieces of about piece bytes when
+    // their shape allows it; for tests, which read small texts that way.
+    static void setPieces(std::size_t fromSize, std::size_t piece);
     // Frees what this thread's parser keeps warm between documents (several
     // times the largest text it read): the host process keeps running long
     // after a large load. A document still open keeps its parser.
     static void releaseParser();
 
 private:
+    friend class StreamValue;
     struct Impl;
     std::string text_;
     std::unique_ptr<Impl> impl_;

@@ -27,11 +27,15 @@ struct Doc {
 
 struct Ops {
     const char* name;
-    // Never throws for the text: a fault is told by the first read.
-    Doc* (*open)(const char* data, std::size_t size, std::size_t capacity);
+    // Never throws for the text: a fault is told by the first read. shared:
+    // with the calling thread's parser, kept warm, when it is free.
+    Doc* (*open)(const char* data, std::size_t size, std::size_t capacity, bool shared);
     // Frees the memory the calling thread's parser keeps between documents.
     void (*releaseParser)();
     Kind (*docKind)(Doc& doc);
+    void (*docRoot)(Doc& doc, StreamValue::Opaque& out);
+    // Whether nothing follows the root value once it has been read.
+    bool (*docAtEnd)(Doc& doc);
     bool (*docMember)(Doc& doc, std::string_view name, StreamValue::Opaque& out);
 
     Kind (*kind)(StreamValue& v);
@@ -44,8 +48,11 @@ struct Ops {
     double (*asDouble)(StreamValue& v);
     // The value's own text, for toValue.
     std::string_view (*rawJson)(StreamValue& v);
+    // failedAt (may be null): a fault met inside a row is not thrown, after
+    // the rows before it went to batch; failedAt is then where that row starts.
     void (*scanRows)(StreamValue& v, const std::string_view* keys, std::size_t keyCount,
-                     Cell* cells, std::size_t batchRows, FunctionRef<void(const RowBatch&)> batch);
+                     Cell* cells, std::size_t batchRows, FunctionRef<void(const RowBatch&)> batch,
+                     const char** failedAt);
 };
 
 // What the kernels need of strings, built here so that no kernel builds any

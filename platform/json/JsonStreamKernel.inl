@@ -129,11 +129,11 @@ struct KernelDoc : Doc {
     }
 };
 
-Doc* open(const char* data, std::size_t size, std::size_t capacity) {
+Doc* open(const char* data, std::size_t size, std::size_t capacity, bool shared) {
     auto d = std::make_unique<KernelDoc>();
     od::parser* parser = nullptr;
     ParserSlot& slot = threadParser();
-    if (!slot.busy) {
+    if (shared && !slot.busy) {
         if (!slot.parser)
             slot.parser = std::make_unique<od::parser>();
         slot.busy = true;
@@ -166,6 +166,18 @@ Kind docKind(Doc& base) {
         d.rootRead = true;
     }
     return d.root;
+}
+
+void docRoot(Doc& base, StreamValue::Opaque& out) {
+    auto& d = static_cast<KernelDoc&>(base);
+    if (d.failed)
+        syntax(d.failed);
+    out = opaqueOf(check(d.doc.get_value()));
+}
+
+bool docAtEnd(Doc& base) {
+    // Past the end there is no location.
+    return static_cast<KernelDoc&>(base).doc.current_location().error() != simdjson::SUCCESS;
 }
 
 bool docMember(Doc& base, std::string_view name, StreamValue::Opaque& out) {
@@ -330,8 +342,9 @@ simdjson_really_inline bool keyIs(const char* raw, std::string_view target) {
     return raw[target.size()] == '"';
 }
 
-// The slot of a key among the keys asked for: the one after the previous
-// member first, as rows usually list their members in one order.
+// The slot of a key among the keys asked for, count when none: the guess
+// first (the slot this member had in the row before), as rows usually list
+// their members in one order.
 std::size_t slotOf(od::field& field, const std::string_view* keys, std::size_t count,
                    std::size_t guess) {
     const char* raw = reinterpret_cast<const char*>(field.key().raw());
@@ -354,9 +367,16 @@ std::size_t slotOf(od::field& field, const std::string_view* keys, std::size_t c
 }
 
 void scanRows(StreamValue& sv, const std::string_view* keys, std::size_t count, Cell* cells,
-              std::size_t batchRows, FunctionRef<void(const RowBatch&)> batch) {
+              std::size_t batchRows, FunctionRef<void(const RowBatch&)> batch,
+              const char** failedAt) {
     od::array array = check(valueOf(sv).get_array());
     RowBatch b{cells, 0, count};
+    const char* start = nullptr; // of the row being read
+    // The slot each member position had in the row before.
+    constexpr std::size_t kLearned = 64;
+    std::size_t order[kLearned];
+    for (std::size_t i = 0; i < kLearned; ++i)
+        order[i] = i;
     try {
         for (auto element : array) {
             Cell* row = cells + b.rows * count;
@@ -364,15 +384,20 @@ void scanRows(StreamValue& sv, const std::string_view* keys, std::size_t count, 
             // set with its kind.
             for (std::size_t s = 0; s < count; ++s)
                 row[s].present = false;
+            start = nullptr;
             od::value value = check(std::move(element));
+            start = value.raw_json_token().data();
             if (check(value.type()) == od::json_type::object) {
-                std::size_t guess = 0;
+                std::size_t position = 0;
                 for (auto member : check(value.get_object())) {
                     od::field field = check(std::move(member));
+                    const std::size_t guess = position < kLearned ? order[position] : count;
                     const std::size_t s = slotOf(field, keys, count, guess);
+                    if (position < kLearned)
+                        order[position] = s;
+                    ++position;
                     if (s == count || row[s].present)
                         continue; // a member no one asked for, or a repeat
-                    guess = s + 1;
                     readCell(field.value(), row[s]);
                 }
             }
@@ -384,7 +409,11 @@ void scanRows(StreamValue& sv, const std::string_view* keys, std::size_t count, 
     } catch (const SyntaxError&) {
         if (b.rows > 0)
             batch(b);
-        throw;
+        // Told where the row that failed starts, the caller may read it again.
+        if (!failedAt || !start)
+            throw;
+        *failedAt = start;
+        return;
     }
     if (b.rows > 0)
         batch(b);
@@ -397,6 +426,8 @@ const Ops LUMETO_JSON_KERNEL_OPS = {
     &LUMETO_JSON_KERNEL::open,
     &LUMETO_JSON_KERNEL::releaseParser,
     &LUMETO_JSON_KERNEL::docKind,
+    &LUMETO_JSON_KERNEL::docRoot,
+    &LUMETO_JSON_KERNEL::docAtEnd,
     &LUMETO_JSON_KERNEL::docMember,
     &LUMETO_JSON_KERNEL::kind,
     &LUMETO_JSON_KERNEL::get,

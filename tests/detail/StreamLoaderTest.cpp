@@ -77,7 +77,25 @@ void expectSame(const DetailKind& kind, const std::string& reply) {
     EXPECT_EQ(got.cells, want.cells) << kind.name;
 }
 
+void everyKind();
+void oddRows();
+
 TEST(StreamLoader, EveryKindLoadsAsTheParsedLoaderDoes) {
+    everyKind();
+}
+
+// A large reply's rows are read in pieces; pieces of a few bytes put their
+// ends everywhere a row can be cut.
+TEST(StreamLoader, RowsReadInPiecesLoadAsTheParsedLoaderDoes) {
+    for (const std::size_t piece : {1, 97, 1000}) {
+        json::StreamDocument::setPieces(0, piece);
+        everyKind();
+        oddRows();
+    }
+    json::StreamDocument::setPieces(8 * 1024 * 1024, 4 * 1024 * 1024);
+}
+
+void everyKind() {
     FormatSettings::setCurrent(FormatSettings::fromLocaleName("pt_BR"));
     demo::DemoSettings settings;
     settings.rowsPerReply = 40;
@@ -94,6 +112,10 @@ TEST(StreamLoader, EveryKindLoadsAsTheParsedLoaderDoes) {
 // Rows a service may send: members in another order, extras, repeats,
 // numbers as text, escapes; and rows that fail, leaving the rows before them.
 TEST(StreamLoader, OddRowsAndFailuresMatchTheParsedLoader) {
+    oddRows();
+}
+
+void oddRows() {
     FormatSettings::setCurrent(FormatSettings::fromLocaleName("pt_BR"));
     const DetailKind& kind = *resources::findDetailKind("BalFaturamento");
     const std::string good =
@@ -127,6 +149,15 @@ TEST(StreamLoader, OddRowsAndFailuresMatchTheParsedLoader) {
     };
     for (const std::string& r : rows)
         expectSame(kind, R"({"success":true,"data":{"balfaturamento":[)" + r + "]}}");
+    // Members or another array after the rows: read in pieces, the text is
+    // read whole after all.
+    const std::string tails[] = {
+        R"(,"outro":[{"id":1}]}})",
+        R"(},"depois":{"lista":[1]}})",
+        R"(,"x":1}})",
+    };
+    for (const std::string& t : tails)
+        expectSame(kind, R"({"success":true,"data":{"balfaturamento":[)" + good + "," + good + "]" + t);
 }
 
 TEST(StreamLoader, SuccessAndTheDataMemberAsGetDataReadsThem) {
