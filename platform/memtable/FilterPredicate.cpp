@@ -419,8 +419,11 @@ private:
         double v = 0;
         const char* b = text.data();
         const char* e = text.data() + text.size();
+        // A sign is no part of from_chars' number; the locale's reading takes it.
+        if (b != e && *b == '+')
+            ++b;
         auto [ptr, ec] = std::from_chars(b, e, v);
-        if (ec == std::errc() && ptr == e && !text.empty())
+        if (ec == std::errc() && ptr == e && b != e)
             return v;
         return std::nullopt;
     }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -60,10 +62,14 @@ std::string two(unsigned v) {
     return b;
 }
 
-std::string dateText(DateDays days) {
+// dd/mm/yyyy, or d/m/yyyy when short.
+std::string dateText(DateDays days, bool shortForm = false) {
     const chr::year_month_day ymd{chr::sys_days(chr::days(days))};
-    return two(static_cast<unsigned>(ymd.day())) + "/" + two(static_cast<unsigned>(ymd.month())) +
-           "/" + std::to_string(static_cast<int>(ymd.year()));
+    const auto day = static_cast<unsigned>(ymd.day());
+    const auto month = static_cast<unsigned>(ymd.month());
+    return (shortForm ? std::to_string(day) : two(day)) + "/" +
+           (shortForm ? std::to_string(month) : two(month)) + "/" +
+           std::to_string(static_cast<int>(ymd.year()));
 }
 
 std::string timeText(TimeMs ms, bool seconds) {
@@ -103,6 +109,41 @@ std::string fixed(double v) {
     char b[64];
     const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
     return std::string(b, r.ptr);
+}
+
+// The same number as written by hand: "0.5" as ".5", "3" as "3." or "+3",
+// or with an exponent ("1.505e2").
+std::string numberText(Dice& d, double v) {
+    std::string t = fixed(v);
+    switch (d.below(8)) {
+    case 0:
+        if (t.rfind("0.", 0) == 0)
+            t.erase(0, 1);
+        else if (t.rfind("-0.", 0) == 0)
+            t.erase(1, 1);
+        break;
+    case 1:
+        if (t.find('.') == std::string::npos)
+            t += '.';
+        break;
+    case 2:
+        if (v > 0)
+            t = "+" + t;
+        break;
+    case 3: {
+        const int k = 1 + static_cast<int>(d.below(3));
+        t = fixed(v / std::pow(10.0, k));
+        // Only where the shorter text still names the same number.
+        if (std::strtod((t + "e" + std::to_string(k)).c_str(), nullptr) == v)
+            t += (d.below(2) ? "e" : "E") + std::to_string(k);
+        else
+            t = fixed(v);
+        break;
+    }
+    default:
+        break;
+    }
+    return t;
 }
 
 std::string quoted(std::string_view s) {
@@ -325,7 +366,7 @@ struct FilterPeer::Impl {
             if (c.type == FieldType::Integer && d.below(4) == 0)
                 v += 0.5;
             const std::string dot = fixed(v);
-            std::string lang = dot;
+            std::string lang = numberText(d, v);
             if (d.below(2))
                 std::replace(lang.begin(), lang.end(), '.', ','); // the locale's separator
             if (d.below(8) == 0)
@@ -339,7 +380,7 @@ struct FilterPeer::Impl {
         }
         case FieldType::Date: {
             const DateDays v = randomDate(d) + static_cast<DateDays>(d.below(3)) - 1;
-            return {quoted(dateText(v)), std::to_string(v)};
+            return {quoted(dateText(v, d.below(4) == 0)), std::to_string(v)};
         }
         case FieldType::Time: {
             TimeMs v = randomTime(d);
@@ -350,9 +391,20 @@ struct FilterPeer::Impl {
         }
         case FieldType::DateTime: {
             const DateDays day = randomDate(d);
-            const TimeMs time = randomTime(d);
-            return {quoted(dateText(day) + " " + timeText(time, true)),
-                    std::to_string(day * kDayMs + time)};
+            TimeMs time = randomTime(d);
+            std::string text = dateText(day, d.below(4) == 0);
+            switch (d.below(6)) {
+            case 0: // the date alone: its midnight
+                time = 0;
+                break;
+            case 1: // no seconds
+                time -= time % 60'000;
+                text += " " + timeText(time, false);
+                break;
+            default:
+                text += " " + timeText(time, true);
+            }
+            return {quoted(text), std::to_string(day * kDayMs + time)};
         }
         }
         return {};

@@ -28,6 +28,9 @@ using namespace lumeto::memtable::peer;
 // | nulls first ascending, last descending | (the same in SQLite)             |                                                                                       |
 //
 // Field names and keywords ignore case in both.
+//
+// Faults it found, fixed since: a quoted number with a sign and a point
+// ('+1.5') was refused, where +1.5, '1.5' and '+1,5' read.
 
 constexpr std::uint64_t kSeed = 20261224;
 constexpr int kExpressions = 4000;

@@ -35,6 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Between is inclusive; the locale's decimal comma and the point both read.
         Kept{"(Valor between 99,99 and 150,5)", {1, 2, 4}},
         Kept{"(Valor between 99.99 and 150.5)", {1, 2, 4}}, Kept{"(Valor between 500 and 100)", {}},
+        // A quoted number reads as the bare one, its sign too.
+        Kept{"(Valor > '+99.99')", {1, 3, 4, 5}}, Kept{"(Valor > '+99,99')", {1, 3, 4, 5}},
         // Text: exact, case-sensitive, quotes doubled.
         Kept{"(Nome = 'CAIXA D''AGUA')", {1}}, Kept{"(Nome = 'caixa d''agua')", {}},
         Kept{"(Nome <> 'TORNEIRA')", {1, 2, 4, 6}}, Kept{"(Nome > 'T')", {3, 4}},
