@@ -71,7 +71,8 @@ std::string othersMayRead(const std::string& path) {
             continue;
         PSID sid = const_cast<DWORD*>(&allowed->SidStart);
         if ((owner && EqualSid(sid, owner)) || isWellKnown(sid, WinLocalSystemSid) ||
-            isWellKnown(sid, WinBuiltinAdministratorsSid) || isWellKnown(sid, WinCreatorOwnerSid))
+            isWellKnown(sid, WinBuiltinAdministratorsSid) || isWellKnown(sid, WinCreatorOwnerSid) ||
+            isWellKnown(sid, WinCreatorOwnerRightsSid))
             continue;
         return open;
     }
