@@ -275,9 +275,9 @@ void TFormPrincipal::buildBoard() {
         l->setDesignGeometry({def.rect.left, def.rect.top, def.rect.width, def.rect.height});
         if (!def.click.empty()) {
             l->setLink(true, def.handCursor);
-            const std::string handler(def.click);
+            const std::string label(def.name);
             connect(l, &TLabel::clicked, this,
-                    ui::guarded(this, [this, handler] { runHandler(handler); }));
+                    ui::guarded(this, [this, label] { openLink(label); }));
         }
         labels_.emplace(std::string(def.name), l);
     }
@@ -615,6 +615,16 @@ bool TFormPrincipal::runHandler(std::string_view handler) {
     return true;
 }
 
+bool TFormPrincipal::openLink(std::string_view label) {
+    const res::DrillLink* link = res::findDrillLink(label);
+    const res::DrillHandler* h = link ? res::findDrillHandler(link->handler) : nullptr;
+    if (!h)
+        return false;
+    const BoardEntry* figure = shown_.find(label);
+    openDetail(qs(h->kind), data_->storeCode(), figure ? figure->text : std::string());
+    return true;
+}
+
 int TFormPrincipal::detailSize(int dashboardSize) {
     return ninetyFivePercent(dashboardSize);
 }
@@ -627,7 +637,8 @@ void TFormPrincipal::openDetail(const QString& kind) {
     openDetail(kind, data_->storeCode());
 }
 
-void TFormPrincipal::openDetail(const QString& kind, const std::string& store) {
+void TFormPrincipal::openDetail(const QString& kind, const std::string& store,
+                                const std::string& boardText) {
     DrillRoute route = synced().drillRoute(kind.toStdString());
     route.store = store;
     const int w = width();
@@ -645,6 +656,8 @@ void TFormPrincipal::openDetail(const QString& kind, const std::string& store) {
                 lblAguarde->adjustSize();
             });
     window->GetData(kind, qs(route.store), qs(route.first), qs(route.last), &Connection());
+    if (!boardText.empty())
+        window->showBoardFigure(qs(boardText));
     wait.reset();
     presenter_(std::move(window));
 }

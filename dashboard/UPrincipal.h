@@ -162,9 +162,14 @@ public:
     void Label121Click();
     // Runs the click handler of that name (e.g. "Label3Click"); false when none.
     bool runHandler(std::string_view handler);
-    // The detail of that kind for the form's store, or for the one given.
+    // Opens the detail of a linked figure (e.g. "Label106"), which shows the
+    // figure beside the rows' total; false when the label is no link.
+    bool openLink(std::string_view label);
+    // The detail of that kind for the form's store, or for the one given;
+    // with the board's text of the figure it was opened from, if any.
     void openDetail(const QString& kind);
-    void openDetail(const QString& kind, const std::string& store);
+    void openDetail(const QString& kind, const std::string& store,
+                    const std::string& boardText = {});
 
     // 95 % of a dashboard size, the half going to the even neighbour (1349 gives 1282).
     static int detailSize(int dashboardSize);

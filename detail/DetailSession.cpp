@@ -74,6 +74,7 @@ void DetailSession::load(velmora::TDB& db, std::string_view kindName, std::strin
                     return;
                 attached_ = &table;
                 total_ = loaded.total;
+                totalValue_ = loaded.value;
             },
             observer);
     } catch (const json::SyntaxError&) {

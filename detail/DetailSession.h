@@ -52,6 +52,8 @@ public:
     const std::string& title() const { return title_; }
     // The total label's text; empty until a table is attached.
     const std::string& total() const { return total_; }
+    // The total's (first) amount, as the rows added up when they came.
+    double totalValue() const { return totalValue_; }
     // The store and the period of the last load, as its route has them.
     const std::string& store() const { return store_; }
     const std::string& firstDate() const { return firstDate_; }
@@ -65,6 +67,7 @@ private:
     memtable::MemTable* attached_ = nullptr;
     std::string title_;
     std::string total_;
+    double totalValue_ = 0;
     std::string store_;
     std::string firstDate_;
     std::string lastDate_;

@@ -273,6 +273,7 @@ StreamedRows streamKindRows(const DetailKind& kind, DetailRows& rows, memtable::
     });
     appender.reset();
     out.total = kindTotalText(kind, first, second, table.formatSettings());
+    out.value = first;
     return out;
 }
 

@@ -30,6 +30,7 @@ std::optional<DetailRows> detailRows(json::StreamDocument& reply, std::string_vi
 struct StreamedRows {
     std::int64_t rows = 0;
     std::string total; // the total label's text
+    double value = 0;  // its (first) amount
 };
 
 // Copies the rows of a reply read in place into the kind's (open) table as

@@ -6,6 +6,7 @@
 #include "detail/DetailOutput.h"
 #include "detail/DetailScript.h"
 #include "detail/DetailSession.h"
+#include "detail/DrillProof.h"
 #include "detail/FilterBox.h"
 #include "detail/FilterSteps.h"
 #include "detail/FilterText.h"
@@ -138,6 +139,12 @@ void TfrmLocalizarPedido::buildLayout() {
     Panel2->setFixedHeight(32);
     Panel2->setFrameShape(QFrame::StyledPanel);
     Panel2->setFrameShadow(QFrame::Plain);
+    // The board's figure the window was opened from, left of the total.
+    lblQuadro = new QLabel(Panel2);
+    lblQuadro->setObjectName(QStringLiteral("lblQuadro"));
+    lblQuadro->setTextFormat(Qt::PlainText);
+    lblQuadro->hide();
+    Panel2->addRightLabel(lblQuadro, 15);
     Label2 = new QLabel(Panel2);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setTextFormat(Qt::PlainText);
@@ -221,6 +228,16 @@ memtable::MemTable& TfrmLocalizarPedido::kindTable(const DetailKind& kind) {
 
 QString TfrmLocalizarPedido::totalText() const {
     return Label2->text();
+}
+
+void TfrmLocalizarPedido::showBoardFigure(const QString& boardText) {
+    // Read as the board wrote it.
+    const DrillProof proof =
+        drillProof(*session_, boardText.toStdString(), FormatSettings::current());
+    lblQuadro->setText(QString::fromStdString(boardFigureCaption(proof.board)));
+    lblQuadro->setStyleSheet(proof.matches ? QString() : QStringLiteral("color: #ff0000;"));
+    lblQuadro->setToolTip(proof.matches ? QString() : fromUtf8(kDrillMismatch));
+    lblQuadro->show();
 }
 
 QString TfrmLocalizarPedido::filterCaption() const {

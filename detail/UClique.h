@@ -74,6 +74,11 @@ public:
     QTableView* grid() const { return DBGrid1; }
     QString totalText() const;     // Label2
     QString filterCaption() const; // Panel2's caption
+    // Shows the board's figure the window was opened from ("Quadro: 1.234,56")
+    // beside the total, red with a tooltip when the rows' load-time total
+    // differs from it by more than a cent.
+    void showBoardFigure(const QString& boardText);
+    QLabel* boardFigureLabel() const { return lblQuadro; }
     const QString& filterField() const { return FilterField; }
     int filterMode() const { return FilterMode; }
     FilterBox* filterBox() const { return Panel1; }
@@ -116,6 +121,7 @@ private:
     QLabel* lblEsc = nullptr;
     RecordNavigator* DBNavigator1 = nullptr;
     CaptionPanel* Panel2 = nullptr;
+    QLabel* lblQuadro = nullptr;
     QLabel* Label2 = nullptr;
     FilterBox* Panel1 = nullptr;
     DetailGridModel* dsTodos_ = nullptr;

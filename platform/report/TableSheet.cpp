@@ -46,6 +46,9 @@ public:
                       rgbOr(text),
                       cell ? cell->indent : 0,
                       header};
+        // A plain cell takes the default look: no format to look up per cell.
+        if (key == Key{false, std::string(), -1L, -1L, 0, false})
+            return nullptr;
         if (auto it = cache_.find(key); it != cache_.end())
             return it->second;
         lxw_format* f = workbook_add_format(wb_);

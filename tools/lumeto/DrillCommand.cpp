@@ -5,6 +5,7 @@
 #include "dashboard/BoardData.h"
 #include "detail/DetailScript.h"
 #include "detail/DetailSession.h"
+#include "detail/DrillProof.h"
 #include "resources/DrillDown.h"
 
 #include <iostream>
@@ -46,6 +47,12 @@ int runDrill(const std::vector<std::string>& words) {
     detail.load(session.data().db(), route.kind, route.store, route.first, route.last);
     json::Node out = detail::detailSnapshot(detail, detail.title().empty() ? route.kind
                                                                            : detail.title());
+    // Whether the rows explain the figure clicked.
+    const dashboard::BoardEntry* figure = session.data().board().find(label);
+    const detail::DrillProof proof = detail::drillProof(
+        detail, figure ? figure->text : std::string(), FormatSettings::current());
+    out.add("board", proof.board);
+    out.add("matches", proof.matches);
     out.add("route", route.route());
     std::cout << out.toJson(json::Style::Utf8) << std::endl;
     return 0;

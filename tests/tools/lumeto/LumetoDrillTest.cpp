@@ -30,6 +30,8 @@ TEST(LumetoDrill, TurnoverRowsAddUpToTheBoardsTotalLoja) {
     EXPECT_GT(out.at("rows").size(), 0u);
     EXPECT_EQ(out.at("columns").element(12).at("name").text(), "Total");
     EXPECT_EQ(out.at("total").text(), "Total: " + figure);
+    EXPECT_EQ(out.at("board").text(), figure);
+    EXPECT_TRUE(out.at("matches").asBoolean());
 
     // A shared handler in comparison mode: the period starts the day after Dt2.
     const LumetoRun credit = site.run({"drill", "Label168", "--date", "2019-3-15", "--compare",
@@ -37,6 +39,10 @@ TEST(LumetoDrill, TurnoverRowsAddUpToTheBoardsTotalLoja) {
     ASSERT_EQ(credit.status, 0) << credit.err;
     const auto c = json::Value::parse(credit.out);
     EXPECT_EQ(c.at("title").text(), "Saldos - Crédito");
+    // Label168 is one of the figures the credit rows share: they add up to
+    // another, and say so.
+    EXPECT_FALSE(c.at("board").text().empty());
+    EXPECT_FALSE(c.at("matches").asBoolean());
     EXPECT_EQ(c.at("route").text(),
               "balancete/detalhamento/balsaldocredito/pelvano/2019-3-1/2019-3-15");
 
