@@ -1,8 +1,7 @@
 #include "dashboard/StoresChart.h"
+#include "dashboard/StoresChartLook.h"
 
 #include "platform/format/FormatSettings.h"
-#include "platform/report/AtomicFile.h"
-#include "platform/report/ReportPage.h"
 #include "platform/ui/DesignFonts.h"
 
 #include <QBarCategoryAxis>
@@ -22,31 +21,7 @@
 
 namespace lumeto::dashboard {
 
-namespace {
-
-const QColor kPositive(0, 120, 179); // the board's total blue
-const QColor kNegative(255, 0, 0);   // the board's red
-constexpr int kLabelGap = 3;
-
-QFont tahoma(int points, bool bold = false) {
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(points);
-    f.setBold(bold);
-    return f;
-}
-
-// A round step above the largest magnitude, so the axis reads in whole numbers.
-double niceCeiling(double v) {
-    if (v <= 0)
-        return 1;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(v)));
-    for (double m : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0})
-        if (m * magnitude >= v)
-            return m * magnitude;
-    return 10 * magnitude;
-}
-
-} // namespace
+using namespace chartlook;
 
 StoresChart::StoresChart(QWidget* parent) : QChartView(parent) {
     ui::ensureDesignFonts();
@@ -125,9 +100,8 @@ void StoresChart::showRow(const StoresGrid& grid, std::size_t row) {
         bars_.push_back(std::move(bar));
     }
     axisX_->append(categories);
-    // Room above and below the bars for the values written on them.
-    const double top = high > 0 ? niceCeiling(high * 1.2) : (low < 0 ? 0 : 1);
-    const double bottom = low < 0 ? -niceCeiling(-low * 1.2) : 0;
+    double bottom = 0, top = 1;
+    axisRange(low, high, bottom, top);
     axisY_->setRange(bottom, top);
 
     for (const Bar& bar : bars_) {
@@ -186,12 +160,7 @@ QImage StoresChart::image(const QSize& size) const {
 }
 
 void StoresChart::savePng(const QString& path, const QSize& size) const {
-    const QImage picture = image(size);
-    reporting::writeFileAtomically(path.toStdString(), [&](const std::string& tmp) {
-        if (!picture.save(QString::fromStdString(tmp), "PNG"))
-            throw reporting::ReportError("Não foi possível gravar o gráfico em \"" +
-                                         path.toStdString() + "\"");
-    });
+    chartlook::savePng(image(size), path);
 }
 
 } // namespace lumeto::dashboard

@@ -1,10 +1,9 @@
 // The stores chart painted with QPainter, for the build without Qt Charts:
 // the same bars, colours, value texts, axis and title as StoresChart.cpp.
 #include "dashboard/StoresChart.h"
+#include "dashboard/StoresChartLook.h"
 
 #include "platform/format/FormatSettings.h"
-#include "platform/report/AtomicFile.h"
-#include "platform/report/ReportPage.h"
 #include "platform/ui/DesignFonts.h"
 
 #include <QFontMetrics>
@@ -17,30 +16,11 @@
 
 namespace lumeto::dashboard {
 
+using namespace chartlook;
+
 namespace {
 
-const QColor kPositive(0, 120, 179); // the board's total blue
-const QColor kNegative(255, 0, 0);   // the board's red
-constexpr int kLabelGap = 3;
 constexpr int kTicks = 5;
-
-QFont tahoma(int points, bool bold = false) {
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(points);
-    f.setBold(bold);
-    return f;
-}
-
-// A round step above the largest magnitude, so the axis reads in whole numbers.
-double niceCeiling(double v) {
-    if (v <= 0)
-        return 1;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(v)));
-    for (double m : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0})
-        if (m * magnitude >= v)
-            return m * magnitude;
-    return 10 * magnitude;
-}
 
 } // namespace
 
@@ -101,9 +81,8 @@ void StoresChart::paint(QPainter& painter, const QSize& size) const {
         low = std::min(low, b.value);
         high = std::max(high, b.value);
     }
-    // Room above and below the bars for the values written on them.
-    const double top = high > 0 ? niceCeiling(high * 1.2) : (low < 0 ? 0 : 1);
-    const double bottom = low < 0 ? -niceCeiling(-low * 1.2) : 0;
+    double bottom = 0, top = 1;
+    axisRange(low, high, bottom, top);
     const QLocale locale(QString::fromStdString(FormatSettings::current().name));
     auto tickText = [&](double v) { return locale.toString(v, 'f', 0); };
     int axisWidth = 0;
@@ -168,12 +147,7 @@ QImage StoresChart::image(const QSize& size) const {
 }
 
 void StoresChart::savePng(const QString& path, const QSize& size) const {
-    const QImage picture = image(size);
-    reporting::writeFileAtomically(path.toStdString(), [&](const std::string& tmp) {
-        if (!picture.save(QString::fromStdString(tmp), "PNG"))
-            throw reporting::ReportError("Não foi possível gravar o gráfico em \"" +
-                                         path.toStdString() + "\"");
-    });
+    chartlook::savePng(image(size), path);
 }
 
 } // namespace lumeto::dashboard
