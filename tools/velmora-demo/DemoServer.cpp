@@ -266,11 +266,14 @@ int DemoServer::bind() {
     else
         ok = impl_->server.bind_to_port(o.host, port);
     if (!ok) {
+        // As --listen takes it: an IPv6 host in brackets.
+        const std::string address =
+            (o.host.find(':') == std::string::npos ? o.host : "[" + o.host + "]") + ":" +
+            std::to_string(o.port);
         if (o.port != 0 && addressInUse(o.host, o.port))
-            throw std::runtime_error(o.host + ":" + std::to_string(o.port) +
-                                     " já está em uso por outro programa");
-        throw std::runtime_error("Não foi possível escutar em " + o.host + ":" +
-                                 std::to_string(o.port) + " (endereço inválido ou sem permissão)");
+            throw std::runtime_error(address + " já está em uso por outro programa");
+        throw std::runtime_error("Não foi possível escutar em " + address +
+                                 " (endereço inválido ou sem permissão)");
     }
     // The library listens with a backlog of 5; listening again on the bound
     // socket only raises it.
