@@ -34,12 +34,6 @@ std::vector<int> getPassThrough() {
 
 using lumeto::text::isBlank;
 
-// A JSON object with "success": a reply of the service, whatever its status.
-bool isEnvelope(const std::string& body) {
-    const auto reply = json::Value::tryParse(body);
-    return reply && reply->isObject() && reply->get("success").has_value();
-}
-
 std::string textOf(const json::Value& reply, std::string_view member) {
     return reply.at(member).text();
 }
@@ -131,12 +125,20 @@ http::Response TDB::Send(const std::string& Method, const std::string& Route,
     r.observer = Observer;
     http::Response res = http::perform(r);
     FOutcome.HttpStatus = res.status;
-    // A refusal without the service's envelope ("success" and all) tells the
-    // reader nothing: say what the status means instead of reading nothing.
-    if (!res.error && res.status >= 300 && !isEnvelope(res.body))
-        res.error = http::Error{http::kHttpError,
-                                http::statusFailure(res.status, http::addressOf(r.url))};
     return res;
+}
+
+// A failing status whose body is not the service's envelope tells the reader
+// nothing: the failure says what the status means instead. The reading of the
+// body calls it once it knows the body is no envelope.
+Exception TDB::StatusFailure() const {
+    return Exception(http::kHttpError,
+                     http::statusFailure(FOutcome.HttpStatus, http::addressOf(URLBase)));
+}
+
+void TDB::CheckStatus() const {
+    if (FOutcome.HttpStatus >= 300)
+        throw StatusFailure();
 }
 
 std::optional<json::Value> TDB::Request(const std::string& Method, const std::string& Route,
@@ -152,12 +154,14 @@ std::optional<json::Value> TDB::ParseResponse(const std::string& Body) {
     FLastMessage = Body;
     if (isBlank(Body)) {
         FOutcome.Body = TOutcome::TBody::Blank;
+        CheckStatus();
         return json::Value::emptyObject();
     }
     // Parsed as Unicode, so accented names reach the caller intact.
     auto reply = json::Value::tryParse(Body);
     if (!reply) {
         FOutcome.Body = TOutcome::TBody::NotJson;
+        CheckStatus();
         return std::nullopt;
     }
     FOutcome.Body = TOutcome::TBody::Json;
@@ -168,6 +172,8 @@ std::optional<json::Value> TDB::ParseResponse(const std::string& Body) {
 // The one reading of the envelope, for a parsed reply and for one read in
 // place: what it says goes to LastOutcome and the events.
 template <class Reply> void TDB::CheckEnvelope(Reply& R) {
+    if (FOutcome.HttpStatus >= 300 && (R.kind() != json::Kind::Object || !R.get("success")))
+        CheckStatus();
     if (R.kind() != json::Kind::Object)
         throw replyNotAnObject();
     if (R.isEmptyObject()) {
@@ -200,6 +206,8 @@ bool TDB::ReadBody(std::string Body, json::FunctionRef<void(json::StreamDocument
     if (isBlank(Body)) {
         FLastMessage = std::move(Body);
         FOutcome.Body = TOutcome::TBody::Blank;
+        if (FOutcome.HttpStatus >= 300)
+            ReportError(StatusFailure());
         json::StreamDocument empty("{}");
         Read(empty);
         return true;
@@ -224,7 +232,16 @@ bool TDB::ReadBody(std::string Body, json::FunctionRef<void(json::StreamDocument
         FOutcome = TOutcome{};
         FOutcome.HttpStatus = status;
         FOutcome.Body = TOutcome::TBody::NotJson;
-        return false; // not JSON, as Get's parse finds it
+        if (status < 300)
+            return false; // not JSON, as Get's parse finds it
+        ReportError(StatusFailure());
+        if (reply) {
+            FLastMessage = reply->release();
+            reply.reset();
+        }
+        json::StreamDocument empty("{}");
+        Read(empty);
+        return true;
     } catch (const std::exception& e) {
         ReportError(e);
         FLastMessage = reply->release();

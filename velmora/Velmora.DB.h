@@ -139,7 +139,8 @@ public:
 
     // Sends one request the way every operation does (authorization, headers,
     // time-outs) and hands back the raw reply without reading it; for callers
-    // that read a large body themselves.
+    // that read a large body themselves. A failing status is judged by the
+    // reading: without the service's envelope it is a failure.
     lumeto::http::Response Send(const std::string& Method, const std::string& Route,
                                 const std::optional<std::string>& Body,
                                 lumeto::http::Observer* Observer = nullptr);
@@ -159,6 +160,8 @@ private:
                                                lumeto::http::Observer* Observer = nullptr);
     std::optional<lumeto::json::Value> ParseResponse(const std::string& Body);
     template <class Reply> void CheckEnvelope(Reply& R);
+    Exception StatusFailure() const;
+    void CheckStatus() const;
     bool ReadBody(std::string Body,
                   lumeto::json::FunctionRef<void(lumeto::json::StreamDocument&)> Read);
     std::unique_ptr<TController> JsonToController(const std::optional<lumeto::json::Value>& Reply,
