@@ -32,6 +32,12 @@ int runGet(const std::vector<std::string>& words) {
 
     const auto reply = args.has("options") ? db->Options(route, true) : db->Get(route, true);
     std::cout << (reply ? reply->toJson(lumeto::json::Style::Utf8) : "null") << std::endl;
+    // An envelope that says the service refused is a failure, whatever the status.
+    const velmora::TOutcome& outcome = db->LastOutcome();
+    if (!failed && outcome.Refused) {
+        std::cerr << "lumeto: " << outcome.Reason(db->URLBase) << std::endl;
+        return 1;
+    }
     return failed ? 1 : 0;
 }
 

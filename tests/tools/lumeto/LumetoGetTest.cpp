@@ -39,6 +39,8 @@ TEST(LumetoGet, PrintsTheReplyAndItsEvents) {
     server.route("/velmora/v2/dornave/html", Reply::json("<html></html>"));
     server.route("/velmora/v2/dornave/nada", Reply::json(R"({"success":false,"status":404})", 404));
     server.route("/velmora/v2/dornave/lento", Reply::never());
+    server.route("/velmora/v2/dornave/recusa",
+                 Reply::json(R"({"success":false,"status":200,"message":"Data inválida"})"));
     struct {
         std::vector<std::string> words;
         int status;
@@ -53,7 +55,15 @@ TEST(LumetoGet, PrintsTheReplyAndItsEvents) {
          "OnResponse: 2\n"},
         {{"get", "vazio", "--url=" + base + "/"}, 0, "{}\n", ""},
         {{"get", "html", "--url", base}, 0, "null\n", ""},
-        {{"get", "nada", "--url", base}, 0, "{\"success\":false,\"status\":404}\n", ""},
+        // A refusal is printed and fails, with the service's word when it gives one.
+        {{"get", "nada", "--url", base},
+         1,
+         "{\"success\":false,\"status\":404}\n",
+         "lumeto: o serviço recusou a consulta\n"},
+        {{"get", "recusa", "--url", base},
+         1,
+         "{\"success\":false,\"status\":200,\"message\":\"Data inválida\"}\n",
+         "lumeto: Data inválida\n"},
         {{"get", "nada", "--url", base, "--options"},
          1,
          "{}\n",
@@ -88,7 +98,7 @@ TEST(LumetoGet, PrintsTheReplyAndItsEvents) {
 
 TEST(LumetoGet, PasswordComesFromTheEnvironmentOrAnOwnerOnlyFile) {
     TestServer server;
-    server.reply(Reply::json(R"({"success":false})"));
+    server.reply(Reply::json(R"({"success":true,"status":200,"count":0})"));
     const std::string base = server.url("/b");
     const fs::path file = fs::temp_directory_path() / "lumeto-cli-password";
     std::ofstream(file) << "do-arquivo\n";
