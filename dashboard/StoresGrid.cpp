@@ -1,5 +1,6 @@
 #include "dashboard/StoresGrid.h"
 
+#include "dashboard/StoreNotice.h"
 #include "module/site/Stores.h"
 #include "platform/format/Text.h"
 #include "platform/json/JsonNode.h"
@@ -242,22 +243,41 @@ StoreBoard storeBoard(const Board& board, const BoardRecord& calculation,
     };
 }
 
-StoresGrid storesGridOf(velmora::TVelmoraView& calculation, velmora::TVelmoraView* compared) {
+StoresGrid storesGridOf(velmora::TVelmoraView& calculation, velmora::TVelmoraView* compared,
+                        DateDays calculationDate, DateDays comparisonDate) {
     const FilterRestore keep1(&calculation);
     const FilterRestore keep2(compared);
     std::vector<StoreBoard> boards;
+    std::vector<std::string> notices;
     for (const site::Store& s : site::stores()) {
         selectStore(calculation, s);
+        if (compared)
+            selectStore(*compared, s);
+        // As on the board: without the store's record on a date, the other
+        // date's values are no difference of the store.
+        StoreRecords records;
+        records.storeIndex = s.index;
+        records.configured = s.code;
+        records.calculationDate = calculationDate;
+        records.calculationFound = calculation.recordCount() > 0;
+        records.compare = compared != nullptr;
+        records.comparisonDate = comparisonDate;
+        records.comparisonFound = compared && compared->recordCount() > 0;
+        if (std::string why = storeNotice(records); !why.empty()) {
+            notices.push_back(std::move(why));
+            boards.emplace_back([](std::string_view) { return StoreFigure{}; });
+            continue;
+        }
         const BoardRecord record = viewRecord(calculation);
         std::optional<BoardRecord> other;
-        if (compared) {
-            selectStore(*compared, s);
+        if (compared)
             other = viewRecord(*compared);
-        }
         const Board board = Board::fill(record, other ? &*other : nullptr, s.index);
         boards.push_back(storeBoard(board, record, other ? &*other : nullptr));
     }
-    return buildStoresGrid(boards, compared != nullptr);
+    StoresGrid grid = buildStoresGrid(boards, compared != nullptr);
+    grid.notices = std::move(notices);
+    return grid;
 }
 
 std::vector<std::size_t> storesRowOrder(const StoresGrid& grid, std::optional<std::size_t> column,
@@ -349,9 +369,13 @@ std::string storesJson(const StoresGrid& grid) {
         row.add("chain", r.chain.text);
         rows.push(std::move(row));
     }
+    json::Node notices = json::Node::array();
+    for (const std::string& n : grid.notices)
+        notices.push(n);
     json::Node out = json::Node::object();
     out.add("stores", std::move(stores));
     out.add("rows", std::move(rows));
+    out.add("notices", std::move(notices));
     return out.toJson(json::Style::Utf8);
 }
 

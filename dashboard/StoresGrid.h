@@ -81,6 +81,9 @@ struct StoresGrid {
     std::vector<std::string> codes;  // lower-case codes, same order
     bool comparison = false;
     std::vector<Row> rows; // as storesRows()
+    // Why a store's column is blank, one per store without its record on a
+    // date ("Sem dados da loja PELVANO em 14/03/2019"), in store order.
+    std::vector<std::string> notices;
 
     // Column `column` of a row: 0 .. stores-1 a store, stores the chain.
     const StoresCell& cell(std::size_t row, std::size_t column) const;
@@ -99,8 +102,11 @@ StoreBoard storeBoard(const Board& board, const BoardRecord& calculation,
 
 // The grid of the balance views as loaded (every store's record): each
 // store's board filled by the board model from its record, in comparison mode
-// less its record in `compared`. The views' filters are as they were on return.
-StoresGrid storesGridOf(velmora::TVelmoraView& calculation, velmora::TVelmoraView* compared);
+// less its record in `compared`. A store without its record on either date
+// has a blank column, left out of the chain, and its notice (the board's,
+// with the dates given). The views' filters are as they were on return.
+StoresGrid storesGridOf(velmora::TVelmoraView& calculation, velmora::TVelmoraView* compared,
+                        DateDays calculationDate, DateDays comparisonDate);
 
 // The rows' display order with each section's rows sorted by one column
 // (a store, or the chain), stable; blank cells go last either way. Sections
@@ -117,8 +123,8 @@ reporting::SheetTable storesSheet(const StoresGrid& grid, const std::vector<std:
 void writeStoresFile(const StoresGrid& grid, const std::vector<std::size_t>& order,
                      const std::string& path);
 
-// {"stores": [...], "rows": [{"label", "section", "caption", "values": [...], "chain"}]},
-// values as the board writes them.
+// {"stores": [...], "rows": [{"label", "section", "caption", "values": [...], "chain"}],
+//  "notices": [...]}, values as the board writes them.
 std::string storesJson(const StoresGrid& grid);
 
 } // namespace lumeto::dashboard

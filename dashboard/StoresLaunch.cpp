@@ -1,4 +1,5 @@
 // The form's "Lojas" button: the stores window over the loaded balance views.
+#include "dashboard/BoardText.h"
 #include "dashboard/SideControls.h"
 #include "dashboard/StoresGrid.h"
 #include "dashboard/StoresWindow.h"
@@ -19,7 +20,8 @@ void TFormPrincipal::openStores() {
     const bool cmp = comparison();
     auto window = std::make_unique<StoresWindow>();
     window->resize(detailSize(width()), detailSize(height()));
-    window->setGrid(storesGridOf(rvBalancete(), cmp ? &rvBalancete2() : nullptr));
+    window->setGrid(storesGridOf(rvBalancete(), cmp ? &rvBalancete2() : nullptr,
+                                 toDateDays(Dt1->Date()), toDateDays(Dt2->Date())));
     window->setSubtitle(StoresWindow::datesSubtitle(Dt1->Date(), Dt2->Date(), cmp));
     window->setDrillHandler([this](const std::string& label, const std::string& store) {
         openDetail(QString::fromUtf8(resources::drillKindOf(label).data(),

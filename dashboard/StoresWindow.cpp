@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -60,6 +61,16 @@ void StoresWindow::buildLayout() {
     subtitle_->setFont(bold);
     subtitle_->hide();
     layout->addWidget(subtitle_);
+
+    notices_ = new QLabel(this);
+    notices_->setObjectName(QStringLiteral("lblAvisos"));
+    notices_->setFont(bold);
+    QPalette red = notices_->palette();
+    red.setColor(QPalette::WindowText, QColor(resources::kNegativeRed.r, resources::kNegativeRed.g,
+                                              resources::kNegativeRed.b));
+    notices_->setPalette(red);
+    notices_->hide();
+    layout->addWidget(notices_);
 
     model_ = new StoresGridModel(this);
     model_->setFont(font());
@@ -130,6 +141,11 @@ void StoresWindow::wireHandlers() {
 }
 
 void StoresWindow::setGrid(StoresGrid grid) {
+    QStringList lines;
+    for (const std::string& n : grid.notices)
+        lines.push_back(QString::fromStdString(n));
+    notices_->setText(lines.join(QLatin1Char('\n')));
+    notices_->setVisible(!lines.isEmpty());
     grid_->clearSpans();
     model_->setGrid(std::move(grid));
     const int headings = model_->rowCount();

@@ -45,6 +45,8 @@ public:
     void setDrillHandler(DrillHandler handler);
 
     QTableView* grid() const { return grid_; }
+    // The grid's notices, one line each, in red; hidden when there are none.
+    QLabel* notices() const { return notices_; }
     StoresGridModel* model() const { return model_; }
     StoresChart* chart() const { return chart_; }
     QPushButton* exportButton() const { return exportButton_; }
@@ -73,6 +75,7 @@ private:
     void wireHandlers();
 
     QLabel* subtitle_ = nullptr;
+    QLabel* notices_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QTableView* grid_ = nullptr;
     StoresGridModel* model_ = nullptr;

@@ -65,8 +65,8 @@ TEST_P(StoresGridOf, EveryCellIsWhatTheBoardModelGivesForThatStore) {
     form->selectStore("trevane");
     form->dataUpdate();
 
-    const StoresGrid grid =
-        storesGridOf(form->rvBalancete(), cmp ? &form->rvBalancete2() : nullptr);
+    const StoresGrid grid = storesGridOf(form->rvBalancete(), cmp ? &form->rvBalancete2() : nullptr,
+                                         daysFromCivil(2019, 3, 15), daysFromCivil(2019, 3, 14));
     // The form's own store choice is as it was.
     EXPECT_EQ(form->rvBalancete().fieldByName("cd").asString(), "TREVANE");
     EXPECT_EQ(grid.comparison, cmp);
@@ -96,8 +96,8 @@ TEST_P(StoresGridOf, TheChainSumsAmountsAndLeavesRatiosAndPercentagesUnsummed) {
     answer("2019-3-14", chainRecords(true));
     form->setDates(QDate(2019, 3, 15), QDate(2019, 3, 14), cmp);
     form->dataUpdate();
-    const StoresGrid grid =
-        storesGridOf(form->rvBalancete(), cmp ? &form->rvBalancete2() : nullptr);
+    const StoresGrid grid = storesGridOf(form->rvBalancete(), cmp ? &form->rvBalancete2() : nullptr,
+                                         daysFromCivil(2019, 3, 15), daysFromCivil(2019, 3, 14));
 
     auto fieldIndex = [](std::string_view name) {
         const auto fields = res::balanceFields();
@@ -130,6 +130,78 @@ TEST_P(StoresGridOf, TheChainSumsAmountsAndLeavesRatiosAndPercentagesUnsummed) {
     EXPECT_EQ(grid.rows[rowOf(grid, "Label115")].def->kind, StoresRowKind::Ratio);
     // Percentages are blank in comparison mode, as on the board.
     EXPECT_EQ(grid.rows[rowOf(grid, "lfvT")].cells[0].text, cmp ? "" : "100,00");
+}
+
+// The records of a date without some stores'.
+std::vector<testing::StoreRecord> without(std::vector<testing::StoreRecord> records,
+                                          std::initializer_list<const char*> stores) {
+    std::erase_if(records, [&](const testing::StoreRecord& r) {
+        return std::find(stores.begin(), stores.end(), r.cd) != stores.end();
+    });
+    return records;
+}
+
+class StoresNotices : public testing::BoardFixture {};
+
+TEST_F(StoresNotices, AStoreWithoutItsRecordOnADateShowsNoFiguresAndIsLeftOutOfTheChain) {
+    answer("2019-3-15", chainRecords(false));
+    answer("2019-3-14", without(chainRecords(true), {"PELVANO"}));
+    answer("2019-3-13", without(chainRecords(false), {"FESTAMO"}));
+    const char* const pelvano = "Sem dados da loja PELVANO em 14/03/2019";
+    const struct {
+        const char* why;
+        int day, compareDay; // compareDay 0: one date
+        std::vector<std::string> notices;
+        std::vector<std::size_t> blank; // store indexes
+    } cases[] = {
+        {"the comparison date lacks it", 15, 14, {pelvano}, {1}},
+        {"the calculation date lacks it", 14, 15, {pelvano}, {1}},
+        {"the one date lacks it", 14, 0, {pelvano}, {1}},
+        {"one store on each date",
+         14,
+         13,
+         {pelvano, "Sem dados da loja FESTAMO em 13/03/2019"},
+         {1, 9}},
+        {"every store is there", 15, 0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const bool cmp = c.compareDay != 0;
+        form->setDates(QDate(2019, 3, c.day), QDate(2019, 3, cmp ? c.compareDay : c.day - 1), cmp);
+        form->dataUpdate();
+        const StoresGrid grid =
+            storesGridOf(form->rvBalancete(), cmp ? &form->rvBalancete2() : nullptr,
+                         daysFromCivil(2019, 3, c.day), daysFromCivil(2019, 3, c.compareDay));
+        EXPECT_EQ(grid.notices, c.notices);
+        const std::size_t label3 = rowOf(grid, "Label3");
+
+        StoresWindow window;
+        window.setGrid(grid);
+        EXPECT_EQ(window.notices()->isVisibleTo(&window), !c.notices.empty());
+        std::string lines;
+        for (const std::string& n : c.notices)
+            lines += (lines.empty() ? "" : "\n") + n;
+        EXPECT_EQ(window.notices()->text().toStdString(), lines);
+        const StoresGridModel& m = *window.model();
+        const int shown = m.modelRow(label3);
+        double chain = 0;
+        for (const site::Store& s : site::stores()) {
+            SCOPED_TRACE(std::string(s.code));
+            const auto i = std::size_t(s.index);
+            const bool blank = std::find(c.blank.begin(), c.blank.end(), i) != c.blank.end();
+            // No figure of the store anywhere in its column: blank, not zeros.
+            for (const StoresGrid::Row& r : grid.rows) {
+                if (blank) {
+                    ASSERT_EQ(r.cells[i].text, "") << r.def->label;
+                }
+            }
+            EXPECT_EQ(m.index(shown, int(i) + 1).data().toString().isEmpty(), blank);
+            if (!blank)
+                chain += *grid.rows[label3].cells[i].value;
+        }
+        ASSERT_TRUE(grid.rows[label3].chain.value);
+        EXPECT_NEAR(*grid.rows[label3].chain.value, chain, 1e-6);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, StoresGridOf, ::testing::Bool(),

@@ -73,4 +73,10 @@ std::string BoardSession::failure() const {
     return openingError_.empty() ? data_->notice() : openingError_;
 }
 
+std::string BoardSession::loadFailure() const {
+    if (!openingError_.empty())
+        return openingError_;
+    return data_->failure().empty() ? std::string() : data_->notice();
+}
+
 } // namespace lumeto::cli

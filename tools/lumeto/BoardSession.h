@@ -44,6 +44,9 @@ public:
     // Why the opening brought no board of the store (its error, or the top
     // bar's notice); empty when it went well.
     std::string failure() const;
+    // Why the opening brought no balances at all (its error, or the load's);
+    // empty when they came, whether or not they hold the selected store.
+    std::string loadFailure() const;
 
 private:
     std::unique_ptr<dashboard::BoardData> data_;

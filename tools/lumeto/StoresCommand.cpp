@@ -92,14 +92,22 @@ int runStores(const std::vector<std::string>& words) {
     const BoardChoice choice = boardChoice(args);
 
     BoardSession session(choice);
-    // A chain that did not load would be a grid of zeros.
-    if (const std::string why = session.failure(); !why.empty()) {
+    // A chain that did not load would be a grid of zeros; the configured
+    // store's own record is no matter here.
+    if (const std::string why = session.loadFailure(); !why.empty()) {
         std::cerr << "lumeto: " << why << std::endl;
         return 1;
     }
     dashboard::BoardData& data = session.data();
     const dashboard::StoresGrid grid = dashboard::storesGridOf(
-        data.calculationView(), choice.compare ? &data.comparisonView() : nullptr);
+        data.calculationView(), choice.compare ? &data.comparisonView() : nullptr,
+        data.calculationDate(), data.comparisonDate());
+    // Stores without their record are blank columns, told here; with none
+    // left there is no grid to give.
+    for (const std::string& notice : grid.notices)
+        std::cerr << "lumeto: " << notice << std::endl;
+    if (grid.notices.size() == grid.stores.size())
+        return 1;
     const auto order = dashboard::storesRowOrder(grid, std::nullopt, false);
 
     if (const auto xlsx = args.value("xlsx"))

@@ -88,6 +88,44 @@ TEST(LumetoStores, WritesTheWorkbookTheCsvAndTheChartOfOneFigure) {
     EXPECT_EQ(png.size(), QSize(1000, 500));
 }
 
+TEST(LumetoStores, AStoreWithoutItsRecordIsABlankColumnToldOnStandardError) {
+    // PELVANO, the configured store, has no record on 14/03/2019; no store
+    // has one on 13/03/2019.
+    std::vector<demo::MissingRecord> missing{{1, daysFromCivil(2019, 3, 14)}};
+    for (int s = 0; s < 10; ++s)
+        missing.push_back({s, daysFromCivil(2019, 3, 13)});
+    DemoSite site("127.0.0.214", true, "pelvano", missing);
+    const char* const notice = "Sem dados da loja PELVANO em 14/03/2019";
+    for (const auto& dates :
+         {std::vector<std::string>{"--date", "2019-3-15", "--compare", "2019-3-14"},
+          std::vector<std::string>{"--date", "2019-3-14"}}) {
+        SCOPED_TRACE(dates.size());
+        std::vector<std::string> words = {"stores"};
+        words.insert(words.end(), dates.begin(), dates.end());
+        const LumetoRun r = site.run(words);
+        // The other nine stores are a grid: it is given.
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, std::string("lumeto: ") + notice + "\n");
+        const auto grid = json::Value::parse(r.out);
+        ASSERT_EQ(grid.at("notices").size(), 1u);
+        EXPECT_EQ(grid.at("notices").element(0).text(), notice);
+        const auto& rows = grid.at("rows");
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& values = rows.element(i).at("values");
+            EXPECT_EQ(values.element(1).text(), "") << rows.element(i).at("label").text();
+        }
+        // Another store of the same reply keeps its figures.
+        EXPECT_NE(rows.element(0).at("values").element(0).text(), "");
+    }
+    // No store at all: nothing to give.
+    const LumetoRun none = site.run({"stores", "--date", "2019-3-13", "--csv", "l.csv"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("lumeto: Sem dados da loja FESTAMO em 13/03/2019\n"), std::string::npos)
+        << none.err;
+    EXPECT_TRUE(none.out.empty());
+    EXPECT_FALSE(fs::exists(site.dir() / "l.csv"));
+}
+
 TEST(LumetoStores, UsageErrorsAndAFailingServiceExitAsTheOtherCommands) {
     DemoSite site("127.0.0.213", false);
     const struct {
