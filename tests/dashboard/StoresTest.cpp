@@ -164,6 +164,7 @@ TEST_F(StoresNotices, AStoreWithoutItsRecordOnADateShowsNoFiguresAndIsLeftOutOfT
          {1, 9}},
         {"every store is there", 15, 0, {}, {}},
     };
+    StoresWindow window;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         const bool cmp = c.compareDay != 0;
@@ -175,7 +176,6 @@ TEST_F(StoresNotices, AStoreWithoutItsRecordOnADateShowsNoFiguresAndIsLeftOutOfT
         EXPECT_EQ(grid.notices, c.notices);
         const std::size_t label3 = rowOf(grid, "Label3");
 
-        StoresWindow window;
         window.setGrid(grid);
         EXPECT_EQ(window.notices()->isVisibleTo(&window), !c.notices.empty());
         std::string lines;
