@@ -112,8 +112,9 @@ std::string numberText(const Scalar& n) {
 
 namespace {
 
+// Pieces small enough that their parser stays small and in the cache.
 std::size_t splitFrom = 8 * 1024 * 1024;
-std::size_t splitPiece = 4 * 1024 * 1024;
+std::size_t splitPiece = 1024 * 1024;
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';

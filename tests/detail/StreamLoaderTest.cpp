@@ -92,7 +92,7 @@ TEST(StreamLoader, RowsReadInPiecesLoadAsTheParsedLoaderDoes) {
         everyKind();
         oddRows();
     }
-    json::StreamDocument::setPieces(8 * 1024 * 1024, 4 * 1024 * 1024);
+    json::StreamDocument::setPieces(8 * 1024 * 1024, 1024 * 1024);
 }
 
 void everyKind() {
