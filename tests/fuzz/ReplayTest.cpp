@@ -23,7 +23,7 @@ struct Target {
 constexpr Target kTargets[] = {
     {"reply", lumeto::fuzz::replyReading},   {"view", lumeto::fuzz::viewReload},
     {"detail", lumeto::fuzz::detailLoading}, {"filter", lumeto::fuzz::filterLanguage},
-    {"config", lumeto::fuzz::siteConfig},   {"peer", lumeto::fuzz::filterPeer},
+    {"config", lumeto::fuzz::siteConfig},    {"peer", lumeto::fuzz::filterPeer},
 };
 
 std::vector<fs::path> inputsOf(const std::string& target) {

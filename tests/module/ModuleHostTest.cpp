@@ -355,8 +355,8 @@ TEST(ModuleParentGone, TheDashboardClosesResetsOnceAndLeavesNothing) {
         parent->show();
         QPointer<QWidget> form;
         auto open = [&] {
-            m.CallProc(u"Balancete", std::uintptr_t(parent->winId()), token, 0, nullptr,
-                       nullptr, nullptr, nullptr);
+            m.CallProc(u"Balancete", std::uintptr_t(parent->winId()), token, 0, nullptr, nullptr,
+                       nullptr, nullptr);
             if (parent)
                 form = dashboardIn(*parent);
         };
@@ -379,7 +379,8 @@ TEST(ModuleParentGone, TheDashboardClosesResetsOnceAndLeavesNothing) {
             loop.exec();
         }
         // A dashboard that left its parent goes once the loop comes round.
-        for (QElapsedTimer t; ownWidgets() != widgetsBefore && (!t.isValid() || t.elapsed() < 5000);) {
+        for (QElapsedTimer t;
+             ownWidgets() != widgetsBefore && (!t.isValid() || t.elapsed() < 5000);) {
             if (!t.isValid())
                 t.start();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -443,8 +444,8 @@ TEST(ModuleParentGone, UnderAModalWindowOfTheDashboard) {
         const QPointF at(figure->width() / 2.0, figure->height() / 2.0);
         QMouseEvent press(QEvent::MouseButtonPress, at, figure->mapToGlobal(at), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, figure->mapToGlobal(at),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, figure->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(figure, &press);
         QCoreApplication::sendEvent(figure, &release);
         QTimer::singleShot(50, &loop, &QEventLoop::quit);

@@ -163,8 +163,8 @@ TEST(ModuleSoak, ManyOpeningsRefreshesDetailsAndExportsLeaveMemoryAndFilesAsThey
     const auto start = std::chrono::steady_clock::now();
 
     for (int round = 1; round <= kOpenings; ++round) {
-        m.CallProc(u"Balancete", std::uintptr_t(host.winId()), round, 0, nullptr, nullptr,
-                   nullptr, nullptr);
+        m.CallProc(u"Balancete", std::uintptr_t(host.winId()), round, 0, nullptr, nullptr, nullptr,
+                   nullptr);
         QPointer<QWidget> form = dashboardIn(host);
         ASSERT_TRUE(form) << "round " << round;
         ++refreshes;

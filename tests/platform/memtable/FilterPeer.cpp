@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -40,8 +40,8 @@ constexpr std::int64_t kDayMs = 86'400'000;
 constexpr std::int32_t kIntegers[] = {INT32_MIN, -3, -1, 0, 1, 2, 3, 5, 100, INT32_MAX};
 constexpr double kFloats[] = {-150.5, -1.5, -0.01, 0, 0.5, 1, 2.25, 3, 150.5, 1e10};
 // Quotes, wildcard characters, accents and case in the data and the patterns.
-constexpr const char* kPieces[] = {"a", "A", "b", "ab", "%", "_", "'", "ç", "Á", "água", " ", "x",
-                                   "Ç", "é", "ÿ", "÷", "ß", "z{"};
+constexpr const char* kPieces[] = {"a",    "A", "b", "ab", "%", "_", "'", "ç", "Á",
+                                   "água", " ", "x", "Ç",  "é", "ÿ", "÷", "ß", "z{"};
 
 template <class T, std::size_t N> const T& pick(Dice& d, const T (&items)[N]) {
     return items[d.below(N)];
@@ -74,7 +74,8 @@ std::string dateText(DateDays days, bool shortForm = false) {
 
 std::string timeText(TimeMs ms, bool seconds) {
     const int s = ms / 1000;
-    std::string t = two(static_cast<unsigned>(s / 3600)) + ":" + two(static_cast<unsigned>(s / 60 % 60));
+    std::string t =
+        two(static_cast<unsigned>(s / 3600)) + ":" + two(static_cast<unsigned>(s / 60 % 60));
     return seconds ? t + ":" + two(static_cast<unsigned>(s % 60)) : t;
 }
 
@@ -310,9 +311,7 @@ struct FilterPeer::Impl {
         sqlite3_finalize(st);
         exec("COMMIT");
     }
-    ~Impl() {
-        sqlite3_close(db);
-    }
+    ~Impl() { sqlite3_close(db); }
 
     void exec(const std::string& sql) {
         char* error = nullptr;
@@ -415,8 +414,8 @@ struct FilterPeer::Impl {
         const bool text = c.type == FieldType::String || c.type == FieldType::WideString;
         // upper(F) stands for the text in capitals, accented letters too.
         const bool upper = text && d.below(3) == 0;
-        const std::string name = upper ? anyCase(d, "upper") + "(" + anyCase(d, c.name) + ")"
-                                       : anyCase(d, c.name);
+        const std::string name =
+            upper ? anyCase(d, "upper") + "(" + anyCase(d, c.name) + ")" : anyCase(d, c.name);
         const std::string field = upper ? "upper_latin1(" + std::string(c.name) + ")" : c.name;
         switch (d.below(8)) {
         case 0:
@@ -432,8 +431,7 @@ struct FilterPeer::Impl {
         case 3: {
             const Piece lo = literal(d, c), hi = literal(d, c);
             const std::string between = anyCase(d, "between"), and_ = anyCase(d, "and");
-            const std::string sql =
-                field + " BETWEEN " + lo.sql + " AND " + hi.sql;
+            const std::string sql = field + " BETWEEN " + lo.sql + " AND " + hi.sql;
             if (d.below(4) == 0)
                 return {name + " " + anyCase(d, "not") + " " + between + " " + lo.lang + " " +
                             and_ + " " + hi.lang,
@@ -458,8 +456,8 @@ struct FilterPeer::Impl {
         }
         case 6: {
             const bool negated = d.below(2);
-            return {name + " " + anyCase(d, "is") + (negated ? " " + anyCase(d, "not") : "") +
-                        " " + anyCase(d, "null"),
+            return {name + " " + anyCase(d, "is") + (negated ? " " + anyCase(d, "not") : "") + " " +
+                        anyCase(d, "null"),
                     field + (negated ? " IS NOT NULL" : " IS NULL")};
         }
         default: {
@@ -488,7 +486,8 @@ struct FilterPeer::Impl {
         case 0:
         case 1: {
             const Piece a = expression(d, depth - 1), b = expression(d, depth - 1);
-            return {wrap(a, a.prec < 1, d) + " " + anyCase(d, "and") + " " + wrap(b, b.prec <= 1, d),
+            return {wrap(a, a.prec < 1, d) + " " + anyCase(d, "and") + " " +
+                        wrap(b, b.prec <= 1, d),
                     "(" + a.sql + ") AND (" + b.sql + ")", 1};
         }
         case 2:
@@ -531,7 +530,8 @@ struct FilterPeer::Impl {
             while (i < mine.size() && i < theirs.size() && mine[i] == theirs[i])
                 ++i;
             if (i < mine.size())
-                o.difference += "; the table has " + describeRow(mine[i]) + " at " + std::to_string(i);
+                o.difference +=
+                    "; the table has " + describeRow(mine[i]) + " at " + std::to_string(i);
             if (i < theirs.size())
                 o.difference +=
                     "; SQLite has " + describeRow(theirs[i]) + " at " + std::to_string(i);
@@ -565,7 +565,8 @@ Outcome FilterPeer::ordering(Dice& dice) {
     for (unsigned n = 1 + dice.below(3); n > 0; --n) {
         const auto at = fields.begin() + dice.below(static_cast<unsigned>(fields.size()));
         const bool descending = dice.below(2);
-        o.ordering += (o.ordering.empty() ? "" : ";") + anyCase(dice, *at) + (descending ? ":D" : "");
+        o.ordering +=
+            (o.ordering.empty() ? "" : ";") + anyCase(dice, *at) + (descending ? ":D" : "");
         orderBy += std::string(*at) + (descending ? " DESC, " : " ASC, ");
         fields.erase(at);
     }

@@ -23,9 +23,7 @@ public:
 class SeededDice : public Dice {
 public:
     explicit SeededDice(std::uint64_t seed) : rng_(seed) {}
-    unsigned below(unsigned n) override {
-        return static_cast<unsigned>(rng_() % n);
-    }
+    unsigned below(unsigned n) override { return static_cast<unsigned>(rng_() % n); }
 
 private:
     std::mt19937_64 rng_;
@@ -40,9 +38,7 @@ public:
             return 0;
         return data_[at_++] % n;
     }
-    bool spent() const {
-        return at_ >= size_;
-    }
+    bool spent() const { return at_ >= size_; }
 
 private:
     const std::uint8_t* data_;

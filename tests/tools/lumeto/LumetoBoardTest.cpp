@@ -149,8 +149,8 @@ TEST(LumetoBoard, AScreenshotReplacesItsFileInOneStepOrLeavesEverythingAsItWas) 
     const std::string url = "http://127.0.0.158:8002/velmora/v2/dornave";
     const std::vector<std::string> commands[] = {
         {"board", "--date", "2019-3-15"},
-        {"detail", "BalFaturamento", "--store", "arvela", "--from", "2019-3-1", "--to",
-         "2019-3-15", "--url", url},
+        {"detail", "BalFaturamento", "--store", "arvela", "--from", "2019-3-1", "--to", "2019-3-15",
+         "--url", url},
     };
     auto entries = [&] {
         std::vector<std::string> names;

@@ -111,9 +111,9 @@ TEST(DemoServerAddress, QueuesFiftyConnectionsNobodyAcceptedYet) {
 // so the service is still writing when it goes.
 void hangUpMidReply(int port, const std::string& route) {
     const int fd = connectTo(port, true, 4096);
-    const std::string request = "GET " + std::string(kBasePath) + "/" + route +
-                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " +
-                                moduleDigest("GET", route) + "\r\n\r\n";
+    const std::string request =
+        "GET " + std::string(kBasePath) + "/" + route +
+        " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + moduleDigest("GET", route) + "\r\n\r\n";
     (void)!::write(fd, request.data(), request.size());
     char buf[2048];
     (void)!::read(fd, buf, sizeof buf);
