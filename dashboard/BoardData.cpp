@@ -176,9 +176,7 @@ void BoardData::getFilter(velmora::TVelmoraView& view) const {
     view.setFiltered(true);
 }
 
-Board BoardData::fill(bool compare, std::string* notice) const {
-    // Without a store, or without its record on either date, the board has
-    // no figure of the store to show: it shows zeros and says why.
+StoreRecords BoardData::storeRecords(bool compare) const {
     StoreRecords records;
     records.storeIndex = storeIndex_;
     records.configured = storeCode_;
@@ -187,7 +185,13 @@ Board BoardData::fill(bool compare, std::string* notice) const {
     records.compare = compare;
     records.comparisonDate = comparisonDate_;
     records.comparisonFound = comparison_->recordCount() > 0;
-    std::string why = storeNotice(records);
+    return records;
+}
+
+Board BoardData::fill(bool compare, std::string* notice) const {
+    // Without a store, or without its record on either date, the board has
+    // no figure of the store to show: it shows zeros and says why.
+    std::string why = storeNotice(storeRecords(compare));
     const bool empty = !why.empty();
     if (notice)
         *notice = std::move(why);
@@ -196,6 +200,15 @@ Board BoardData::fill(bool compare, std::string* notice) const {
     const BoardRecord calculation = viewRecord(*calculation_);
     const BoardRecord compared = viewRecord(*comparison_);
     return Board::fill(calculation, compare ? &compared : nullptr, storeIndex_);
+}
+
+FigureTips BoardData::figureTips(bool compare) const {
+    if (!storeNotice(storeRecords(compare)).empty())
+        return {};
+    const BoardRecord calculation = viewRecord(*calculation_);
+    const BoardRecord compared = viewRecord(*comparison_);
+    return dashboard::figureTips(calculation, calculationDate_, compare ? &compared : nullptr,
+                                 comparisonDate_, storeIndex_);
 }
 
 std::string BoardData::notice() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard/Board.h"
+#include "dashboard/FigureTips.h"
 #include "dashboard/StoreNotice.h"
 #include "platform/format/FormatSettings.h"
 
@@ -121,6 +122,9 @@ public:
     // the zero board when the selected store has no record to show, and
     // then `notice`, when given, says why (else it is emptied).
     Board fill(bool compare, std::string* notice = nullptr) const;
+    // The figures' tooltips for the views' current rows (none when fill
+    // shows the zero board).
+    FigureTips figureTips(bool compare) const;
     // The board of the last dataUpdate or store choice.
     const Board& board() const { return board_; }
     // The reason the last dataUpdate's first failed load gave; empty when none failed.
@@ -134,6 +138,8 @@ public:
     report::ReportHeader reportHeader(const Board& board) const;
 
 private:
+    StoreRecords storeRecords(bool compare) const;
+
     std::unique_ptr<velmora::TVelmoraConnection> connection_;
     std::unique_ptr<velmora::TVelmoraView> calculation_;
     std::unique_ptr<velmora::TVelmoraView> comparison_;

@@ -1,7 +1,9 @@
 #include "dashboard/TLabel.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -41,6 +43,8 @@ void TLabel::setFontColor(const QColor& color) {
 
 void TLabel::setLink(bool link, bool handCursor) {
     link_ = link;
+    // Links are reached with Tab and opened with Enter or Space.
+    setFocusPolicy(link ? Qt::TabFocus : Qt::NoFocus);
     if (link && handCursor)
         setCursor(Qt::PointingHandCursor);
     else
@@ -79,6 +83,37 @@ void TLabel::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QLabel::mouseReleaseEvent(event);
+}
+
+void TLabel::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (link_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+        !event->isAutoRepeat()) {
+        event->accept();
+        emit clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void TLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // A frame in the selection colour, plain enough to see on any section.
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::Highlight), 1));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TLabel::focusInEvent(QFocusEvent* event) {
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void TLabel::focusOutEvent(QFocusEvent* event) {
+    QLabel::focusOutEvent(event);
+    update();
 }
 
 } // namespace lumeto::dashboard

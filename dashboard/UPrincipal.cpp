@@ -2,6 +2,7 @@
 
 #include "dashboard/BoardPicture.h"
 #include "dashboard/BoardPrint.h"
+#include "dashboard/LinkOrder.h"
 #include "dashboard/SideControls.h"
 #include "dashboard/SystemLocale.h"
 #include "dashboard/TLabel.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 
 #include <optional>
@@ -297,6 +299,23 @@ void TFormPrincipal::wireHandlers() {
             ui::guarded(this, [this] { SpeedButton2Click(); }));
     connect(SpeedButton3, &QToolButton::clicked, this,
             ui::guarded(this, [this] { SpeedButton3Click(); }));
+
+    // The board without the mouse: Tab walks the links in reading order, F5
+    // refreshes and Ctrl+P prints as the top bar's buttons do.
+    QWidget* previous = nullptr;
+    for (std::string_view name : linkReadingOrder()) {
+        TLabel* l = labels_.at(std::string(name));
+        if (previous)
+            setTabOrder(previous, l);
+        previous = l;
+    }
+    for (const auto& [keys, button] :
+         {std::pair{QKeySequence(Qt::Key_F5), SpeedButton2},
+          std::pair{QKeySequence(Qt::CTRL | Qt::Key_P), SpeedButton1}}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
+    }
 }
 
 void TFormPrincipal::layoutBars() {
@@ -507,9 +526,17 @@ void TFormPrincipal::fillBoard() {
 }
 
 void TFormPrincipal::render() {
-    for (const BoardEntry& e : shown_.entries())
-        if (!e.def || e.def->kind != res::LabelKind::Static)
-            labels_.at(std::string(e.name))->setCaption(qs(e.text));
+    const FigureTips tips = synced().figureTips(comparison());
+    for (const BoardEntry& e : shown_.entries()) {
+        if (e.def && e.def->kind == res::LabelKind::Static)
+            continue;
+        TLabel* l = labels_.at(std::string(e.name));
+        l->setCaption(qs(e.text));
+        const auto tip = tips.find(e.name);
+        l->setToolTip(tip == tips.end() ? QString() : qs(tip->second));
+        if (e.def && e.def->kind != res::LabelKind::ProductLine)
+            l->setAccessibleName(qs(figureAccessibleName(e)));
+    }
     colorNegatives();
 }
 

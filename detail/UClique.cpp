@@ -305,6 +305,22 @@ QMenu* TfrmLocalizarPedido::DBGrid1TitleClick(int column, bool popup) {
     return menu;
 }
 
+QMenu* TfrmLocalizarPedido::openColumnMenu(bool filterOnly) {
+    const int column = std::max(0, DBGrid1->currentIndex().column());
+    QMenu* menu = DBGrid1TitleClick(column, false);
+    if (!menu)
+        return nullptr;
+    if (filterOnly)
+        menu = menus_->filterSubmenu(*filterMenuFor(attachedTable()->fieldDef(column).type));
+    // Under the column's title, where a click would have opened it.
+    const QHeaderView* header = DBGrid1->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column), header->height());
+    menu->popup(header->viewport()->mapToGlobal(at));
+    if (!menu->actions().isEmpty())
+        menu->setActiveAction(menu->actions().first());
+    return menu;
+}
+
 void TfrmLocalizarPedido::sortAscending() {
     if (auto* t = attachedTable())
         FilterSteps::sort(*t, FilterField.toStdString(), false);
@@ -386,6 +402,14 @@ bool TfrmLocalizarPedido::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Escape) {
         close();
+        return true;
+    }
+    // The title menus from the keyboard: Ctrl+F for the current column's
+    // filter, the context-menu key in the grid for its whole menu.
+    const bool ctrlF =
+        key == Qt::Key_F && (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier);
+    if (ctrlF || (key == Qt::Key_Menu && (w == DBGrid1 || DBGrid1->isAncestorOf(w)))) {
+        ui::guard(this, [&] { openColumnMenu(ctrlF); });
         return true;
     }
     // Enter in any input of the filter box is "Ok".

@@ -90,6 +90,9 @@ public:
     // Sets FilterField and opens the column's menu (none for a date-and-time
     // column); returns the menu chosen. popup false only chooses it.
     QMenu* DBGrid1TitleClick(int column, bool popup = true);
+    // The current column's menu (or only its filter submenu) opened under its
+    // title, as Ctrl+F and the context-menu key do; nullptr when it has none.
+    QMenu* openColumnMenu(bool filterOnly);
     void sortAscending();
     void sortDescending();
     void LimparFiltro1Click();

@@ -1,0 +1,92 @@
+// The board without the mouse: Tab through the links, Enter or Space to open,
+// F5 and Ctrl+P; what a screen reader and a tooltip say of a figure.
+#include "dashboard/LinkOrder.h"
+#include "detail/UClique.h"
+#include "platform/report/ReportPreview.h"
+#include "resources/DrillDown.h"
+#include "tests/dashboard/DashboardFixture.h"
+
+#include <QTest>
+
+#include <set>
+
+namespace lumeto::dashboard {
+namespace {
+
+class BoardKeys : public testing::BoardFixture {
+protected:
+    void SetUp() override {
+        BoardFixture::SetUp();
+        form->setDetailPresenter([this](std::unique_ptr<detail::TfrmLocalizarPedido> w) {
+            opened.push_back(w->windowTitle().toStdString());
+        });
+        answer("2019-3-15", {{"ARVELA", {{"estoqueEntradas", 1234.56}}}});
+        answer("2019-3-14", {{"ARVELA", {{"estoqueEntradas", 1000}}}});
+        form->selectStore("arvela");
+        form->resize(1349, 809);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->dataUpdate();
+    }
+
+    std::string focused() const {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName().toStdString() : std::string();
+    }
+
+    std::vector<std::string> opened;
+};
+
+TEST_F(BoardKeys, TabAndShiftTabWalkTheTwentyEightLinksInReadingOrder) {
+    const auto order = linkReadingOrder();
+    ASSERT_EQ(order.size(), resources::drillLinks().size());
+    EXPECT_EQ(std::set<std::string_view>(order.begin(), order.end()).size(), 28u);
+    // The left column from the top: the stock's entries first.
+    EXPECT_EQ(order.front(), "Label3");
+
+    form->boardLabel(order.front())->setFocus(Qt::TabFocusReason);
+    std::vector<std::string> seen{focused()};
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen.push_back(focused());
+    }
+    EXPECT_EQ(seen, std::vector<std::string>(order.begin(), order.end()));
+    for (std::size_t i = order.size() - 1; i-- > 0;) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(focused(), order[i]);
+    }
+}
+
+TEST_F(BoardKeys, EnterOrSpaceOpensTheFocusedFigureAndF5AndCtrlPRefreshAndPrint) {
+    TLabel* turnover = form->boardLabel("Label106");
+    turnover->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(turnover, Qt::Key_Return);
+    QTest::keyClick(turnover, Qt::Key_Space);
+    // The service has no rows for it: the window keeps the kind as its title.
+    EXPECT_EQ(opened, (std::vector<std::string>{"BalFaturamento", "BalFaturamento"}));
+
+    const std::size_t loads = balanceRequests().size();
+    QTest::keyClick(turnover, Qt::Key_F5);
+    EXPECT_EQ(balanceRequests().size(), loads + 1);
+
+    QTest::keyClick(turnover, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_NE(form->preview(), nullptr);
+    form->preview()->close();
+}
+
+TEST_F(BoardKeys, AFigureIsNamedBySectionRowAndValueAndItsTooltipGivesTheDateOrBothDates) {
+    TLabel* entries = form->boardLabel("Label3");
+    EXPECT_EQ(entries->accessibleName(), "Estoque, Entradas: 1.234,56");
+    EXPECT_EQ(entries->toolTip(), "15/03/2019: 1.234,56");
+
+    form->setDates(QDate(2019, 3, 15), QDate(2019, 3, 14), true);
+    form->dataUpdate();
+    EXPECT_EQ(entries->Caption(), "234,56");
+    EXPECT_EQ(entries->accessibleName(), "Estoque, Entradas: 234,56");
+    EXPECT_EQ(entries->toolTip(),
+              "15/03/2019: 1.234,56 · 14/03/2019: 1.000,00 · diferença: 234,56");
+}
+
+} // namespace
+} // namespace lumeto::dashboard
