@@ -1,8 +1,10 @@
 #include "detail/DetailOutput.h"
 
 #include "detail/DetailExport.h"
+#include "detail/DetailPrint.h"
 #include "detail/DetailSession.h"
 #include "detail/UClique.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/ui/ErrorGuard.h"
 
 #include <QApplication>
@@ -43,6 +45,11 @@ DetailOutput::DetailOutput(TfrmLocalizarPedido& window, QWidget* strip)
     xlsxAction_ = exportMenu_->addAction(QStringLiteral("Planilha Excel (XLSX)..."));
     csvAction_ = exportMenu_->addAction(QStringLiteral("Texto CSV..."));
     exportButton_->setMenu(exportMenu_);
+    printButton_ = new QPushButton(QStringLiteral("Imprimir"), strip);
+    printButton_->setObjectName(QStringLiteral("btnImprimir"));
+    printButton_->setToolTip(QStringLiteral("Imprimir as linhas da grade"));
+    printButton_->setAutoDefault(false);
+    connect(printButton_, &QPushButton::clicked, this, ui::guarded(&window_, [this] { print(); }));
     connect(xlsxAction_, &QAction::triggered, this,
             ui::guarded(&window_, [this] { exportWithDialog(true); }));
     connect(csvAction_, &QAction::triggered, this,
@@ -62,6 +69,21 @@ bool DetailOutput::exportTo(const QString& path) {
                                writeDetailFile(window_.session(), title, path.toStdString(), widths,
                                                progress);
                            });
+}
+
+reporting::ReportPreview* DetailOutput::print() {
+    const std::string title = window_.windowTitle().toStdString();
+    reporting::ExportFilters filters;
+    const std::string name = detailFileName(window_.session(), title, "");
+    for (reporting::ExportCommon* common : std::initializer_list<reporting::ExportCommon*>{
+             &filters.pdf, &filters.xlsx, &filters.html, &filters.xml, &filters.jpeg})
+        common->defaultFileName = name;
+    auto* preview = new reporting::ReportPreview(detailPages(window_.session(), title), filters,
+                                                 window_.windowTitle(), &window_);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowModality(Qt::ApplicationModal);
+    preview->showOver(&window_);
+    return preview;
 }
 
 void DetailOutput::exportWithDialog(bool xlsx) {

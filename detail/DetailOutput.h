@@ -10,18 +10,24 @@ class QAction;
 class QPushButton;
 class QWidget;
 
+namespace lumeto::reporting {
+class ReportPreview;
+}
+
 namespace lumeto::detail {
 
 class TfrmLocalizarPedido;
 
-// The bottom strip's "Exportar" button of the detail window: the rows the
-// grid shows, in its filter and order, as XLSX or CSV.
+// The bottom strip's "Exportar" and "Imprimir" buttons of the detail window:
+// the rows the grid shows, in its filter and order, as XLSX or CSV, or as
+// printed pages in the report preview.
 class DetailOutput : public QObject {
     Q_OBJECT
 public:
     DetailOutput(TfrmLocalizarPedido& window, QWidget* strip);
 
     QPushButton* exportButton() const { return exportButton_; }
+    QPushButton* printButton() const { return printButton_; }
     QMenu* exportMenu() const { return exportMenu_; }
     QAction* xlsxAction() const { return xlsxAction_; }
     QAction* csvAction() const { return csvAction_; }
@@ -31,12 +37,15 @@ public:
     // Writes the file with a progress window that Esc cancels; false when
     // cancelled, in which case no file is left. Throws ReportError.
     bool exportTo(const QString& path);
+    // Opens the preview of the printed rows over the window; it closes itself.
+    reporting::ReportPreview* print();
 
 private:
     void exportWithDialog(bool xlsx);
 
     TfrmLocalizarPedido& window_;
     QPushButton* exportButton_;
+    QPushButton* printButton_;
     QMenu* exportMenu_;
     QAction* xlsxAction_;
     QAction* csvAction_;

@@ -130,6 +130,7 @@ void TfrmLocalizarPedido::buildLayout() {
     stripBox->addStretch(1);
     output_ = new DetailOutput(*this, strip);
     stripBox->addWidget(output_->exportButton(), 0, Qt::AlignVCenter);
+    stripBox->addWidget(output_->printButton(), 0, Qt::AlignVCenter);
     DBNavigator1 = new RecordNavigator(strip);
     stripBox->addWidget(DBNavigator1, 0, Qt::AlignVCenter);
     layout->addWidget(strip);

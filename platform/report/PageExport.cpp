@@ -49,6 +49,13 @@ std::string pdfDate() {
 
 void writePdf(const PreparedPage& page, const PdfExportSettings& settings, const std::string& title,
               const std::string& path) {
+    writePdf(std::span<const PreparedPage>(&page, 1), settings, title, path);
+}
+
+void writePdf(std::span<const PreparedPage> pages, const PdfExportSettings& settings,
+              const std::string& title, const std::string& path) {
+    if (pages.empty())
+        throw ReportError("Nada a gravar em \"" + path + "\": o relatório não tem páginas");
     writeFileAtomically(path, [&](const std::string& tmp) {
         // Drawn in memory: the PDF writer does not report a failed write to
         // its file, the final fwrite below does.
@@ -57,14 +64,18 @@ void writePdf(const PreparedPage& page, const PdfExportSettings& settings, const
             QBuffer buffer(&drawn);
             buffer.open(QIODevice::WriteOnly);
             QPdfWriter writer(&buffer);
-            writer.setPageLayout(pageLayout(page.setup));
+            writer.setPageLayout(pageLayout(pages.front().setup));
             writer.setResolution(1200);
             writer.setTitle(QString::fromStdString(title));
             QPainter painter;
             if (!painter.begin(&writer))
                 throw ReportError("Não foi possível criar o PDF \"" + path + "\"");
-            paintPage(page, painter, QRectF(0, 0, writer.width(), writer.height()),
-                      settings.background);
+            for (std::size_t i = 0; i < pages.size(); ++i) {
+                if (i > 0 && !writer.newPage())
+                    throw ReportError("Não foi possível gravar o PDF \"" + path + "\"");
+                paintPage(pages[i], painter, QRectF(0, 0, writer.width(), writer.height()),
+                          settings.background);
+            }
             if (!painter.end())
                 throw ReportError("Não foi possível gravar o PDF \"" + path + "\"");
         }
@@ -110,11 +121,19 @@ void writeJpeg(const PreparedPage& page, const JpegExportSettings& settings,
 }
 
 void printPage(const PreparedPage& page, QPrinter& printer) {
+    printPages(std::span<const PreparedPage>(&page, 1), printer);
+}
+
+void printPages(std::span<const PreparedPage> pages, QPrinter& printer) {
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError("Não foi possível iniciar a impressão");
-    paintPage(page, painter, printer.paperRect(QPrinter::DevicePixel), false);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            printer.newPage();
+        paintPage(pages[i], painter, printer.paperRect(QPrinter::DevicePixel), false);
+    }
     painter.end();
 }
 

@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace lumeto::reporting {
 
 constexpr ExportFormat allFormats[] = {ExportFormat::Pdf, ExportFormat::Xlsx, ExportFormat::Html,
@@ -72,6 +74,26 @@ constexpr int pageFrame = 12; // grey border around the sheet, in pixels
 } // namespace
 
 // The sheet at the chosen zoom, with the matches of a search outlined.
+namespace {
+
+// The pages one below the other on one long sheet, for the exports that
+// write a single page.
+PreparedPage stackedPage(const std::vector<PreparedPage>& pages) {
+    PreparedPage out;
+    out.setup = pages.front().setup;
+    out.setup.paperHeight = 0;
+    for (const PreparedPage& p : pages) {
+        for (ReportObject o : p.objects) {
+            o.rect.y += out.setup.paperHeight;
+            out.objects.push_back(std::move(o));
+        }
+        out.setup.paperHeight += p.setup.paperHeight;
+    }
+    return out;
+}
+
+} // namespace
+
 class PageView : public QWidget {
 public:
     explicit PageView(QWidget* parent) : QWidget(parent) {}
@@ -137,8 +159,16 @@ private:
 
 ReportPreview::ReportPreview(PreparedPage page, ExportFilters filters, QString title,
                              QWidget* parent)
-    : QMainWindow(parent), page_(std::move(page)), filters_(std::move(filters)),
+    : ReportPreview(std::vector<PreparedPage>{std::move(page)}, std::move(filters),
+                    std::move(title), parent) {}
+
+ReportPreview::ReportPreview(std::vector<PreparedPage> pages, ExportFilters filters, QString title,
+                             QWidget* parent)
+    : QMainWindow(parent), pages_(std::move(pages)), filters_(std::move(filters)),
       title_(std::move(title)), printer_(QPrinter::HighResolution) {
+    if (pages_.empty())
+        pages_.emplace_back();
+    page_ = pages_.front();
     setObjectName(QStringLiteral("frxPreviewForm"));
     setWindowTitle(QStringLiteral("Visualizar - ") + title_);
     quickFolder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -274,13 +304,17 @@ void ReportPreview::buildActions() {
     bar->addSeparator();
 
     // A prepared report of one page: the navigator shows where we are.
-    auto* first = add("pbFirst", QStringLiteral("Primeira página"), QKeySequence(), [] {});
-    auto* prior = add("pbPrior", QStringLiteral("Página anterior"), QKeySequence(), [] {});
-    pageLabel_ = new QLabel(QStringLiteral(" Página 1 de 1 "), bar);
+    auto* first = add("pbFirst", QStringLiteral("Primeira página"), QKeySequence(Qt::Key_Home),
+                      [this] { showPage(0); });
+    auto* prior = add("pbPrior", QStringLiteral("Página anterior"), QKeySequence(Qt::Key_PageUp),
+                      [this] { showPage(currentPage() - 1); });
+    pageLabel_ = new QLabel(QStringLiteral(" Página 1 de %1 ").arg(pageCount()), bar);
     pageLabel_->setObjectName(QStringLiteral("pbNavigator"));
     bar->addWidget(pageLabel_);
-    auto* next = add("pbNext", QStringLiteral("Próxima página"), QKeySequence(), [] {});
-    auto* last = add("pbLast", QStringLiteral("Última página"), QKeySequence(), [] {});
+    auto* next = add("pbNext", QStringLiteral("Próxima página"), QKeySequence(Qt::Key_PageDown),
+                     [this] { showPage(currentPage() + 1); });
+    auto* last = add("pbLast", QStringLiteral("Última página"), QKeySequence(Qt::Key_End),
+                     [this] { showPage(pageCount() - 1); });
     // Icons keep the toolbar within a small screen's width; the texts stay as tooltips.
     const QStyle::StandardPixmap icons[] = {
         QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward, QStyle::SP_MediaSeekForward,
@@ -288,7 +322,7 @@ void ReportPreview::buildActions() {
     int i = 0;
     for (auto* a : {first, prior, next, last}) {
         a->setIcon(style()->standardIcon(icons[i++]));
-        a->setEnabled(false);
+        a->setEnabled(pageCount() > 1);
     }
     bar->addSeparator();
     auto* close = add("pbClose", QStringLiteral("Fechar"), QKeySequence(Qt::Key_Escape),
@@ -296,7 +330,7 @@ void ReportPreview::buildActions() {
     close->setToolTip(QStringLiteral("Fechar a visualização (Esc)"));
     // Esc closes from any part of the window, the search box included.
     close->setShortcutContext(Qt::WindowShortcut);
-    statusBar()->showMessage(QStringLiteral("Página 1 de 1"));
+    statusBar()->showMessage(QStringLiteral("Página 1 de %1").arg(pageCount()));
 }
 
 void ReportPreview::showOver(QWidget* owner) {
@@ -349,7 +383,12 @@ void ReportPreview::exportTo(ExportFormat format, const QString& path) {
                 QApplication::restoreOverrideCursor();
         }
     } reset{common.showProgress};
-    exportPage(page_, filters_, format, title_.toStdString(), path.toStdString());
+    if (pages_.size() > 1 && format == ExportFormat::Pdf)
+        writePdf(pages_, filters_.pdf, title_.toStdString(), path.toStdString());
+    else if (pages_.size() > 1 && format != ExportFormat::Jpeg)
+        exportPage(stackedPage(pages_), filters_, format, title_.toStdString(), path.toStdString());
+    else
+        exportPage(page_, filters_, format, title_.toStdString(), path.toStdString());
     statusBar()->showMessage(QStringLiteral("Exportado para %1").arg(path));
     if (common.openAfterExport)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -378,8 +417,22 @@ void ReportPreview::savePreparedPage(const QString& path) {
     statusBar()->showMessage(QStringLiteral("Salvo em %1").arg(path));
 }
 
+void ReportPreview::showPage(int index) {
+    const int to = std::clamp(index, 0, pageCount() - 1);
+    if (static_cast<std::size_t>(to) == current_)
+        return;
+    current_ = static_cast<std::size_t>(to);
+    page_ = pages_[current_];
+    matches_.clear();
+    view_->setPage(&page_);
+    pageLabel_->setText(QStringLiteral(" Página %1 de %2 ").arg(to + 1).arg(pageCount()));
+}
+
 void ReportPreview::openPreparedPage(const QString& path) {
     page_ = loadPage(path.toStdString());
+    pages_ = {page_};
+    current_ = 0;
+    pageLabel_->setText(QStringLiteral(" Página 1 de 1 "));
     matches_.clear();
     view_->setPage(&page_);
     lastFolder_ = QFileInfo(path).absolutePath();
@@ -417,7 +470,7 @@ void ReportPreview::print() {
     QPrintDialog dialog(&printer_, this);
     dialog.setWindowTitle(QStringLiteral("Imprimir"));
     if (dialog.exec() == QDialog::Accepted)
-        printPage(page_, printer_);
+        printPages(pages_, printer_);
 }
 
 void ReportPreview::pageSetup() {

@@ -7,6 +7,7 @@
 #include <QPrinter>
 
 #include <functional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -28,12 +29,20 @@ class ReportPreview : public QMainWindow {
 public:
     ReportPreview(PreparedPage page, ExportFilters filters, QString title,
                   QWidget* parent = nullptr);
+    // A report of several pages of one paper: the navigator moves between
+    // them; print and PDF take them all, the spreadsheet and HTML exports
+    // all of them one below the other, JPEG and the clipboard the page shown.
+    ReportPreview(std::vector<PreparedPage> pages, ExportFilters filters, QString title,
+                  QWidget* parent = nullptr);
     ~ReportPreview() override;
 
     // Shows the preview maximised over the owner's screen; "Fechar" and Esc close it.
     void showOver(QWidget* owner);
 
-    const PreparedPage& page() const { return page_; }
+    const PreparedPage& page() const { return page_; } // the page shown
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    int currentPage() const { return static_cast<int>(current_); } // from 0
+    void showPage(int index);                                      // clamped to the pages
     double zoom() const;
     void setZoom(double factor);
 
@@ -64,6 +73,8 @@ private:
     void findNext();
 
     PreparedPage page_;
+    std::vector<PreparedPage> pages_;
+    std::size_t current_ = 0;
     ExportFilters filters_;
     QString title_;
     QPrinter printer_;

@@ -1,11 +1,14 @@
-// The detail rows written out: the workbook's sheet XML, the CSV line by
-// line, the file a cancelled export leaves (none), and the window's button.
+// The detail rows written out and printed: the workbook's sheet XML, the CSV
+// line by line, the file a cancelled export leaves (none), the printed pages
+// through pdftotext, and the window's buttons.
 #include "tests/detail/DetailFixture.h"
 
 #include "detail/DetailExport.h"
 #include "detail/DetailOutput.h"
+#include "detail/DetailPrint.h"
 #include "detail/DetailScript.h"
 #include "detail/DetailSession.h"
+#include "platform/report/ReportPreview.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/tools/lumeto/LumetoRun.h"
 
@@ -181,6 +184,101 @@ TEST_F(DetailExportTest, LumetoDetailWritesBothFilesAndLibreOfficeReadsTheTotals
     EXPECT_TRUE(std::regex_search(converted, std::regex("CAPACETE;T;A;F;N;1[.,]00;1;700[.,]00")))
         << converted;
     EXPECT_NE(converted.find("04/03/2019"), std::string::npos) << converted;
+}
+
+// Turnover rows numbered 1..n, each with a Total of 10.
+std::string manyRows(int n) {
+    std::string out = "[";
+    for (int i = 1; i <= n; ++i)
+        out +=
+            std::string(i > 1 ? "," : "") + R"({"id":)" + std::to_string(i) +
+            R"(,"data":"01/03/2019","pedido":1,"tipoPg":"A","codigo":1,"nome":"LINHA )" +
+            std::to_string(i) +
+            R"(","tipo":"T","cor":"A","fabricante":"F","produto40":"N","valor":1,"quantidade":1,"total":10})";
+    return out + "]";
+}
+
+// The text of each page of a PDF, as pdftotext reads it.
+std::vector<std::string> pdfPages(const fs::path& pdf) {
+    std::vector<std::string> pages;
+    std::string text = lumeto::testing::commandOutput("pdftotext -layout '" + pdf.string() + "' -");
+    for (std::size_t at = 0, ff; at < text.size(); at = ff + 1) {
+        ff = text.find('\f', at);
+        if (ff == std::string::npos)
+            ff = text.size();
+        pages.push_back(text.substr(at, ff - at));
+    }
+    if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos)
+        pages.pop_back();
+    return pages;
+}
+
+TEST_F(DetailExportTest,
+       LumetoDetailPrintsA4PagesWithTheHeadingAndTitlesOnEachAndTheTotalOnTheLast) {
+    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext is not installed";
+    server.reply(lumeto::testing::Reply::json(detailReply("balfaturamento", manyRows(100))));
+    const fs::path pdf = dir / "f.pdf";
+    const auto r = lumeto::testing::runLumeto({"detail", "BalFaturamento", "--store", "arvela",
+                                               "--from", "2019-3-01", "--to", "2019-3-15", "--url",
+                                               server.url("/velmora/v2/dornave"), "--sort", "ID:D",
+                                               "--pdf", pdf.string()},
+                                              {{{"VELMORA_PASSWORD", "segredo"}}, {}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(lumeto::testing::commandOutput("pdfinfo '" + pdf.string() + "'")
+                  .find("Page size:       842 x 595 pts (A4)"),
+              std::string::npos);
+    const auto pages = pdfPages(pdf);
+    // 41 rows a page: 100 rows and the total take three.
+    ASSERT_EQ(pages.size(), 3u);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_NE(pages[p].find("Faturamento · Loja: Arvela · Período: 01/03/2019 a 15/03/2019"),
+                  std::string::npos)
+            << pages[p];
+        EXPECT_TRUE(std::regex_search(pages[p], std::regex("ID +Data +Pedido .*Quantidade +Total")))
+            << pages[p];
+        EXPECT_NE(pages[p].find("Página " + std::to_string(p + 1) + " de 3"), std::string::npos);
+        EXPECT_EQ(pages[p].find("Total: 1.000,00") != std::string::npos, p == 2);
+    }
+    // In the grid's order: descending by ID, the first page from 100 down to 60.
+    EXPECT_NE(pages[0].find("LINHA 100"), std::string::npos);
+    EXPECT_NE(pages[0].find("LINHA 60 "), std::string::npos);
+    EXPECT_EQ(pages[0].find("LINHA 59 "), std::string::npos);
+    EXPECT_NE(pages[2].find("LINHA 1 "), std::string::npos);
+}
+
+TEST_F(DetailExportTest, PrintedRowsShadeEverySecondRowAndThePreviewWalksAndExportsEveryPage) {
+    server.reply(lumeto::testing::Reply::json(detailReply("balfaturamento", manyRows(50))));
+    window->setWindowTitle("BalFaturamento");
+    window->GetData("BalFaturamento", "arvela", "2019-3-01", "2019-3-15", &connection);
+    const auto pages = detailPages(window->session(), "Faturamento");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(pages[0].setup.isA4());
+    EXPECT_EQ(pages[0].setup.orientation, reporting::Orientation::Landscape);
+    const auto shaded = std::count_if(pages[0].objects.begin(), pages[0].objects.end(),
+                                      [](const auto& o) { return o.fill.has_value(); });
+    EXPECT_EQ(shaded, 20 * 13) << "the 13 cells of rows 2, 4, ... 40 of the 41 on the first page";
+
+    EXPECT_EQ(window->output()->printButton()->text(), "Imprimir");
+    reporting::ReportPreview* preview = window->output()->print();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->pageCount(), 2);
+    preview->showPage(1);
+    EXPECT_EQ(preview->currentPage(), 1);
+    EXPECT_EQ(preview->page(), pages[1]);
+    const fs::path pdf = dir / "p.pdf";
+    preview->exportTo(reporting::ExportFormat::Pdf, QString::fromStdString(pdf.string()));
+    EXPECT_NE(
+        lumeto::testing::commandOutput("pdfinfo '" + pdf.string() + "'").find("Pages:           2"),
+        std::string::npos);
+    const fs::path xlsx = dir / "p.xlsx";
+    preview->exportTo(reporting::ExportFormat::Xlsx, QString::fromStdString(xlsx.string()));
+    const std::string strings = lumeto::testing::zipPart(xlsx.string(), "xl/sharedStrings.xml");
+    // Both pages, one below the other.
+    EXPECT_NE(strings.find(">LINHA 1<"), std::string::npos) << strings.substr(0, 400);
+    EXPECT_NE(strings.find(">LINHA 50<"), std::string::npos);
+    preview->close();
 }
 
 } // namespace

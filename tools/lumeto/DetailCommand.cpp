@@ -3,9 +3,11 @@
 #include "tools/lumeto/OffScreen.h"
 
 #include "detail/DetailExport.h"
+#include "detail/DetailPrint.h"
 #include "detail/DetailScript.h"
 #include "detail/DetailSession.h"
 #include "detail/UClique.h"
+#include "platform/report/PageExport.h"
 #include "platform/ui/Screenshot.h"
 #include "velmora/Velmora.Connection.h"
 
@@ -73,6 +75,7 @@ int runDetail(const std::vector<std::string>& words) {
                                {"to", true},
                                {"screenshot", true},
                                {"xlsx", true},
+                               {"pdf", true},
                                {"csv", true}});
     const Args args(steps.rest, specs);
     if (args.positional().empty())
@@ -121,6 +124,11 @@ int runDetail(const std::vector<std::string>& words) {
     for (const char* format : {"xlsx", "csv"})
         if (const auto file = args.value(format))
             detail::writeDetailFile(*session, title, *file);
+    if (const auto pdf = args.value("pdf")) {
+        const auto painting = paintApplication();
+        reporting::writePdf(detail::detailPages(*session, title), reporting::PdfExportSettings{},
+                            title, *pdf);
+    }
     if (const auto shot = args.value("screenshot"))
         saveScreenshot(std::move(session), title, *shot);
     return 0;
