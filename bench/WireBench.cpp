@@ -53,8 +53,9 @@ bool readHead(int fd) {
 }
 
 void answer(int fd, const std::string& reply, double bytesPerSecond) {
-    static const char head[] = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
-                               "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    static const char head[] =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
+        "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
     if (!sendAll(fd, head, sizeof head - 1))
         return;
     constexpr std::size_t kChunk = 64 * 1024;
@@ -67,10 +68,9 @@ void answer(int fd, const std::string& reply, double bytesPerSecond) {
             !sendAll(fd, reply.data() + at, n) || !sendAll(fd, "\r\n", 2))
             return;
         if (bytesPerSecond > 0) {
-            const auto due = start + std::chrono::duration<double>(
-                                         static_cast<double>(at + n) / bytesPerSecond);
-            std::this_thread::sleep_until(
-                std::chrono::time_point_cast<Clock::duration>(due));
+            const auto due =
+                start + std::chrono::duration<double>(static_cast<double>(at + n) / bytesPerSecond);
+            std::this_thread::sleep_until(std::chrono::time_point_cast<Clock::duration>(due));
         }
     }
     sendAll(fd, "0\r\n\r\n", 5);

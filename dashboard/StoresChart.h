@@ -50,8 +50,12 @@ public:
     QString title() const;
 #ifndef LUMETO_NO_QTCHARTS
     // The two sets of bars: the positive values, and the negative ones in red.
-    QBarSet* positiveSet() const { return positive_; }
-    QBarSet* negativeSet() const { return negative_; }
+    QBarSet* positiveSet() const {
+        return positive_;
+    }
+    QBarSet* negativeSet() const {
+        return negative_;
+    }
 #endif
     // The value texts drawn on the bars, in store order.
     std::vector<QString> valueLabels() const;

@@ -93,7 +93,9 @@ void StoresChart::paint(QPainter& painter, const QSize& size) const {
                       size.height() - titleBox.bottom() - 16 - am.height());
     if (plot.width() <= 0 || plot.height() <= 0)
         return;
-    auto yOf = [&](double v) { return plot.bottom() - (v - bottom) / (top - bottom) * plot.height(); };
+    auto yOf = [&](double v) {
+        return plot.bottom() - (v - bottom) / (top - bottom) * plot.height();
+    };
 
     painter.setFont(axisFont);
     for (int k = 0; k <= kTicks; ++k) {

@@ -2,8 +2,8 @@
 
 #include "dashboard/Board.h"
 #include "dashboard/BoardData.h"
-#include "dashboard/StoreNotice.h"
 #include "dashboard/BoardText.h"
+#include "dashboard/StoreNotice.h"
 
 #include <QDate>
 #include <QString>
@@ -226,7 +226,7 @@ private:
     DetailPresenter presenter_;
     StoresPresenter storesPresenter_;
     QString failure_;
-    QString loadError_; // what the client reported during the current load
+    QString loadError_;       // what the client reported during the current load
     std::string storeNotice_; // why the last fill showed no figures of the store
     bool loaded_ = false;     // a refresh has completed
     struct PreviewRef;

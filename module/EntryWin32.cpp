@@ -8,15 +8,14 @@
 // decorated names (KrvCallProc@32...) under the host's names.
 #include "module/Lumeto_Win.h"
 
-#include <windows.h>
 #include <oleauto.h>
+#include <windows.h>
 
 #include <cfloat>
 #include <cstdint>
 #include <cstdlib>
 
-#define KRV_EXPORT                                                                        \
-    extern "C" __attribute__((regparm(3), stdcall, force_align_arg_pointer, used))
+#define KRV_EXPORT extern "C" __attribute__((regparm(3), stdcall, force_align_arg_pointer, used))
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <iterator>
 
@@ -58,8 +58,7 @@ void callHost(const char* name, std::int32_t token) noexcept {
         HMODULE host = GetModuleHandleW(nullptr);
         if (!host)
             return;
-        auto proc = reinterpret_cast<HostProc>(
-            reinterpret_cast<void*>(GetProcAddress(host, name)));
+        auto proc = reinterpret_cast<HostProc>(reinterpret_cast<void*>(GetProcAddress(host, name)));
         if (proc)
             proc(token);
     } catch (...) {

@@ -27,9 +27,7 @@ template <class T> struct ClassRegistration {
     explicit ClassRegistration(const char* className) {
         ClassRegistry::Entry e;
         if constexpr (std::is_base_of_v<TController, T>)
-            e.makeController = [] {
-                return std::unique_ptr<TController>(std::make_unique<T>());
-            };
+            e.makeController = [] { return std::unique_ptr<TController>(std::make_unique<T>()); };
         ClassRegistry::add(std::string(T::kUnitName) + "." + className, std::move(e));
     }
 };

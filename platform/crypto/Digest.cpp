@@ -1,8 +1,8 @@
 #include "platform/crypto/Digest.h"
 
 #ifdef _WIN32
-#include <windows.h>
 #include <bcrypt.h>
+#include <windows.h>
 #else
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -23,9 +23,9 @@ bool md5(std::string_view bytes, unsigned char* md, unsigned int& len) {
         return false;
     BCRYPT_HASH_HANDLE hash = nullptr;
     bool ok = BCRYPT_SUCCESS(BCryptCreateHash(alg, &hash, nullptr, 0, nullptr, 0, 0));
-    ok = ok && BCRYPT_SUCCESS(BCryptHashData(
-                   hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
-                   ULONG(bytes.size()), 0));
+    ok = ok && BCRYPT_SUCCESS(
+                   BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
+                                  ULONG(bytes.size()), 0));
     ok = ok && BCRYPT_SUCCESS(BCryptFinishHash(hash, md, 16, 0));
     if (hash)
         BCryptDestroyHash(hash);

@@ -112,7 +112,8 @@ void replace(const std::string& path,
     if (path.empty())
         throw WriteError("Informe o nome do arquivo a gravar");
     const auto slash = fs::lastSeparator(path);
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty())
         throw WriteError(failure(path, "o caminho não nomeia um arquivo"));

@@ -34,8 +34,8 @@ inline bool replaceFile(const std::string& from, const std::string& to) {
     const DWORD e = GetLastError();
     errno = e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION ? EACCES
             : e == ERROR_PATH_NOT_FOUND || e == ERROR_FILE_NOT_FOUND ? ENOENT
-            : e == ERROR_DISK_FULL                                     ? ENOSPC
-                                                                       : EIO;
+            : e == ERROR_DISK_FULL                                   ? ENOSPC
+                                                                     : EIO;
     return false;
 #else
     return std::rename(from.c_str(), to.c_str()) == 0;

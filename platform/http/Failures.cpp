@@ -23,27 +23,48 @@ std::string secure(std::string_view where, std::string_view why) {
 // The HTTP statuses a service answers with, as the user reads them.
 std::string_view statusMeaning(int status) {
     switch (status) {
-    case 400: return "requisição inválida";
-    case 401: return "não autorizado";
-    case 403: return "acesso negado";
-    case 404: return "rota não encontrada";
-    case 405: return "método não permitido";
-    case 406: return "formato de resposta não aceito";
-    case 407: return "o proxy exige autenticação";
-    case 408: return "o serviço esperou demais pela requisição";
-    case 409: return "conflito";
-    case 410: return "rota removida";
-    case 413: return "requisição grande demais";
-    case 414: return "endereço longo demais";
-    case 415: return "tipo de conteúdo não aceito";
-    case 429: return "requisições demais";
-    case 500: return "erro interno do serviço";
-    case 501: return "operação não implementada";
-    case 502: return "resposta inválida de um servidor intermediário";
-    case 503: return "serviço indisponível";
-    case 504: return "tempo esgotado num servidor intermediário";
-    case 505: return "versão de HTTP não suportada";
-    default: break;
+    case 400:
+        return "requisição inválida";
+    case 401:
+        return "não autorizado";
+    case 403:
+        return "acesso negado";
+    case 404:
+        return "rota não encontrada";
+    case 405:
+        return "método não permitido";
+    case 406:
+        return "formato de resposta não aceito";
+    case 407:
+        return "o proxy exige autenticação";
+    case 408:
+        return "o serviço esperou demais pela requisição";
+    case 409:
+        return "conflito";
+    case 410:
+        return "rota removida";
+    case 413:
+        return "requisição grande demais";
+    case 414:
+        return "endereço longo demais";
+    case 415:
+        return "tipo de conteúdo não aceito";
+    case 429:
+        return "requisições demais";
+    case 500:
+        return "erro interno do serviço";
+    case 501:
+        return "operação não implementada";
+    case 502:
+        return "resposta inválida de um servidor intermediário";
+    case 503:
+        return "serviço indisponível";
+    case 504:
+        return "tempo esgotado num servidor intermediário";
+    case 505:
+        return "versão de HTTP não suportada";
+    default:
+        break;
     }
     if (status >= 300 && status < 400)
         return "redirecionamento sem destino";
@@ -65,8 +86,8 @@ Error transportFailure(int curlCode, long osErrno, std::string_view where, long 
             return {kTimeoutError, connecting(where, "tempo esgotado")};
         return {kConnectionError, connecting(where, "conexão recusada")};
     case CURLE_OPERATION_TIMEDOUT:
-        return {kTimeoutError, connecting(where, "tempo esgotado (" +
-                                                     std::to_string(connectTimeoutMs) + " ms)")};
+        return {kTimeoutError,
+                connecting(where, "tempo esgotado (" + std::to_string(connectTimeoutMs) + " ms)")};
     case CURLE_SEND_ERROR:
         return {kConnectionError, reading(where, "a conexão caiu ao enviar a requisição")};
     case CURLE_RECV_ERROR:
@@ -77,8 +98,9 @@ Error transportFailure(int curlCode, long osErrno, std::string_view where, long 
     case CURLE_UNSUPPORTED_PROTOCOL:
         // With an http or https address, what came back was no HTTP at all.
         if (!badScheme)
-            return {kTransportError,
-                    reading(where, "o servidor não responde em HTTP (é mesmo o serviço de dados?)")};
+            return {
+                kTransportError,
+                reading(where, "o servidor não responde em HTTP (é mesmo o serviço de dados?)")};
         return {kTransportError, "Endereço inválido: o serviço fala apenas HTTP ou HTTPS"};
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_BAD_CONTENT_ENCODING:
@@ -89,7 +111,8 @@ Error transportFailure(int curlCode, long osErrno, std::string_view where, long 
         return {kTlsError, secure(where, "o certificado do servidor não é confiável ou não é "
                                          "deste endereço")};
     case CURLE_SSL_CACERT_BADFILE:
-        return {kTlsError, secure(where, "o arquivo de certificados de autoridade não pôde ser lido")};
+        return {kTlsError,
+                secure(where, "o arquivo de certificados de autoridade não pôde ser lido")};
     case CURLE_SSL_CERTPROBLEM:
         return {kTlsError, secure(where, "problema com o certificado do cliente")};
     case CURLE_SSL_CONNECT_ERROR:
@@ -114,10 +137,9 @@ Error readTimeoutFailure(std::string_view where, long readTimeoutMs) {
 }
 
 Error slowFailure(std::string_view where, std::int64_t bytesPerSecond, long windowMs) {
-    return {kTimeoutError,
-            reading(where, "o serviço está enviando dados lento demais (menos de " +
-                               std::to_string(bytesPerSecond) + " bytes/s em " +
-                               std::to_string(windowMs) + " ms)")};
+    return {kTimeoutError, reading(where, "o serviço está enviando dados lento demais (menos de " +
+                                              std::to_string(bytesPerSecond) + " bytes/s em " +
+                                              std::to_string(windowMs) + " ms)")};
 }
 
 Error cutHeadersFailure(std::string_view where) {
@@ -126,7 +148,8 @@ Error cutHeadersFailure(std::string_view where) {
 
 std::string statusFailure(int status, std::string_view where) {
     const std::string_view meaning = statusMeaning(status);
-    std::string text = "O serviço em " + std::string(where) + " respondeu " + std::to_string(status);
+    std::string text =
+        "O serviço em " + std::string(where) + " respondeu " + std::to_string(status);
     if (!meaning.empty())
         text += ": " + std::string(meaning);
     return text;

@@ -281,8 +281,8 @@ CURLcode run(CURLM* multi, CURL* easy, Hop& hop, long readTimeoutMs, bool& readT
             if (sending > 0)
                 hop.socketInBeforeAnswer = hop.socketIn;
         }
-        const std::int64_t answered =
-            std::max(hop.in, hop.socketInBeforeAnswer < 0 ? 0 : hop.socketIn - hop.socketInBeforeAnswer);
+        const std::int64_t answered = std::max(
+            hop.in, hop.socketInBeforeAnswer < 0 ? 0 : hop.socketIn - hop.socketInBeforeAnswer);
         long wait = 100;
         if (connected) {
             const auto idle =
@@ -422,8 +422,8 @@ Response perform(const Request& request) {
             return response;
         }
         if (hop.tooSlow) {
-            response.error =
-                slowFailure(where.where(), kSlowBytesPerSecond, SlowWatch(readTimeoutMs).windowMs());
+            response.error = slowFailure(where.where(), kSlowBytesPerSecond,
+                                         SlowWatch(readTimeoutMs).windowMs());
             return response;
         }
         if (readTimedOut) {
@@ -433,9 +433,8 @@ Response perform(const Request& request) {
         if (rc != CURLE_OK) {
             long osErrno = 0;
             curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
-            response.error =
-                transportFailure(rc, osErrno, where.where(), request.connectTimeoutMs,
-                                 where.scheme != "http" && where.scheme != "https");
+            response.error = transportFailure(rc, osErrno, where.where(), request.connectTimeoutMs,
+                                              where.scheme != "http" && where.scheme != "https");
             return response;
         }
         if (!hop.headersEnded) {

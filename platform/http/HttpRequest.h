@@ -15,11 +15,11 @@ struct Header {
 // Class names of transport failures, as the client hands them to its error event.
 inline constexpr const char* kConnectionError = "EConnectionError"; // refused, unreachable, reset
 inline constexpr const char* kTimeoutError = "ETimeoutError"; // connect or read time-out, a trickle
-inline constexpr const char* kTlsError = "ETLSError";               // handshake, certificate
-inline constexpr const char* kHttpError = "EHTTPError";             // a status not accepted
-inline constexpr const char* kRedirectError = "ERedirectError";     // too many or bad redirects
-inline constexpr const char* kCancelledError = "ECancelledError";   // the observer stopped it
-inline constexpr const char* kTransportError = "ETransportError";   // anything else
+inline constexpr const char* kTlsError = "ETLSError";         // handshake, certificate
+inline constexpr const char* kHttpError = "EHTTPError";       // a status not accepted
+inline constexpr const char* kRedirectError = "ERedirectError";   // too many or bad redirects
+inline constexpr const char* kCancelledError = "ECancelledError"; // the observer stopped it
+inline constexpr const char* kTransportError = "ETransportError"; // anything else
 
 struct Error {
     std::string className;

@@ -41,4 +41,3 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
-

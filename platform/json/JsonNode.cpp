@@ -8,7 +8,8 @@ namespace lumeto::json {
 
 namespace {
 Error notA(std::string_view what) {
-    return Error("Conversão de tipo inválida: não é um " + std::string(what) + " JSON", "EInvalidCast");
+    return Error("Conversão de tipo inválida: não é um " + std::string(what) + " JSON",
+                 "EInvalidCast");
 }
 } // namespace
 

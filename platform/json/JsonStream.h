@@ -45,7 +45,7 @@ class StreamDocument;
 namespace kernel {
 struct Ops;
 struct StreamAccess;
-}
+} // namespace kernel
 
 // One member of a row read by StreamValue::scanRows; raw and escaped are set
 // for strings only.
@@ -65,7 +65,9 @@ struct RowBatch {
     // longer counts (a large text read in pieces turned out to need a
     // reading of its whole).
     bool restart = false;
-    const Cell& at(std::size_t row, std::size_t column) const { return cells[row * width + column]; }
+    const Cell& at(std::size_t row, std::size_t column) const {
+        return cells[row * width + column];
+    }
 };
 
 // One value of a stream, read in place. It is valid until the stream moves

@@ -19,9 +19,7 @@ void appendUnit(std::string& out, unsigned unit) {
 
 // Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when invalid.
 std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto b = [&](std::size_t k) {
-        return static_cast<unsigned char>(s[i + k]);
-    };
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
     const unsigned char c = b(0);
     std::size_t len = 0;
     if (c >= 0xC2 && c <= 0xDF) {

@@ -12,7 +12,7 @@ struct Operand {
     enum Kind { Field, Number, Text } kind = Field;
     std::string text; // field name, the number as written, or the unquoted text
     double number = 0;
-    int position = 0; // 1-based character position in the expression
+    int position = 0;   // 1-based character position in the expression
     bool upper = false; // upper(Field): the field's text in capitals (TextCase.h)
 };
 

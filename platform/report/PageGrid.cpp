@@ -86,9 +86,7 @@ PageGrid buildPageGrid(const PreparedPage& page, double snapMm) {
 
     // Occupancy: index into grid.cells of the cell covering (row, col), or -1.
     std::vector<int> owner(static_cast<std::size_t>(std::max(rows, 1) * cols), -1);
-    auto at = [&](int r, int c) -> int& {
-        return owner[static_cast<std::size_t>(r * cols + c)];
-    };
+    auto at = [&](int r, int c) -> int& { return owner[static_cast<std::size_t>(r * cols + c)]; };
 
     for (const auto& o : page.objects) {
         if (!isCell(o))

@@ -129,5 +129,4 @@ private:
     std::optional<PreparedPage> prepared_;
 };
 
-
 } // namespace lumeto::reporting

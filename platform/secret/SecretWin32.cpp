@@ -1,8 +1,8 @@
 #include "platform/secret/SecretWin32.h"
 
-#include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
+#include <windows.h>
 
 #include <memory>
 
@@ -24,8 +24,8 @@ bool isWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
 }
 
 constexpr ACCESS_MASK kReadOrChange = FILE_READ_DATA | FILE_WRITE_DATA | FILE_APPEND_DATA |
-                                      GENERIC_READ | GENERIC_WRITE | GENERIC_ALL |
-                                      WRITE_DAC | WRITE_OWNER;
+                                      GENERIC_READ | GENERIC_WRITE | GENERIC_ALL | WRITE_DAC |
+                                      WRITE_OWNER;
 
 bool keepsAccessLists(const std::wstring& path) {
     wchar_t full[MAX_PATH * 4];
@@ -42,12 +42,14 @@ bool keepsAccessLists(const std::wstring& path) {
 } // namespace
 
 std::string othersMayRead(const std::string& path) {
-    const std::string open = "O arquivo de senha '" + path + "' pode ser lido ou alterado por "
+    const std::string open = "O arquivo de senha '" + path +
+                             "' pode ser lido ou alterado por "
                              "outros usuários; restrinja-o ao dono (nas propriedades do arquivo, "
                              "Segurança: só o dono, SYSTEM e Administradores).";
     const std::wstring name = wide(path);
     if (!keepsAccessLists(name))
-        return "O arquivo de senha '" + path + "' está num disco que não guarda permissões "
+        return "O arquivo de senha '" + path +
+               "' está num disco que não guarda permissões "
                "(FAT); não é possível saber quem o lê. Use um disco NTFS ou VELMORA_PASSWORD.";
     PSID owner = nullptr;
     PACL dacl = nullptr;

@@ -54,9 +54,7 @@ template <class F> bool guard(QWidget* parent, F&& fn) noexcept {
 
 // A slot that runs fn under the guard: connect(b, &QPushButton::clicked, guarded(this, ...)).
 template <class F> auto guarded(QWidget* parent, F fn) {
-    return [parent, fn = std::move(fn)](auto&&...) {
-        guard(parent, fn);
-    };
+    return [parent, fn = std::move(fn)](auto&&...) { guard(parent, fn); };
 }
 
 } // namespace lumeto::ui

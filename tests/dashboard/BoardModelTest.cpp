@@ -37,7 +37,9 @@ struct FakeRecord {
     }
     BoardRecord record() const {
         return {[this](std::string_view f) { return number(f); },
-                [this](std::string_view f) { return f == "data" ? data : f == "hora" ? hora : ""; }};
+                [this](std::string_view f) {
+                    return f == "data" ? data : f == "hora" ? hora : "";
+                }};
     }
 };
 
@@ -144,7 +146,7 @@ TEST(BoardModel, BicycleShopsNameTheirProductLinesDifferently) {
         {8, {"Varejo", "Peças", "Bikes", "Atacado", "Peças", "Bikes"}},
         {-1, {"Bicicleta", "Peças", "Borrachas", "Moto", "Peças", "Borrachas"}},
     };
-    const char* names[] = {"lFatBike", "lFatBikePecas",  "lFatBikeBorrahas",
+    const char* names[] = {"lFatBike", "lFatBikePecas", "lFatBikeBorrahas",
                            "lFatMoto", "lFatMotoPecas", "lFatMotoBorrachas"};
     for (const Case& c : cases) {
         const Board board = Board::fill(rec.record(), nullptr, c.store, brazil());
@@ -160,10 +162,10 @@ TEST(BoardModel, JsonLeavesTheStaticTextOut) {
     EXPECT_EQ(json.rfind(R"({"Label3":{"text":"-2,00","color":"#ff0000"},)", 0), 0u) << json;
     EXPECT_NE(json.find(R"("Label21":{"text":)"), std::string::npos);
     EXPECT_EQ(json.find("Label4\""), std::string::npos);
-    EXPECT_NE(json.find(R"("Label141":{"text":"Calculado em: 15/03/2019 14:05:09","color":"#ffffff"}})"),
-              std::string::npos);
+    EXPECT_NE(
+        json.find(R"("Label141":{"text":"Calculado em: 15/03/2019 14:05:09","color":"#ffffff"}})"),
+        std::string::npos);
 }
-
 
 } // namespace
 } // namespace lumeto::dashboard

@@ -124,8 +124,9 @@ TEST(KindLoader, AFailureKeepsThePostedRowsAndDropsTheRowBeingFilled) {
 
 // A null is an empty cell, as the view reads it, and counts nothing in a total.
 TEST(KindLoader, NullIsAnEmptyCell) {
-    auto l = load("BalPagarFornecedor",
-                  R"([{"id":null,"fornecedor":null,"valor":1},{"id":2,"fornecedor":"G","valor":2}])");
+    auto l =
+        load("BalPagarFornecedor",
+             R"([{"id":null,"fornecedor":null,"valor":1},{"id":2,"fornecedor":"G","valor":2}])");
     EXPECT_TRUE(l.table->isNull(0, 0));
     EXPECT_EQ(l.table->textAt(0, 1), "");
     EXPECT_EQ(l.total, "Total: 3,00");

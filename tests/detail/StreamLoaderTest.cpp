@@ -143,7 +143,8 @@ void oddRows() {
             R"({"id":null,"data":null,"pedido":2.0,"tipoPg":true,"codigo":false,"nome":null,)"
             R"("tipo":12.5,"cor":"C","fabricante":"D","produto40":"E","valor":true,)"
             R"("quantidade":-0,"total":1e2})", // nulls, booleans and numbers in other columns
-        good + "," + good.substr(0, good.size() - 1) + R"(,"nome":{"x":1}})", // a repeat: the first counts
+        good + "," + good.substr(0, good.size() - 1) +
+            R"(,"nome":{"x":1}})",                                  // a repeat: the first counts
         good + "," + R"({"id":1,"data":"02/03/2019","pedido":{}})", // an object where a number goes
         "",
     };
@@ -157,7 +158,8 @@ void oddRows() {
         R"(,"x":1}})",
     };
     for (const std::string& t : tails)
-        expectSame(kind, R"({"success":true,"data":{"balfaturamento":[)" + good + "," + good + "]" + t);
+        expectSame(kind,
+                   R"({"success":true,"data":{"balfaturamento":[)" + good + "," + good + "]" + t);
 }
 
 TEST(StreamLoader, SuccessAndTheDataMemberAsGetDataReadsThem) {

@@ -113,8 +113,7 @@ TEST(TricklingService, IsAbandonedWithinTheTimeOutWhateverTheSilenceRule) {
     EXPECT_LT(Clock::now() - started, 5s);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "{}\n");
-    EXPECT_THAT(run.err,
-                HasSubstr("o serviço está enviando dados lento demais"));
+    EXPECT_THAT(run.err, HasSubstr("o serviço está enviando dados lento demais"));
 }
 
 } // namespace

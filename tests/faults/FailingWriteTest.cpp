@@ -8,8 +8,8 @@
 #include "report/TrialBalanceTemplate.h"
 #include "tests/faults/RawServer.h"
 #include "tests/support/QtApplication.h"
-#include "tests/tools/lumeto/DemoSite.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools/lumeto/DemoSite.h"
 #include "velmora/Velmora.DB.h"
 
 #include <QApplication>
@@ -101,14 +101,8 @@ TEST(FailingWrites, AFullDiskLeavesNoPartialFileAndKeepsTheOldOne) {
         {"HTML", "b.html", exporting(rep::ExportFormat::Html)},
         {"XML", "b.xml", exporting(rep::ExportFormat::Xml)},
         {"JPEG", "b.jpg", exporting(rep::ExportFormat::Jpeg)},
-        {"saved page", "b.fp3",
-         [&](const std::string& path) {
-             rep::savePage(page, path);
-         }},
-        {"saved reply", "resposta.txt",
-         [&](const std::string& path) {
-             db.SaveToFile(path);
-         }},
+        {"saved page", "b.fp3", [&](const std::string& path) { rep::savePage(page, path); }},
+        {"saved reply", "resposta.txt", [&](const std::string& path) { db.SaveToFile(path); }},
     };
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.what);

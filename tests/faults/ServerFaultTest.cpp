@@ -60,9 +60,7 @@ std::string deepObject() {
 
 std::vector<FaultCase> cases() {
     const auto answer = [](int status, std::string body, std::string type = "application/json") {
-        return [=](Peer& p) {
-            p.send(Peer::answer(status, body, type));
-        };
+        return [=](Peer& p) { p.send(Peer::answer(status, body, type)); };
     };
     const std::string head200 = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                                 "Connection: close\r\nContent-Length: ";
@@ -174,9 +172,9 @@ TEST_F(ServerFaults, EveryFaultEndsInTimeWithAReasonAndKeepsTheRows) {
             // A sentence of the user's language, never the transfer library's
             // English; a conversion keeps the platform's fixed message.
             EXPECT_THAT(errorMessage, HasSubstr(c.userReads));
-            EXPECT_TRUE(std::any_of(errorMessage.begin(), errorMessage.end(),
-                                    [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
-                << errorMessage;
+            EXPECT_TRUE(std::any_of(errorMessage.begin(), errorMessage.end(), [](char ch) {
+                return static_cast<unsigned char>(ch) >= 0x80;
+            })) << errorMessage;
             if (cls != "EInvalidCast") {
                 EXPECT_THAT(errorMessage, HasSubstr(lumeto::http::addressOf(server.url(kBase))));
             }
@@ -245,8 +243,8 @@ TEST_F(ServerFaults, ARefusedConnectionSaysSoAndSendsNothingElse) {
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->isEmptyObject());
     EXPECT_EQ(errorClass, "EConnectionError");
-    EXPECT_EQ(errorMessage, "Não foi possível conectar a " + lumeto::http::addressOf(url) +
-                                ": conexão recusada");
+    EXPECT_EQ(errorMessage,
+              "Não foi possível conectar a " + lumeto::http::addressOf(url) + ": conexão recusada");
 
     velmora::TVelmoraConnection connection;
     connection.URL = url;
@@ -266,9 +264,7 @@ TEST_F(ServerFaults, ARedirectToAnotherHostLeavesTheAuthorizationBehind) {
     });
     velmora::TDB db(first.url(kBase), "admin", "segredo", "Velmora");
     std::string error;
-    db.OnError = [&](velmora::TDB&, const std::string&, const std::string& m) {
-        error = m;
-    };
+    db.OnError = [&](velmora::TDB&, const std::string&, const std::string& m) { error = m; };
     const auto reply = db.Get("balancete/2018-10-1", true);
     ASSERT_TRUE(reply) << error;
     EXPECT_EQ(reply->at("count").asInt32(), 1);

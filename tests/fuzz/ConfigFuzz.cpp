@@ -12,9 +12,7 @@ int siteConfig(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const ini::IniFile ini = ini::IniFile::fromText(text);
     // No environment: the file alone decides.
-    const site::Environment none = [](const char*) {
-        return std::optional<std::string>();
-    };
+    const site::Environment none = [](const char*) { return std::optional<std::string>(); };
     const site::SiteConfig config = site::readSiteConfig(ini, none, "fuzz.ini");
 
     require(config.urlBase == ini.readString("General", "URLBase", site::kDefaultServiceHost),

@@ -1,5 +1,4 @@
 #include "detail/KindLoader.h"
-#include "tests/support/KindRows.h"
 #include "detail/StreamLoader.h"
 #include "platform/format/FormatSettings.h"
 #include "platform/json/JsonStream.h"
@@ -7,6 +6,7 @@
 #include "platform/memtable/MemTable.h"
 #include "resources/DetailKinds.h"
 #include "tests/fuzz/FuzzTargets.h"
+#include "tests/support/KindRows.h"
 #include "velmora/Velmora.DB.h"
 
 #include <exception>

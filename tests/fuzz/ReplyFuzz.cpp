@@ -79,10 +79,8 @@ int replyReading(const std::uint8_t* data, std::size_t size) {
     {
         velmora::TDB db("http://127.0.0.1:9/velmora/v2/dornave", "admin", "fuzz", "Velmora");
         db.DataLimit = 1;
-        db.OnResponse = [](velmora::TDB&, std::int32_t) {
-        };
-        db.OnCancelled = [](velmora::TDB&) {
-        };
+        db.OnResponse = [](velmora::TDB&, std::int32_t) {};
+        db.OnCancelled = [](velmora::TDB&) {};
         tolerate([&] {
             db.ReadStream(body,
                           [](json::StreamDocument& streamed) { (void)streamed.isEmptyObject(); });

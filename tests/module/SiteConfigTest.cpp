@@ -17,9 +17,7 @@ using lumeto::ini::IniFile;
 namespace {
 
 Environment noEnvironment() {
-    return [](const char*) -> std::optional<std::string> {
-        return std::nullopt;
-    };
+    return [](const char*) -> std::optional<std::string> { return std::nullopt; };
 }
 
 Environment environment(std::map<std::string, std::string> vars) {
@@ -163,7 +161,8 @@ TEST(SiteConfig, HostExtraction) {
 TEST(SiteConfig, AWindowsCodePageFileSelectsTheStoreWithTheCedilla) {
     const std::string path = std::string(LUMETO_MODULE_TESTS_DIR) + "/KRV-windows-1252.ini";
     const SiteConfig c = readSiteConfig(IniFile::fromFile(path), noEnvironment(), path);
-    EXPECT_EQ(c.storeDefault, "VAREN\xC3\x87" "AL");
+    EXPECT_EQ(c.storeDefault, "VAREN\xC3\x87"
+                              "AL");
     EXPECT_EQ(c.currentStore, "varencal");
     EXPECT_EQ(storeIndex(c.currentStore), 3);
     EXPECT_EQ(c.serviceUrl, "http://127.0.0.1:8002/velmora/v2/dornave");

@@ -14,8 +14,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using lumeto::file::WriteError;
 using lumeto::file::writeAtomically;
+using lumeto::file::WriteError;
 using ::testing::HasSubstr;
 
 std::string slurp(const fs::path& p) {

@@ -149,7 +149,8 @@ TEST(ReportFilling, WritesHeaderPeriodStampsAndFileNames) {
         // HTML and XML propose the same name, so that no export overwrites another's file.
         EXPECT_EQ(r.defaultFileName(reporting::ExportFormat::Html),
                   std::string(c.fileName) + ".html");
-        EXPECT_EQ(r.defaultFileName(reporting::ExportFormat::Xml), std::string(c.fileName) + ".xml");
+        EXPECT_EQ(r.defaultFileName(reporting::ExportFormat::Xml),
+                  std::string(c.fileName) + ".xml");
     }
     Clock::fix(std::nullopt);
 

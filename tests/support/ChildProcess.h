@@ -25,7 +25,8 @@ namespace lumeto::testing {
 
 // The caller's environment without the variables whose names begin with one
 // of the prefixes ("LUMETO_", "KRV_INI=").
-inline std::vector<std::string> environmentWithout(std::initializer_list<std::string_view> prefixes) {
+inline std::vector<std::string>
+environmentWithout(std::initializer_list<std::string_view> prefixes) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string_view v(*e);

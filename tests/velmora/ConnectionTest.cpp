@@ -114,9 +114,8 @@ TEST(Connection, EachClientItBuildsReportsToTheConnectionsHook) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].sender, c.DB());
     EXPECT_EQ(failures[0].className, lumeto::http::kConnectionError);
-    EXPECT_EQ(
-        failures[0].message,
-        "Não foi possível conectar a 127.0.0.1:" + std::to_string(port) + ": conexão recusada")
+    EXPECT_EQ(failures[0].message, "Não foi possível conectar a 127.0.0.1:" + std::to_string(port) +
+                                       ": conexão recusada")
         << failures[0].message;
 
     // The next client carries it too: a later request through it is heard.

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,9 +71,7 @@ protected:
         c->OnResponse = [this](TDB&, std::int32_t n) {
             events.push_back("OnResponse: " + std::to_string(n));
         };
-        c->OnCancelled = [this](TDB&) {
-            events.push_back("OnCancelled");
-        };
+        c->OnCancelled = [this](TDB&) { events.push_back("OnCancelled"); };
         return c;
     }
 

@@ -187,9 +187,7 @@ std::string read(const TValue& v, std::string_view as) {
         std::snprintf(buf, sizeof buf, "%.17g", v.AsFloat());
         return buf;
     }
-    auto two = [](int n) {
-        return (n < 10 ? "0" : "") + std::to_string(n);
-    };
+    auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
     if (as == "Date") {
         const DateParts p = lumeto::civilFromDays(v.AsDate());
         return std::to_string(p.year) + "-" + two(p.month) + "-" + two(p.day);

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,8 +21,8 @@ fs::path fileWithAcl(const char* name, const wchar_t* sddl) {
     const fs::path p = fs::temp_directory_path() / name;
     std::ofstream(p, std::ios::binary) << "s3nha\r\n";
     PSECURITY_DESCRIPTOR sd = nullptr;
-    EXPECT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd,
-                                                                     nullptr));
+    EXPECT_TRUE(
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr));
     BOOL present = FALSE, defaulted = FALSE;
     PACL dacl = nullptr;
     GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted);

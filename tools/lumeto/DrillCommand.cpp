@@ -45,8 +45,8 @@ int runDrill(const std::vector<std::string>& words) {
     const dashboard::DrillRoute route = session.data().drillRoute(kind);
     detail::DetailSession detail;
     detail.load(session.data().db(), route.kind, route.store, route.first, route.last);
-    json::Node out = detail::detailSnapshot(detail, detail.title().empty() ? route.kind
-                                                                           : detail.title());
+    json::Node out =
+        detail::detailSnapshot(detail, detail.title().empty() ? route.kind : detail.title());
     // Whether the rows explain the figure clicked.
     const dashboard::BoardEntry* figure = session.data().board().find(label);
     const detail::DrillProof proof = detail::drillProof(

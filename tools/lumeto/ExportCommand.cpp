@@ -46,9 +46,9 @@ int runExport(const std::vector<std::string>& words) {
     if (*format == reporting::ExportFormat::Pdf || *format == reporting::ExportFormat::Jpeg)
         app = paintApplication();
     const dashboard::BoardData& data = session.data();
-    const std::string path =
-        report::exportReport(dashboard::printSnapshot(data.board()),
-                             data.reportHeader(data.board()), *format, output.value_or(std::string()));
+    const std::string path = report::exportReport(dashboard::printSnapshot(data.board()),
+                                                  data.reportHeader(data.board()), *format,
+                                                  output.value_or(std::string()));
     std::cout << path << std::endl;
     return 0;
 }

@@ -26,9 +26,7 @@ int runGet(const std::vector<std::string>& words) {
     db->OnResponse = [](velmora::TDB&, std::int32_t count) {
         std::cerr << "OnResponse: " << count << std::endl;
     };
-    db->OnCancelled = [](velmora::TDB&) {
-        std::cerr << "OnCancelled" << std::endl;
-    };
+    db->OnCancelled = [](velmora::TDB&) { std::cerr << "OnCancelled" << std::endl; };
 
     const auto reply = args.has("options") ? db->Options(route, true) : db->Get(route, true);
     std::cout << (reply ? reply->toJson(lumeto::json::Style::Utf8) : "null") << std::endl;

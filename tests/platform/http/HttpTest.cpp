@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 
 using lumeto::http::Observer;
@@ -66,12 +65,9 @@ TEST(HttpRequest, StatusIsAcceptedOnlyWhenListed) {
         int status;
         const char* error; // after "O serviço em host:port respondeu "; nullptr: accepted
     } cases[] = {
-        {"/nf", {404}, 404, nullptr},
-        {"/nf", {}, 404, "404: rota não encontrada"},
-        {"/created", {}, 201, nullptr},
-        {"/boom", {404}, 500, "500: erro interno do serviço"},
-        {"/moved", {302}, 302, nullptr},
-        {"/moved", {}, 302, "302: redirecionamento sem destino"},
+        {"/nf", {404}, 404, nullptr},    {"/nf", {}, 404, "404: rota não encontrada"},
+        {"/created", {}, 201, nullptr},  {"/boom", {404}, 500, "500: erro interno do serviço"},
+        {"/moved", {302}, 302, nullptr}, {"/moved", {}, 302, "302: redirecionamento sem destino"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
@@ -82,7 +78,8 @@ TEST(HttpRequest, StatusIsAcceptedOnlyWhenListed) {
         ASSERT_EQ(res.error.has_value(), c.error != nullptr);
         if (c.error) {
             EXPECT_EQ(res.error->className, "EHTTPError");
-            EXPECT_EQ(res.error->message, "O serviço em " + lumeto::http::addressOf(server.url("/")) +
+            EXPECT_EQ(res.error->message, "O serviço em " +
+                                              lumeto::http::addressOf(server.url("/")) +
                                               " respondeu " + c.error);
         }
     }

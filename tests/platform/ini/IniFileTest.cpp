@@ -88,12 +88,21 @@ TEST(IniFile, UnicodeOrTheWindowsCodePage) {
         const char* expected; // UTF-8
     };
     const Case cases[] = {
-        {"UTF-8 without a byte-order mark", "[General]\nStoreDefault=VAREN\xC3\x87" "AL\n",
-         "VAREN\xC3\x87" "AL"},
-        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[General]\nStoreDefault=Varen\xC3\xA7" "al\n",
-         "Varen\xC3\xA7" "al"},
-        {"Windows-1252, as Notepad saves it", "[General]\r\nStoreDefault=VAREN\xC7" "AL\r\n",
-         "VAREN\xC3\x87" "AL"},
+        {"UTF-8 without a byte-order mark",
+         "[General]\nStoreDefault=VAREN\xC3\x87"
+         "AL\n",
+         "VAREN\xC3\x87"
+         "AL"},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBF[General]\nStoreDefault=Varen\xC3\xA7"
+         "al\n",
+         "Varen\xC3\xA7"
+         "al"},
+        {"Windows-1252, as Notepad saves it",
+         "[General]\r\nStoreDefault=VAREN\xC7"
+         "AL\r\n",
+         "VAREN\xC3\x87"
+         "AL"},
         {"Windows-1252 beyond Latin-1: the euro sign and curly quotes",
          "[General]\nStoreDefault=\x80 \x93x\x94\n", "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"},
         {"one invalid byte makes the whole file Windows-1252",

@@ -132,7 +132,8 @@ namespace {
 // keys too, the first of repeats), kinds and numbers read once; a fault in
 // the text still hands over the rows before it.
 TEST(JsonStream, ScanRowsReadsTheKeysOfEveryRowInBatches) {
-    std::string text = R"({"rows":[{"b":"x\"y","a":1,"\u0061":9},[1],{"a":2.5,"c":{"d":[1]},"b":null})";
+    std::string text =
+        R"({"rows":[{"b":"x\"y","a":1,"\u0061":9},[1],{"a":2.5,"c":{"d":[1]},"b":null})";
     for (int i = 0; i < 20000; ++i)
         text += R"(,{"a":)" + std::to_string(i) + R"(,"b":"t"})";
     text += R"(,{"a":1,"b":tru},{"a":1}]})";

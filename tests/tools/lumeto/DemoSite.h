@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/tools/lumeto/LumetoRun.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools/lumeto/LumetoRun.h"
 #include "tools/velmora-demo/DemoServer.h"
 
 #include <filesystem>

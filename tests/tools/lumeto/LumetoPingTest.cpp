@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-using lumeto::testing::Reply;
 using lumeto::testing::LumetoRun;
+using lumeto::testing::Reply;
 using lumeto::testing::TestServer;
 
 namespace {
@@ -45,9 +45,10 @@ TEST(LumetoPing, ReportsTheConnectionTest) {
 // Not connected: the same two lines, and on standard error why.
 TEST(LumetoPing, SaysWhyItIsNotConnected) {
     TestServer server;
-    server.route("/negado//",
-                 Reply::json(R"({"success":false,"status":401,"message":"Usuário ou senha inválidos"})",
-                             401));
+    server.route(
+        "/negado//",
+        Reply::json(R"({"success":false,"status":401,"message":"Usuário ou senha inválidos"})",
+                    401));
     server.route("/mudo//", Reply::json(R"({"success":false,"status":401})", 401));
     server.route("/sem-envelope//", Reply::json("", 401));
     server.route("/perdido//", Reply::json("<html>Not Found</html>", 404));
@@ -60,7 +61,8 @@ TEST(LumetoPing, SaysWhyItIsNotConnected) {
         std::string err;
     } cases[] = {
         {"the service's own refusal", server.url("/negado"), "Usuário ou senha inválidos"},
-        {"a refusal without a message", server.url("/mudo"), "o serviço recusou o teste de conexão"},
+        {"a refusal without a message", server.url("/mudo"),
+         "o serviço recusou o teste de conexão"},
         {"401 without an envelope", server.url("/sem-envelope"),
          "O serviço em " + address + " respondeu 401: não autorizado"},
         {"404 without an envelope", server.url("/perdido"),

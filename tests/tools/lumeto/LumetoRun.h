@@ -35,9 +35,8 @@ inline std::string slurp(const std::filesystem::path& p) {
 // Runs LUMETO_BIN with the words and waits for it, under the Brazilian settings.
 inline LumetoRun runLumeto(std::vector<std::string> words, const LumetoEnv& site) {
     std::vector<std::string> env = environmentWithout({"LUMETO_", "KRV_INI=", "VELMORA_"});
-    std::erase_if(env, [&](const std::string& v) {
-        return site.vars.contains(v.substr(0, v.find('=')));
-    });
+    std::erase_if(
+        env, [&](const std::string& v) { return site.vars.contains(v.substr(0, v.find('='))); });
     env.emplace_back("LUMETO_LOCALE=pt_BR");
     for (const auto& [name, value] : site.vars)
         env.push_back(name + "=" + value);

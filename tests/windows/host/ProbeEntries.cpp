@@ -33,8 +33,8 @@ char16_t* copy(const char16_t* s) {
 extern "C" void CallProc(const char16_t* Caption, uintptr_t ParentWindow, int32_t LibToken,
                          int32_t Arg4, const char16_t* Arg5, const char16_t* Arg6,
                          const char16_t* Arg7, const char16_t* Arg8) {
-    g_last = Record{Caption, ParentWindow, LibToken, Arg4, {Arg5, Arg6, Arg7, Arg8},
-                    g_last.calls + 1};
+    g_last =
+        Record{Caption, ParentWindow, LibToken, Arg4, {Arg5, Arg6, Arg7, Arg8}, g_last.calls + 1};
     if (LibToken == -1)
         throw 42; // no exception may reach the host
 }
