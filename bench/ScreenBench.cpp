@@ -10,6 +10,8 @@
 #include "bench/PeakMemory.h"
 
 #include "dashboard/UPrincipal.h"
+#include "detail/DetailExport.h"
+#include "detail/DetailSession.h"
 #include "detail/UClique.h"
 #include "platform/format/FormatSettings.h"
 #include "platform/ui/ErrorGuard.h"
@@ -21,6 +23,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -86,6 +89,24 @@ int boardRounds(int rounds) {
     return 0;
 }
 
+// The detail rows written out as the window's Exportar does it, once loaded.
+int exportRounds(const std::string& url, int rounds) {
+    const char* password = std::getenv("VELMORA_PASSWORD");
+    velmora::TDB db(url, "admin", password ? password : "", "Velmora");
+    detail::DetailSession session;
+    session.load(db, "BalFaturamento", "arvela", "2019-1-1", "2019-12-31");
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    for (int r = 0; r < rounds; ++r)
+        for (const char* ending : {"xlsx", "csv"}) {
+            const std::string path = folder + "/lumeto-bench-rows." + ending;
+            const auto start = Clock::now();
+            detail::writeDetailFile(session, "Faturamento", path);
+            std::cout << "rows_" << ending << " " << msSince(start) << std::endl;
+            std::filesystem::remove(path);
+        }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,8 +121,11 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "detail" && argc == 4)
         return detailRounds(argv[2], std::atoi(argv[3]));
+    if (mode == "export" && argc == 4)
+        return exportRounds(argv[2], std::atoi(argv[3]));
     if (mode == "board" && argc == 3)
         return boardRounds(std::atoi(argv[2]));
-    std::cerr << "uso: bench_screens detail URL RODADAS | bench_screens board RODADAS\n";
+    std::cerr << "uso: bench_screens detail URL RODADAS | bench_screens board RODADAS | "
+                 "bench_screens export URL RODADAS\n";
     return 2;
 }

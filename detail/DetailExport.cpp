@@ -145,8 +145,9 @@ reporting::SheetTable detailSheet(const DetailSession& session, std::string_view
     return sheet;
 }
 
-DetailSheetRows::DetailSheetRows(const DetailSession& session)
-    : session_(session), rows_(session.table() ? std::size_t(session.table()->recordCount()) : 0) {}
+DetailSheetRows::DetailSheetRows(const DetailSession& session, bool datesAsText)
+    : session_(session), rows_(session.table() ? std::size_t(session.table()->recordCount()) : 0),
+      datesAsText_(datesAsText) {}
 
 std::size_t DetailSheetRows::size() const {
     // The total line follows the rows.
@@ -197,7 +198,7 @@ void DetailSheetRows::fill(std::size_t index, SheetRow& row) const {
             continue;
         }
         // Dates go into CSV as the grid shows them; numbers need no text.
-        if (memtable::isCalendarType(type))
+        if (memtable::isCalendarType(type) && datesAsText_)
             cell.text = t.displayTextAt(r, c);
         else
             cell.text.clear();
@@ -209,11 +210,10 @@ void writeDetailFile(const DetailSession& session, std::string_view title, const
     const auto dot = path.find_last_of('.');
     const std::string ending = text::lowerAscii(dot == std::string::npos ? "" : path.substr(dot));
     const reporting::SheetTable sheet = detailSheet(session, title, std::move(widths));
-    const DetailSheetRows rows(session);
     if (ending == ".xlsx")
-        reporting::writeTableXlsx(sheet, rows, path, progress);
+        reporting::writeTableXlsx(sheet, DetailSheetRows(session, false), path, progress);
     else if (ending == ".csv")
-        reporting::writeTableCsv(sheet, rows, path, progress);
+        reporting::writeTableCsv(sheet, DetailSheetRows(session), path, progress);
     else
         throw reporting::ReportError("Formato de arquivo desconhecido: \"" + path +
                                      "\" (use .xlsx ou .csv)");

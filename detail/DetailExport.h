@@ -29,13 +29,15 @@ reporting::SheetTable detailSheet(const DetailSession& session, std::string_view
 // The rows of detailSheet, made one at a time for the writers.
 class DetailSheetRows : public reporting::SheetRows {
 public:
-    explicit DetailSheetRows(const DetailSession& session);
+    // datesAsText: dates also carry the text the grid shows (CSV writes it).
+    explicit DetailSheetRows(const DetailSession& session, bool datesAsText = true);
     std::size_t size() const override;
     void fill(std::size_t index, reporting::SheetRow& row) const override;
 
 private:
     const DetailSession& session_;
     std::size_t rows_;
+    bool datesAsText_;
 };
 
 // Writes the rows as XLSX or CSV, by the file's ending; ReportError for any
