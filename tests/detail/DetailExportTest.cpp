@@ -14,7 +14,13 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 #include <regex>
 
@@ -159,6 +165,27 @@ TEST_F(DetailExportTest, TheWindowsButtonOffersBothFormatsAndWritesTheGridsRowsU
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_TRUE(lines[2].ends_with(";50,00")) << lines[2];
     EXPECT_TRUE(lines[7].ends_with(";700,00")) << lines[7];
+}
+
+TEST_F(DetailExportTest, EscInTheProgressWindowStopsALongWriteAndLeavesTheWindowOpen) {
+    using namespace std::chrono_literals;
+    window->show();
+    // Once the progress window shows (after 400 ms), the user presses Esc in it.
+    QTimer::singleShot(800, window, [this] {
+        if (auto* dialog = window->findChild<QProgressDialog*>())
+            QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = runWithProgress(window, "Gravando...", [&](const auto& progress) {
+        for (std::size_t i = 0; std::chrono::steady_clock::now() - start < 10s; ++i) {
+            if (!progress(i % 1000, 1000))
+                throw reporting::WriteCancelled();
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    EXPECT_FALSE(done);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(DetailExportTest, LumetoDetailWritesBothFilesAndLibreOfficeReadsTheTotalsAsNumbers) {
