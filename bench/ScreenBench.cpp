@@ -52,8 +52,7 @@ int detailRounds(const std::string& url, int rounds) {
             window->setAttribute(Qt::WA_DeleteOnClose, false);
             window->setWindowTitle(QStringLiteral("BalFaturamento"));
             window->GetData(QStringLiteral("BalFaturamento"), QStringLiteral("arvela"),
-                            QStringLiteral("2019-1-1"), QStringLiteral("2019-12-31"),
-                            &connection);
+                            QStringLiteral("2019-1-1"), QStringLiteral("2019-12-31"), &connection);
             window->resize(1282, 769);
             window->show();
             // grab() paints the window as the screen would show it.

@@ -170,7 +170,8 @@ std::string BoardData::getData(DateDays date, velmora::TVelmoraView& view,
 void BoardData::getFilter(velmora::TVelmoraView& view) const {
     std::string expression;
     if (storeIndex_ >= 0)
-        expression = "cd = '" + std::string(site::stores()[std::size_t(storeIndex_)].filterCode) + "'";
+        expression =
+            "cd = '" + std::string(site::stores()[std::size_t(storeIndex_)].filterCode) + "'";
     view.setFiltered(false);
     view.setFilter(expression);
     view.setFiltered(true);

@@ -22,8 +22,8 @@
 #include <QShortcut>
 #include <QToolButton>
 
-#include <optional>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace lumeto::dashboard {
