@@ -56,6 +56,25 @@ TEST(LumetoDetail, FailuresGoToStandardErrorWithTheirStatus) {
     const CliRun bad = lumeto(usage);
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--where espera CAMPO:MODO:VALOR"), std::string::npos) << bad.err;
+
+    // A kind no table takes is a usage error, not an empty success.
+    auto unknown = base;
+    unknown[1] = "BalEstoqueEntradas";
+    const CliRun none = lumeto(unknown);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("tipo de detalhe desconhecido: BalEstoqueEntradas"), std::string::npos)
+        << none.err;
+}
+
+TEST(LumetoDetail, ARefusingEnvelopeIsAFailure) {
+    lumeto::testing::TestServer server;
+    server.reply(lumeto::testing::Reply::json(
+        R"({"success":false,"status":404,"message":"Loja desconhecida: nada"})"));
+    const CliRun r = lumeto({"detail", "BalFaturamento", "--store", "nada", "--from", "2019-3-01",
+                             "--to", "2019-3-15", "--url", server.url("/velmora/v2/dornave")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find("Loja desconhecida: nada"), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -7,9 +7,12 @@
 #include "detail/DetailScript.h"
 #include "detail/DetailSession.h"
 #include "detail/UClique.h"
+#include "platform/format/Text.h"
 #include "platform/report/PageExport.h"
 #include "platform/ui/Screenshot.h"
+#include "resources/DetailKinds.h"
 #include "velmora/Velmora.Connection.h"
+#include "velmora/Velmora.DB.h"
 
 #include <QApplication>
 
@@ -85,6 +88,10 @@ int runDetail(const std::vector<std::string>& words) {
     const auto store = args.value("store");
     if (!store)
         throw UsageError("falta a opção --store");
+    // No table of the window takes another kind: its rows could never be shown.
+    if (!resources::findDetailKind(text::lowerAscii(args.positional()[0])))
+        throw UsageError("tipo de detalhe desconhecido: " + args.positional()[0] +
+                         " (por exemplo BalFaturamento)");
     const std::string from = args.required("from");
     const std::string to = args.required("to");
     std::vector<detail::WhereClause> wheres;
@@ -107,6 +114,11 @@ int runDetail(const std::vector<std::string>& words) {
 
     auto session = std::make_unique<detail::DetailSession>();
     session->load(*connection.DB(), args.positional()[0], *store, from, to);
+    // A refusing envelope loads no rows and raises nothing; it is still a failure.
+    if (const velmora::TOutcome& outcome = connection.DB()->LastOutcome(); outcome.Refused) {
+        std::cerr << "lumeto: " << outcome.Reason(connection.DB()->URLBase) << std::endl;
+        return 1;
+    }
     std::size_t where = 0;
     try {
         for (const auto& sort : sorts) {
