@@ -9,6 +9,8 @@
 #include "velmora/Velmora.DB.h"
 #include "velmora/Velmora.Errors.h"
 
+#include <optional>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -54,6 +56,10 @@ void DetailSession::load(velmora::TDB& db, std::string_view kindName, std::strin
     store_ = std::string(store);
     firstDate_ = std::string(date1);
     lastDate_ = std::string(date2);
+    // A table nobody shows and that holds nothing can take rows as they come.
+    std::optional<ArrivingRows> arriving;
+    if (kind && attached_ != &kindTable(*kind) && kindTable(*kind).recordCount() == 0)
+        arriving.emplace(observer, *kind, member, kindTable(*kind));
     try {
         // Read in place as it is: one parse, no copy of the body.
         db.GetStream(
@@ -69,19 +75,28 @@ void DetailSession::load(velmora::TDB& db, std::string_view kindName, std::strin
                     return;
                 title_ = std::string(kind->title);
                 memtable::MemTable& table = kindTable(*kind);
-                const StreamedRows loaded = streamKindRows(*kind, *rows, table);
+                const StreamedRows loaded =
+                    arriving ? arriving->load(reply, *rows) : streamKindRows(*kind, *rows, table);
                 if (loaded.rows == 0 && !kind->attachWhenEmpty)
                     return;
                 attached_ = &table;
                 total_ = loaded.total;
                 totalValue_ = loaded.value;
             },
-            observer);
+            arriving ? &*arriving : observer);
+        if (arriving)
+            arriving->drop();
     } catch (const json::SyntaxError&) {
+        if (arriving)
+            arriving->drop();
         // Text that turns out not to be JSON loads nothing, as when it is refused whole.
         title_.clear();
         if (kind)
             kindTable(*kind).emptyDataSet();
+    } catch (...) {
+        if (arriving)
+            arriving->drop();
+        throw;
     }
 }
 

@@ -230,51 +230,153 @@ std::optional<DetailRows> detailRows(json::StreamDocument& reply, std::string_vi
     return DetailRows{*rows, hint, reply.text().size()};
 }
 
-StreamedRows streamKindRows(const DetailKind& kind, DetailRows& rows, memtable::MemTable& table) {
-    RowReader reader(kind, table);
-    // Room for the rows the envelope announces, as far as the reply can hold
-    // them: every member of a row takes a few bytes at least.
-    const std::int64_t fit = static_cast<std::int64_t>(
-        rows.replyBytes / (6 * std::max<std::size_t>(kind.columns.size(), 1)));
-    table.reserve(static_cast<int>(
-        std::clamp<std::int64_t>(rows.countHint, 0, std::min<std::int64_t>(fit, INT32_MAX - 1))));
+struct KindRowLoad::Impl {
+    Impl(const DetailKind& k, memtable::MemTable& t) : kind(k), table(t), reader(k, t) {}
+    const DetailKind& kind;
+    memtable::MemTable& table;
+    RowReader reader;
     StreamedRows out;
     double first = 0;
     double second = 0;
     std::optional<memtable::MemTable::Appender> appender;
-    const auto& keys = reader.keys();
-    rows.rows.scanRows(keys.data(), keys.size(), [&](const json::RowBatch& batch) {
-        if (batch.restart) {
-            appender.reset();
-            reader.forget();
-            out.rows = 0;
-            first = second = 0;
+};
+
+KindRowLoad::KindRowLoad(const DetailKind& kind, memtable::MemTable& table)
+    : impl_(std::make_unique<Impl>(kind, table)) {}
+
+KindRowLoad::~KindRowLoad() = default;
+
+const std::vector<std::string_view>& KindRowLoad::keys() const {
+    return impl_->reader.keys();
+}
+
+void KindRowLoad::reserve(std::int64_t countHint, std::size_t replyBytes) {
+    // Room for the rows the envelope announces, as far as the reply can hold
+    // them: every member of a row takes a few bytes at least.
+    const std::int64_t fit = static_cast<std::int64_t>(
+        replyBytes / (6 * std::max<std::size_t>(impl_->kind.columns.size(), 1)));
+    impl_->table.reserve(static_cast<int>(
+        std::clamp<std::int64_t>(countHint, 0, std::min<std::int64_t>(fit, INT32_MAX - 1))));
+}
+
+void KindRowLoad::forget() {
+    impl_->reader.forget();
+}
+
+void KindRowLoad::operator()(const json::RowBatch& batch) {
+    Impl& m = *impl_;
+    if (batch.restart) {
+        m.appender.reset();
+        m.reader.forget();
+        m.out.rows = 0;
+        m.first = m.second = 0;
+    } else if (batch.moved) {
+        m.reader.forget();
+    }
+    if (!m.appender) {
+        m.table.emptyDataSet();
+        m.appender.emplace(m.table);
+    }
+    for (std::size_t r = 0; r < batch.rows; ++r) {
+        m.reader.append(*m.appender, batch, r);
+        ++m.out.rows;
+        switch (m.kind.rule) {
+        case TotalRule::Sum:
+            m.first += m.reader.total(batch, r, 0);
+            break;
+        case TotalRule::SumTwo:
+            m.first += m.reader.total(batch, r, 0);
+            m.second += m.reader.total(batch, r, 1);
+            break;
+        case TotalRule::LastRow:
+            m.first = m.reader.lastRowTotal();
+            break;
         }
-        if (!appender) {
-            table.emptyDataSet();
-            appender.emplace(table);
-        }
-        for (std::size_t r = 0; r < batch.rows; ++r) {
-            reader.append(*appender, batch, r);
-            ++out.rows;
-            switch (kind.rule) {
-            case TotalRule::Sum:
-                first += reader.total(batch, r, 0);
-                break;
-            case TotalRule::SumTwo:
-                first += reader.total(batch, r, 0);
-                second += reader.total(batch, r, 1);
-                break;
-            case TotalRule::LastRow:
-                first = reader.lastRowTotal();
-                break;
-            }
-        }
-    });
-    appender.reset();
-    out.total = kindTotalText(kind, first, second, table.formatSettings());
-    out.value = first;
+    }
+}
+
+void KindRowLoad::close() {
+    impl_->appender.reset();
+}
+
+StreamedRows KindRowLoad::finish() {
+    Impl& m = *impl_;
+    m.appender.reset();
+    StreamedRows out = m.out;
+    out.total = kindTotalText(m.kind, m.first, m.second, m.table.formatSettings());
+    out.value = m.first;
     return out;
+}
+
+StreamedRows streamKindRows(const DetailKind& kind, DetailRows& rows, memtable::MemTable& table) {
+    KindRowLoad load(kind, table);
+    load.reserve(rows.countHint, rows.replyBytes);
+    const auto& keys = load.keys();
+    try {
+        rows.rows.scanRows(keys.data(), keys.size(), [&](const json::RowBatch& b) { load(b); });
+    } catch (...) {
+        load.close();
+        throw;
+    }
+    return load.finish();
+}
+
+ArrivingRows::ArrivingRows(http::Observer* inner, const DetailKind& kind, std::string_view member,
+                           memtable::MemTable& table)
+    : inner_(inner), kind_(kind), member_(member), table_(table),
+      load_(std::make_unique<KindRowLoad>(kind, table)),
+      feed_(load_->keys().data(), load_->keys().size()) {}
+
+ArrivingRows::~ArrivingRows() = default;
+
+bool ArrivingRows::progress(std::int64_t received, std::int64_t expected) {
+    expected_ = expected;
+    return inner_ ? inner_->progress(received, expected) : true;
+}
+
+void ArrivingRows::arrived(std::string_view body) {
+    // A smaller reply is read whole anyway.
+    if (taken_ || feed_.stopped() || body.size() < json::StreamDocument::piecesFrom())
+        return;
+    seen_ = body.size();
+    const auto accept = [&](const std::string& head) {
+        json::StreamDocument doc(head);
+        auto rows = detailRows(doc, member_);
+        if (!rows)
+            return false;
+        // The length may be unknown yet: the reserve then trusts the count.
+        load_->reserve(rows->countHint,
+                       expected_ > 0 ? static_cast<std::size_t>(expected_) : std::size_t(1) << 30);
+        return true;
+    };
+    fed_ = true;
+    feed_.feed(body, accept, [&](const json::RowBatch& b) { (*load_)(b); });
+}
+
+StreamedRows ArrivingRows::load(json::StreamDocument& reply, DetailRows& rows) {
+    if (!fed_ || feed_.stopped() || feed_.open() == 0 || reply.text().size() != seen_ ||
+        !reply.resumeRows(feed_.open(), feed_.position())) {
+        drop();
+        taken_ = true;
+        return streamKindRows(kind_, rows, table_);
+    }
+    taken_ = true;
+    const auto& keys = load_->keys();
+    try {
+        rows.rows.scanRows(keys.data(), keys.size(), [&](const json::RowBatch& b) { (*load_)(b); });
+    } catch (...) {
+        load_->close();
+        throw;
+    }
+    return load_->finish();
+}
+
+void ArrivingRows::drop() {
+    if (!fed_ || taken_)
+        return;
+    load_->close();
+    table_.emptyDataSet();
+    fed_ = false;
 }
 
 } // namespace lumeto::detail

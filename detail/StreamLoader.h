@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/http/HttpRequest.h"
 #include "platform/json/JsonStream.h"
 
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace lumeto::memtable {
 class MemTable;
@@ -40,7 +43,64 @@ struct StreamedRows {
 // field's text setter does. The table is emptied before the first row. A
 // failure leaves the rows posted before it in the table and the row being
 // filled unposted, and is rethrown.
+// The reading of streamKindRows in steps, for rows that come in batches
+// from more than one reading (a reply read while it arrives, then the rest).
+class KindRowLoad {
+public:
+    KindRowLoad(const resources::DetailKind& kind, memtable::MemTable& table);
+    ~KindRowLoad();
+    KindRowLoad(const KindRowLoad&) = delete;
+    KindRowLoad& operator=(const KindRowLoad&) = delete;
+
+    const std::vector<std::string_view>& keys() const;
+    void reserve(std::int64_t countHint, std::size_t replyBytes);
+    // The texts of earlier batches are gone: nothing may be compared with them.
+    void forget();
+    void operator()(const json::RowBatch& batch);
+    // Posts the rows appended so far (after a failure too).
+    void close();
+    StreamedRows finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 StreamedRows streamKindRows(const resources::DetailKind& kind, DetailRows& rows,
                             memtable::MemTable& table);
+
+// Loads the rows of a large reply into an empty table nobody shows while the
+// reply arrives, inside the transfer the caller already watches (given to the
+// request as its observer, it hands progress on to inner). Once the reply is
+// whole, load reads the rest; when it turns out otherwise (another shape, a
+// row that fails, a head that differs), what came is dropped and the whole
+// reply is read from the first row as streamKindRows reads it.
+class ArrivingRows : public http::Observer {
+public:
+    ArrivingRows(http::Observer* inner, const resources::DetailKind& kind, std::string_view member,
+                 memtable::MemTable& table);
+    ~ArrivingRows() override;
+
+    bool progress(std::int64_t received, std::int64_t expected) override;
+    void arrived(std::string_view body) override;
+
+    // streamKindRows for the whole reply, with the rows that came already.
+    StreamedRows load(json::StreamDocument& reply, DetailRows& rows);
+    // Empties the table of what came unless load took it: the reply failed
+    // or was refused.
+    void drop();
+
+private:
+    http::Observer* inner_;
+    const resources::DetailKind& kind_;
+    std::string member_;
+    memtable::MemTable& table_;
+    std::unique_ptr<KindRowLoad> load_;
+    json::RowFeed feed_;
+    std::int64_t expected_ = -1;
+    std::size_t seen_ = 0;
+    bool fed_ = false;
+    bool taken_ = false;
+};
 
 } // namespace lumeto::detail

@@ -88,6 +88,7 @@ struct Hop {
     std::string statusLine;
     std::vector<Header> headers;
     std::int64_t expected = -1;
+    std::size_t shown = 0; // body bytes the observer has seen
     SteadyClock::time_point lastByte = SteadyClock::now();
     curl_off_t lastUp = 0;
     std::int64_t in = 0;       // bytes of the answer, headers included, as the writers got them
@@ -254,6 +255,13 @@ CURLcode run(CURLM* multi, CURL* easy, Hop& hop, long readTimeoutMs, bool& readT
             hop.cancelled = true;
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
+        }
+        if (observer && !hop.raw.empty() && hop.raw.size() != hop.shown) {
+            hop.shown = hop.raw.size();
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            if (status >= 200 && status < 300)
+                observer->arrived(hop.raw);
         }
         if (running == 0) {
             int left = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumeto::http {
@@ -36,6 +37,10 @@ public:
     // expected is the announced length or -1. Returning false cancels the
     // request.
     virtual bool progress(std::int64_t received, std::int64_t expected) = 0;
+    // The body of a 2xx answer as it has come so far, before any charset
+    // decoding, after progress; it grows from one call to the next (it may
+    // move). A reader may start on it while the rest arrives.
+    virtual void arrived(std::string_view body) { (void)body; }
 };
 
 // A transfer slower than this for the shorter of the read time-out and

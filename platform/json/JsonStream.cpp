@@ -140,12 +140,24 @@ struct Split {
 
 constexpr std::size_t kHeadLimit = 64 * 1024;
 
-std::optional<Split> findSplit(const std::string& t) {
+// The head of a reply whose rows can be read in pieces: where the array
+// opens and the two keys leading to it. nullopt when the head does not have
+// that shape, or, with more set, when the text seen so far ends first.
+std::optional<Split> findHead(std::string_view t, bool* more = nullptr) {
     const std::size_t n = t.size();
-    std::size_t i = skipSpace(t, 0, n);
+    if (more)
+        *more = false;
+    std::size_t i = 0;
+    while (i < n && isSpace(t[i]))
+        ++i;
     if (i >= n || t[i] != '{')
         return std::nullopt;
     const std::size_t limit = std::min(n, kHeadLimit);
+    const auto cut = [&] {
+        if (more)
+            *more = limit < kHeadLimit;
+        return std::nullopt;
+    };
     int depth = 0;
     std::string_view lastString;
     std::string rootKey;
@@ -160,8 +172,8 @@ std::optional<Split> findSplit(const std::string& t) {
                 if (t[i] == '\\')
                     ++i;
             if (i >= limit)
-                return std::nullopt;
-            lastString = std::string_view(t).substr(start, i - start);
+                return cut();
+            lastString = t.substr(start, i - start);
             previous = '"';
             continue;
         }
@@ -176,21 +188,6 @@ std::optional<Split> findSplit(const std::string& t) {
                 s.open = i;
                 s.rootKey = rootKey;
                 s.key = std::string(lastString);
-                // Nothing after the array but the object's and the root's ends.
-                std::size_t j = n;
-                for (const char closer : {'}', '}', ']'}) {
-                    while (j > i && isSpace(t[j - 1]))
-                        --j;
-                    if (j <= i + 1 || t[j - 1] != closer)
-                        return std::nullopt;
-                    --j;
-                }
-                s.close = j;
-                const std::size_t first = skipSpace(t, i + 1, s.close);
-                if (first < s.close && t[first] != '{')
-                    return std::nullopt;
-                s.skeleton.reserve(s.open + 1 + (n - s.close) + kernel::kPadding);
-                s.skeleton.append(t, 0, s.open + 1).append(t, s.close, std::string::npos);
                 return s;
             }
             ++depth;
@@ -205,10 +202,36 @@ std::optional<Split> findSplit(const std::string& t) {
             while (i + 1 < limit && !isSpace(t[i + 1]) && t[i + 1] != ',' && t[i + 1] != '}' &&
                    t[i + 1] != ']')
                 ++i;
+            if (i + 1 >= limit)
+                return cut();
             previous = 'v';
         }
     }
-    return std::nullopt;
+    return cut();
+}
+
+std::optional<Split> findSplit(const std::string& t) {
+    const std::size_t n = t.size();
+    std::optional<Split> s = findHead(t);
+    if (!s)
+        return std::nullopt;
+    const std::size_t i = s->open;
+    // Nothing after the array but the object's and the root's ends.
+    std::size_t j = n;
+    for (const char closer : {'}', '}', ']'}) {
+        while (j > i && isSpace(t[j - 1]))
+            --j;
+        if (j <= i + 1 || t[j - 1] != closer)
+            return std::nullopt;
+        --j;
+    }
+    s->close = j;
+    const std::size_t first = skipSpace(t, i + 1, s->close);
+    if (first < s->close && t[first] != '{')
+        return std::nullopt;
+    s->skeleton.reserve(s->open + 1 + (n - s->close) + kernel::kPadding);
+    s->skeleton.append(t, 0, s->open + 1).append(t, s->close, std::string::npos);
+    return s;
 }
 
 } // namespace
@@ -219,6 +242,7 @@ struct StreamDocument::Impl {
     // The document read: the whole text, or the skeleton of a split one.
     std::unique_ptr<kernel::Doc> doc;
     std::optional<Split> split;
+    std::size_t resumeAt = 0; // the first row not read by a feed
     // The whole text, opened when a split one needs it after all; the
     // skeleton stays open for the values read from it.
     std::unique_ptr<kernel::Doc> whole;
@@ -279,6 +303,10 @@ StreamDocument::StreamDocument(std::string text) : text_(std::move(text)), impl_
         impl_->doc.reset(impl_->ops->open(text_.data(), text_.size(), text_.capacity(), true));
 }
 
+std::size_t StreamDocument::piecesFrom() {
+    return splitFrom;
+}
+
 void StreamDocument::setPieces(std::size_t fromSize, std::size_t piece) {
     splitFrom = fromSize;
     splitPiece = std::max<std::size_t>(piece, 1);
@@ -291,7 +319,8 @@ void StreamDocument::Impl::scanPieces(const std::string_view* keys, std::size_t 
     const std::size_t batchRows = std::max<std::size_t>(1, 16384 / std::max<std::size_t>(count, 1));
     std::vector<Cell> cells(batchRows * std::max<std::size_t>(count, 1));
     std::string buffer;
-    std::size_t pos = split->open + 1;
+    std::size_t pos = resumeAt ? resumeAt : split->open + 1;
+    bool moved = resumeAt != 0;
     std::size_t piece = splitPiece;
     try {
         for (;;) {
@@ -338,6 +367,13 @@ void StreamDocument::Impl::scanPieces(const std::string_view* keys, std::size_t 
                     if (!c.escaped)
                         c.value.text = c.raw;
                 }
+                if (moved) {
+                    RowBatch first = b;
+                    first.moved = true;
+                    moved = false;
+                    batch(first);
+                    return;
+                }
                 batch(b);
             };
             const char* failedAt = nullptr;
@@ -369,6 +405,109 @@ StreamDocument::~StreamDocument() = default;
 
 const char* StreamDocument::kernelName() {
     return kernel::chosen().name;
+}
+
+bool StreamDocument::resumeRows(std::size_t open, std::size_t pos) {
+    if (!impl_->split || impl_->whole || impl_->split->open != open || pos <= open ||
+        pos > impl_->split->close)
+        return false;
+    impl_->resumeAt = pos;
+    return true;
+}
+
+RowFeed::RowFeed(const std::string_view* keys, std::size_t count)
+    : keys_(keys), count_(count), piece_(splitPiece) {}
+
+RowFeed::~RowFeed() = default;
+
+bool RowFeed::feed(std::string_view t, FunctionRef<bool(const std::string&)> accept,
+                   FunctionRef<void(const RowBatch&)> batch) {
+    if (stopped_)
+        return false;
+    try {
+        if (open_ == 0) {
+            bool more = false;
+            const std::optional<Split> head = findHead(t, &more);
+            if (!head) {
+                stopped_ = !more;
+                return !stopped_;
+            }
+            std::string closed(t.substr(0, head->open + 1));
+            closed += "]}}";
+            if (!accept(closed)) {
+                stopped_ = true;
+                return false;
+            }
+            open_ = head->open;
+            pos_ = open_ + 1;
+            const std::size_t batchRows =
+                std::max<std::size_t>(1, 16384 / std::max<std::size_t>(count_, 1));
+            cells_.resize(batchRows * std::max<std::size_t>(count_, 1));
+        }
+        const kernel::Ops* ops = &kernel::chosen();
+        const std::size_t batchRows = cells_.size() / std::max<std::size_t>(count_, 1);
+        const std::size_t n = t.size();
+        for (;;) {
+            std::size_t pos = pos_;
+            while (pos < n && isSpace(t[pos]))
+                ++pos;
+            // A piece ends after a row that another follows; one found
+            // inside a string does not read, and is read again longer.
+            std::size_t end = 0;
+            std::size_t next = 0;
+            for (std::size_t k = pos + piece_; k < n && (k = t.find('}', k)) < n; ++k) {
+                std::size_t comma = k + 1;
+                while (comma < n && isSpace(t[comma]))
+                    ++comma;
+                if (comma >= n)
+                    break;
+                if (t[comma] != ',')
+                    continue;
+                std::size_t brace = comma + 1;
+                while (brace < n && isSpace(t[brace]))
+                    ++brace;
+                if (brace >= n)
+                    break;
+                if (t[brace] == '{') {
+                    end = k + 1;
+                    next = brace;
+                    break;
+                }
+            }
+            if (end == 0)
+                return true; // wait for more
+            buffer_.assign(1, '[');
+            buffer_.append(t.data() + pos, end - pos).push_back(']');
+            buffer_.reserve(buffer_.size() + kernel::kPadding);
+            std::unique_ptr<kernel::Doc> doc(
+                ops->open(buffer_.data(), buffer_.size(), buffer_.capacity(), true));
+            StreamValue::Opaque root{};
+            ops->docRoot(*doc, root);
+            StreamValue rows = StreamAccess::make(ops, root);
+            if (rows.kind() != Kind::Array)
+                throw SyntaxError("Invalid JSON text");
+            bool moved = true;
+            const auto fresh = [&](const RowBatch& b) {
+                RowBatch out = b;
+                out.moved = moved;
+                moved = false;
+                batch(out);
+            };
+            const char* failedAt = nullptr;
+            ops->scanRows(rows, keys_, count_, cells_.data(), batchRows, fresh, &failedAt);
+            if (failedAt) {
+                pos_ = pos + static_cast<std::size_t>(failedAt - buffer_.data()) - 1;
+                piece_ *= 2;
+                continue;
+            }
+            if (!ops->docAtEnd(*doc))
+                throw SyntaxError("Invalid JSON text");
+            pos_ = next;
+        }
+    } catch (...) {
+        stopped_ = true;
+        return false;
+    }
 }
 
 void StreamDocument::releaseParser() {

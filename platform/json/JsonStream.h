@@ -11,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace lumeto::json {
 
@@ -65,6 +66,9 @@ struct RowBatch {
     // longer counts (a large text read in pieces turned out to need a
     // reading of its whole).
     bool restart = false;
+    // The texts of earlier batches are gone (read from a buffer of their
+    // own): a view kept from them no longer holds.
+    bool moved = false;
     const Cell& at(std::size_t row, std::size_t column) const {
         return cells[row * width + column];
     }
@@ -161,6 +165,11 @@ public:
     // Texts from this size on are read in pieces of about piece bytes when
     // their shape allows it; for tests, which read small texts that way.
     static void setPieces(std::size_t fromSize, std::size_t piece);
+    static std::size_t piecesFrom();
+    // Skips the rows a RowFeed read from [open + 1, pos) of this same text
+    // when the text splits at the same array; false (nothing changed) when
+    // it does not, and the rows are read from the first.
+    bool resumeRows(std::size_t open, std::size_t pos);
     // Frees what this thread's parser keeps warm between documents (several
     // times the largest text it read): the host process keeps running long
     // after a large load. A document still open keeps its parser.
@@ -171,6 +180,40 @@ private:
     struct Impl;
     std::string text_;
     std::unique_ptr<Impl> impl_;
+};
+
+// Reads the rows of a large reply piece by piece while its text arrives, as
+// StreamDocument reads them once it is whole: only pieces of complete rows
+// followed by more, never the last one. Once the text is whole, its document
+// skips what the feed read (StreamDocument::resumeRows).
+class RowFeed {
+public:
+    RowFeed(const std::string_view* keys, std::size_t count);
+    ~RowFeed();
+    RowFeed(const RowFeed&) = delete;
+    RowFeed& operator=(const RowFeed&) = delete;
+
+    // Reads the complete pieces of the text so far (the same text, longer
+    // each time). accept is asked once, before any row, with the envelope
+    // without its rows ("...[]}}"). False once the feed has stopped: the
+    // text has another shape, accept refused, a piece did not read or a
+    // batch threw; the rows it gave then do not count.
+    bool feed(std::string_view soFar, FunctionRef<bool(const std::string& head)> accept,
+              FunctionRef<void(const RowBatch&)> batch);
+    bool stopped() const { return stopped_; }
+    // The array's '[' and where the rows not yet read begin; 0 before the head.
+    std::size_t open() const { return open_; }
+    std::size_t position() const { return pos_; }
+
+private:
+    const std::string_view* keys_;
+    std::size_t count_;
+    bool stopped_ = false;
+    std::size_t open_ = 0;
+    std::size_t pos_ = 0;
+    std::size_t piece_;
+    std::vector<Cell> cells_;
+    std::string buffer_;
 };
 
 } // namespace lumeto::json

@@ -69,12 +69,36 @@ Outcome streamed(const DetailKind& kind, const std::string& reply) {
     return o;
 }
 
+// The reply read while it arrives, step bytes more each time, then whole,
+// as a detail load reads it.
+Outcome arrived(const DetailKind& kind, const std::string& reply, std::size_t step) {
+    auto t = tableOf(kind);
+    Outcome o;
+    ArrivingRows rows(nullptr, kind, kind.segment, *t);
+    try {
+        for (std::size_t n = step; n < reply.size(); n += step)
+            rows.arrived(std::string_view(reply).substr(0, n));
+        rows.arrived(reply);
+        json::StreamDocument doc(reply);
+        if (auto found = detailRows(doc, kind.segment))
+            o.total = rows.load(doc, *found).total;
+        rows.drop();
+    } catch (const std::exception& e) {
+        rows.drop();
+        o.error = e.what();
+    }
+    o.cells = cellsOf(*t);
+    return o;
+}
+
 void expectSame(const DetailKind& kind, const std::string& reply) {
     const Outcome want = parsed(kind, reply);
-    const Outcome got = streamed(kind, reply);
-    EXPECT_EQ(got.error, want.error) << kind.name;
-    EXPECT_EQ(got.total, want.total) << kind.name;
-    EXPECT_EQ(got.cells, want.cells) << kind.name;
+    for (const std::size_t step : {std::size_t(0), std::size_t(7), std::size_t(1000)}) {
+        const Outcome got = step ? arrived(kind, reply, step) : streamed(kind, reply);
+        EXPECT_EQ(got.error, want.error) << kind.name << " step " << step;
+        EXPECT_EQ(got.total, want.total) << kind.name << " step " << step;
+        EXPECT_EQ(got.cells, want.cells) << kind.name << " step " << step;
+    }
 }
 
 void everyKind();
@@ -84,8 +108,8 @@ TEST(StreamLoader, EveryKindLoadsAsTheParsedLoaderDoes) {
     everyKind();
 }
 
-// A large reply's rows are read in pieces; pieces of a few bytes put their
-// ends everywhere a row can be cut.
+// A large reply's rows are read in pieces, whole or while it arrives; pieces
+// of a few bytes put their ends everywhere a row can be cut.
 TEST(StreamLoader, RowsReadInPiecesLoadAsTheParsedLoaderDoes) {
     for (const std::size_t piece : {1, 97, 1000}) {
         json::StreamDocument::setPieces(0, piece);
