@@ -8,8 +8,10 @@
 // decorated names (KrvCallProc@32...) under the host's names.
 #include "module/Lumeto_Win.h"
 
-#include <oleauto.h>
+// windows.h first: the other Windows headers need its types.
 #include <windows.h>
+
+#include <oleauto.h>
 
 #include <cfloat>
 #include <cstdint>

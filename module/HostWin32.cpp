@@ -8,8 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <commctrl.h>
+// windows.h first: the other Windows headers need its types.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <iterator>
 

@@ -1,8 +1,10 @@
 #include "platform/crypto/Digest.h"
 
 #ifdef _WIN32
-#include <bcrypt.h>
+// windows.h first: the other Windows headers need its types.
 #include <windows.h>
+
+#include <bcrypt.h>
 #else
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

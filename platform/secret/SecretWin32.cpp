@@ -1,8 +1,10 @@
 #include "platform/secret/SecretWin32.h"
 
+// windows.h first: the other Windows headers need its types.
+#include <windows.h>
+
 #include <aclapi.h>
 #include <sddl.h>
-#include <windows.h>
 
 #include <memory>
 

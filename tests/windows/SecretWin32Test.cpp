@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+// windows.h first: the other Windows headers need its types.
+#include <windows.h>
+
 #include <aclapi.h>
 #include <sddl.h>
-#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
