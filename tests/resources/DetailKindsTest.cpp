@@ -114,9 +114,9 @@ TEST(DetailKinds, LookupIgnoresAsciiCaseOnly) {
     EXPECT_EQ(findDetailKind(""), nullptr);
 }
 
-// A few kinds written out from the specification, not read from the table:
-// a swapped title, total member or column member fails.
-TEST(DetailKinds, SomeKindsAsTheSpecificationWritesThem) {
+// A few kinds written out by hand, not read from the table: a swapped
+// title, total member or column member fails.
+TEST(DetailKinds, AFewKindsWrittenOutByHand) {
     struct Kind {
         const char* name;
         const char* title;

@@ -34,8 +34,8 @@ TEST(DrillDown, HandlersOpenEachDetailKindOnce) {
     EXPECT_EQ(kinds.size(), detailKinds().size());
 }
 
-// The 28 links by board row, written out from the specification of the board,
-// not read from its table: a swapped label, field or handler fails.
+// The 28 links by board row, written out by hand from the board as it is
+// drawn, not read from its table: a swapped label, field or handler fails.
 TEST(DrillDown, LinksAreTheClickableBoardRows) {
     struct Link {
         const char* label;
