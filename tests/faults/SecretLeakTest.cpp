@@ -7,6 +7,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/secret/Secret.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/lumeto/DemoSite.h"
 #include "velmora/Velmora.DB.h"
@@ -46,25 +47,14 @@ void expectNoSecret(const std::string& text, const std::string& where,
         EXPECT_THAT(text, Not(HasSubstr(form))) << where;
 }
 
-std::string command(const std::string& line) {
-    std::string out;
-    if (std::FILE* p = ::popen(line.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 // The text a reader of the file sees: a PDF's text, every part of a
 // workbook, the bytes of anything else.
 std::string readable(const fs::path& file) {
     const std::string ext = file.extension().string();
     if (ext == ".pdf")
-        return command("pdftotext '" + file.string() + "' -");
+        return commandOutput("pdftotext '" + file.string() + "' -");
     if (ext == ".xlsx")
-        return command("unzip -p '" + file.string() + "'");
+        return commandOutput("unzip -p '" + file.string() + "'");
     return slurp(file);
 }
 
