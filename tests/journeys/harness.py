@@ -233,6 +233,15 @@ class Session:
         x, y, w, h = seen if seen and seen[2] > 0 else widget["rect"]
         self.click_at(x + (w // 2 if dx is None else dx), y + (h // 2 if dy is None else dy), **kw)
 
+    def focus(self, window):
+        """Gives the keyboard to a window, as a window manager would on a click on its frame
+        (Xvfb runs none, so a closed dialog hands the focus to nobody)."""
+        self.xdotool("windowfocus", "--sync", window["winId"])
+
+    def key_to(self, window, *keys):
+        self.focus(window)
+        self.key(*keys)
+
     def key(self, *keys):
         self.xdotool("key", "--delay", "30", *keys)
 
