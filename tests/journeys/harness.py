@@ -122,7 +122,14 @@ class Session:
         # Until its first dump exists, SIGUSR1 would end krv-host.
         self.wait(lambda: self.dump_file.exists() or self.procs["host"].poll() is not None, 30,
                   "krv-host começar")
-        self.wait(lambda: self.board_figure("Label3") is not None, 30, "o quadro abrir")
+        self.wait_loaded()
+
+    def wait_loaded(self, timeout=30):
+        """Until the board shows a loaded record: its stamp reads a date."""
+        def stamp():
+            label = self.board_figure("Label141")
+            return label and re.match(r"Calculado em: \d", label["text"])
+        self.wait(stamp, timeout, "o quadro carregar (Calculado em: ...)")
 
     # --- waiting and reading ------------------------------------------------
 
