@@ -62,6 +62,13 @@ QRect textRect(const QLabel* label, const QString& text) {
     return QRect(label->mapToGlobal(QPoint(x, y)), QSize(width, height));
 }
 
+// Where the text's glyphs are inked: what must be seen for the text to read whole.
+QRect inkRect(const QLabel* label, const QString& text) {
+    const QRect line = textRect(label, text);
+    return label->fontMetrics().tightBoundingRect(text).translated(
+        line.left(), line.top() + label->fontMetrics().ascent());
+}
+
 // The object names from the window down, "Panel1/Dt1/dateEdit", the unnamed left out.
 QString namePath(const QWidget* w) {
     QStringList names;
@@ -90,8 +97,10 @@ QJsonObject widgetJson(const QWidget* w) {
     if (const auto* label = qobject_cast<const QLabel*>(w)) {
         o.insert(QStringLiteral("text"), label->text());
         if (!label->text().isEmpty() && !label->text().contains(QLatin1Char('\n')) &&
-            label->textFormat() != Qt::RichText)
+            label->textFormat() != Qt::RichText) {
             o.insert(QStringLiteral("textRect"), rectJson(textRect(label, label->text())));
+            o.insert(QStringLiteral("inkRect"), rectJson(inkRect(label, label->text())));
+        }
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
         o.insert(QStringLiteral("text"), button->text());
         if (button->isCheckable())
