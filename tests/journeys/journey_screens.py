@@ -12,8 +12,9 @@ SIZES = [(1024, 768), (1280, 1024), (1366, 768)]
 
 
 def inside(inner, outer):
-    # The glyphs' tight box may reach one pixel of antialiasing past the advance.
-    x, y, w, h = inner[0] + 1, inner[1] + 1, inner[2] - 2, inner[3] - 2
+    # The glyphs' tight box reaches past what reads: a pixel of antialiasing, and
+    # an italic last digit's slant; a cut digit loses far more than two pixels.
+    x, y, w, h = inner[0] + 2, inner[1] + 2, inner[2] - 4, inner[3] - 4
     ox, oy, ow, oh = outer
     return ow > 0 and oh > 0 and x >= ox and y >= oy and x + w <= ox + ow and y + h <= oy + oh
 

@@ -43,6 +43,10 @@ def count(s, k):
     return sum(1 for w in s.windows() if kind(w) == k)
 
 
+class NoMenu(Exception):
+    pass
+
+
 class Walk:
     def __init__(self, s, rng):
         self.s = s
@@ -123,7 +127,13 @@ class Walk:
         section = self.rng.choice(header["sections"])
         x, y, width, height = section["rect"]
         self.s.click_at(x + width // 2, y + height // 2)
-        self.expect(lambda: count(self.s, "menu") == 1, f"o menu de {section['text']} abrir")
+        try:
+            self.s.wait(lambda: count(self.s, "menu") == 1, 3, "")
+        except JourneyError:
+            # A date-and-time column has no menu; any other column must open one.
+            check(section["text"].startswith("DataHora"),
+                  f"o menu de {section['text']} não abriu")
+            raise NoMenu(section["text"])
         return section["text"]
 
     def sort(self, header):
@@ -311,7 +321,10 @@ class Walk:
             raise JourneyError(f"sobrou uma janela {k} aberta: {w['title']}")
         acts = getattr(self, f"{k}_actions")(w)
         name, act, _ = self.rng.choices(acts, weights=[a[2] for a in acts])[0]
-        detail = act()
+        try:
+            detail = act()
+        except NoMenu as e:
+            detail = f"{e}: coluna sem menu"
         return f"{k}: {name}" + (f" ({detail})" if isinstance(detail, str) else "")
 
 
