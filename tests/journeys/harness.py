@@ -122,6 +122,9 @@ class Session:
         # Until its first dump exists, SIGUSR1 would end krv-host.
         self.wait(lambda: self.dump_file.exists() or self.procs["host"].poll() is not None, 30,
                   "krv-host começar")
+        self.host_alive()
+        # Each later dump answers one signal: a read waits for the one it asked for.
+        self.last_count = json.loads(self.dump_file.read_text())["count"]
         self.wait_loaded()
 
     def wait_loaded(self, timeout=30):
