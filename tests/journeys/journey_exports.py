@@ -1,7 +1,8 @@
 """An export from each window, read back by a spreadsheet reader (openpyxl; the
 csv module for CSV) with every number and cent matched against what the
 service's data gives through `lumeto` (the same site, the same date):
-the detail window's XLSX and CSV, the board preview's XLSX, the "Lojas" XLSX."""
+the detail window's XLSX and CSV, the board preview's XLSX, the "Lojas" XLSX.
+The rows filtered in the window (journey_filtered) use the same readers."""
 
 import csv
 import datetime
@@ -126,6 +127,51 @@ def detail_exports(s, date, failures):
             failures.append(str(e))
     s.key_to(s.window(re.escape(detail["title"])), "Escape")
     s.wait_no_window(re.escape(detail["title"]))
+
+
+def filtered_export(s, date, failures):
+    """Rows filtered in the window are written under their own total, not the period's."""
+    reference = lumeto(s, "drill", "Label3", "--date", date)
+    titles = [c["title"] for c in reference["columns"]]
+    column = titles.index("Fabricante")
+    maker = reference["rows"][0][column]
+    rows = [r for r in reference["rows"] if r[column].upper() == maker.upper()]
+    s.click(s.board_figure("Label3"))
+    detail = s.wait_window(re.escape(reference["title"]))
+    title = re.escape(detail["title"])
+    s.wait(lambda: s.widget(s.window(title), path=r".*DBGrid1")["rows"] > 0, 15,
+           "as linhas do detalhe")
+    try:
+        header = s.widget(detail, cls="QHeaderView")
+        section = next(c for c in header["sections"] if c["text"] == "Fabricante")
+        x, y, w, h = section["rect"]
+        s.click_at(x + w // 2, y + h // 2)
+        pick_open(s, r"Filtro.*")
+        pick_open(s, r"É Igual a.*")
+        s.wait(lambda: s.widget(s.window(title), path=r"Panel1/Edit1"), 10, "a caixa do filtro")
+        s.type(maker)
+        s.key("Return")
+        s.wait(lambda: s.widget(s.window(title), path=r".*DBGrid1")["rows"] == len(rows), 10,
+               f"a grade mostrar as {len(rows)} linhas de {maker}")
+        path = s.work / "detalhe-filtrado.csv"
+        pick(s, s.widget(s.window(title), path=r".*btnExportar"), r"Texto CSV\.\.\.")
+        save_as(s, path)
+        got = [[number(c) if CSV_NUMBER.match(c.strip()) else c for c in r]
+               for r in csv.reader(path.read_text(encoding="utf-8-sig").splitlines(),
+                                   delimiter=";")]
+        check_rows(path.name, titles, rows, got)
+    except JourneyError as e:
+        failures.append(str(e))
+    s.key_to(s.window(title), "Escape")
+    s.wait_no_window(title)
+
+
+def pick_open(s, action):
+    """Chooses `action` in a menu already open."""
+    item = s.wait(lambda: next((a for w in s.windows() if w["class"] == "QMenu"
+                                for a in w["actions"] if re.fullmatch(action, a["text"])), None),
+                  10, f"o item '{action}'")
+    s.click(item)
 
 
 def numbers_in(rows):
