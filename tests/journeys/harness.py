@@ -234,7 +234,9 @@ class Session:
                        stdout=subprocess.DEVNULL)
 
     def click_at(self, x, y, button=1, double=False):
-        self.xdotool("mousemove", "--sync", x, y)
+        # No --sync: it waits for a motion that never comes when the pointer is
+        # already there; the server keeps the move and the click in order anyway.
+        self.xdotool("mousemove", x, y)
         self.xdotool("click", *(["--repeat", "2"] if double else []), button)
 
     def click(self, widget, dx=None, dy=None, **kw):

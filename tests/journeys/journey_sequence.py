@@ -11,7 +11,7 @@ from harness import JourneyError, Session, check, run
 
 ADDR = "127.0.0.63"
 STEPS = int(os.environ.get("JOURNEY_STEPS", "60"))
-TIMEOUT = 10
+TIMEOUT = 20  # a loaded CI machine answers slowly; a deaf window never does
 
 PRIORITY = ["message", "dialog", "menu", "preview", "stores", "detail", "board"]
 
