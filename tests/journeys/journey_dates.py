@@ -6,7 +6,7 @@ import re
 
 from harness import JourneyError, Session, check, run
 
-ADDR = "127.0.0.61"
+ADDR = "127.0.0.171"
 
 
 def box(s, picker):

@@ -15,7 +15,7 @@ import openpyxl
 
 from harness import PASSWORD, JourneyError, Session, check, run
 
-ADDR = "127.0.0.62"
+ADDR = "127.0.0.172"
 NUMBER = re.compile(r"^-?\d{1,3}(\.\d{3})*,\d{2}$")
 # A CSV number: decimal comma, thousands dots or none.
 CSV_NUMBER = re.compile(r"^-?(\d{1,3}(\.\d{3})+|\d+),\d{2}$")

@@ -5,7 +5,7 @@ lumeto's reply, and after them their sum, not only the period's total."""
 from harness import Session, check, run
 from journey_exports import filtered_export
 
-ADDR = "127.0.0.66"
+ADDR = "127.0.0.176"
 
 
 def journey():

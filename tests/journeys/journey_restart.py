@@ -7,7 +7,7 @@ import re
 
 from harness import Session, check, run
 
-ADDR = "127.0.0.64"
+ADDR = "127.0.0.174"
 OLD = re.compile(r"(?i)falha ao atualizar")
 
 

@@ -7,7 +7,7 @@ import re
 
 from harness import Session, check, run
 
-ADDR = "127.0.0.65"
+ADDR = "127.0.0.175"
 SIZES = [(1024, 768), (1280, 1024), (1366, 768)]
 
 

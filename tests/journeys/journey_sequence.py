@@ -9,7 +9,7 @@ import re
 
 from harness import JourneyError, Session, check, run
 
-ADDR = "127.0.0.63"
+ADDR = "127.0.0.173"
 STEPS = int(os.environ.get("JOURNEY_STEPS", "60"))
 TIMEOUT = 20  # a loaded CI machine answers slowly; a deaf window never does
 
