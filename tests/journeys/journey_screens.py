@@ -26,7 +26,10 @@ def cut_figures(board):
             continue
         if not w.get("accessibleName") or "inkRect" not in w:
             continue
-        if not inside(w["inkRect"], w["visible"]):
+        # The text drawn is the whole figure the label names (nothing elided)...
+        named = w["accessibleName"].rsplit(": ", 1)[-1]
+        # ...and its glyphs lie inside what is seen of the label.
+        if w["text"] != named or not inside(w["inkRect"], w["visible"]):
             cut.append(w)
     return cut
 
