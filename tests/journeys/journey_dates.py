@@ -1,7 +1,9 @@
 """Typed dates load the date typed: in the board's two date boxes and in the
-detail window's date filter, typed the Brazilian way with real keys; the
-service's log says which date was asked for."""
+detail window's date filter (which starts inside the detail's period), typed
+the Brazilian way with real keys; the service's log says which date was asked
+for."""
 
+import datetime
 import re
 
 from harness import JourneyError, Session, check, run
@@ -52,9 +54,18 @@ def board_dates(s, failures):
 
 
 def detail_date_filter(s, failures):
+    # Outside comparison mode the detail's period is the month of Data do Cálculo.
+    check_box = s.widget(s.board(), path=r".*/Dt2/checkBox")
+    if check_box["checked"]:
+        mark = s.log_mark()
+        s.click(check_box)
+        s.wait_request(mark, r"balancete/.*")
+    mark = s.log_mark()
     # Vendas: its rows carry a date column.
     s.click(s.board_figure("Label6"))
     detail = s.wait_window(r"(?!KRV$).+")
+    asked = s.wait_request(mark, r"balancete/detalhamento/.*")[0]
+    first, last = (datetime.date(*map(int, d.split("-"))) for d in asked.split("/")[-2:])
     grid = s.widget(detail, path=r".*DBGrid1")
     s.wait(lambda: s.widget(s.window(detail["title"]), path=r".*DBGrid1")["rows"] > 0, 15,
            "as linhas do detalhe")
@@ -76,6 +87,11 @@ def detail_date_filter(s, failures):
     data1 = s.wait(lambda: s.widget(s.window(detail["title"]),
                                     path=r"(.*/)?Panel1/Data1/qt_spinbox_lineedit"),
                    10, "a caixa de data do filtro")
+    start = datetime.date.fromisoformat(s.widget(s.window(detail["title"]),
+                                                 path=r"(.*/)?Panel1/Data1")["date"])
+    if not first <= start <= last:
+        failures.append(f"filtro de data do detalhe: começa em {start:%d/%m/%Y}, fora do "
+                        f"período do detalhe ({first:%d/%m/%Y} a {last:%d/%m/%Y})")
     s.click(data1, dx=6)
     s.type("14/03/2019")
     s.key("Return")
