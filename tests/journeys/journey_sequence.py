@@ -43,6 +43,16 @@ def count(s, k):
     return sum(1 for w in s.windows() if kind(w) == k)
 
 
+def sort_key(text):
+    """A number or a date as the grid shows it; None for what has no plain order here."""
+    text = text.strip()
+    if re.fullmatch(r"-?(\d{1,3}(\.\d{3})+|\d+)(,\d+)?", text):
+        return float(text.replace(".", "").replace(",", "."))
+    if m := re.fullmatch(r"(\d{2})/(\d{2})/(\d{4})", text):
+        return (int(m[3]), int(m[2]), int(m[1]))
+    return None
+
+
 class NoMenu(Exception):
     pass
 
@@ -137,10 +147,22 @@ class Walk:
         return section["text"]
 
     def sort(self, header):
+        s = self.s
         column = self.title_menu(header)
         item = self.menu_item(r"Classificar .*")
-        self.s.click(item)
+        s.click(item)
         self.no_menus()
+        # Numbers and dates are seen in order in the grid's first rows.
+        index = [c["text"] for c in header["sections"]].index(column)
+        descending = re.search(r"do Maior|do Mais Novo|de Z", item["text"]) is not None
+
+        def ordered():
+            grid = s.widget(top(s), path=r".*DBGrid1")
+            keys = [sort_key(r[index]) for r in grid["cells"]]
+            if None in keys:
+                return True
+            return keys == sorted(keys, reverse=descending)
+        self.expect(ordered, f"as linhas em ordem de {column} ({item['text']})")
         return f"{column}: {item['text']}"
 
     def caption(self, title):

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -126,8 +127,18 @@ QJsonObject widgetJson(const QWidget* w) {
         }
         o.insert(QStringLiteral("sections"), sections);
     } else if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) {
-        if (view->model())
-            o.insert(QStringLiteral("rows"), view->model()->rowCount());
+        if (const QAbstractItemModel* model = view->model()) {
+            o.insert(QStringLiteral("rows"), model->rowCount());
+            // The first rows as shown: enough to see an order, small for a million rows.
+            QJsonArray cells;
+            for (int r = 0; r < std::min(model->rowCount(), 20); ++r) {
+                QJsonArray row;
+                for (int c = 0; c < model->columnCount(); ++c)
+                    row.append(model->index(r, c).data().toString());
+                cells.append(row);
+            }
+            o.insert(QStringLiteral("cells"), cells);
+        }
     }
     return o;
 }
