@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 using lumeto::testing::Reply;
 using lumeto::testing::TestServer;
@@ -417,7 +418,8 @@ TEST(DBStatic, CapitalizeAndIsEmptyJSON) {
 TEST_F(DBTest, SaveToFileWritesTheLastMessageWithCrLf) {
     server.reply(Reply::json("{\"success\":false,\n\"a\":1\r\n}"));
     db->Get("x", true);
-    const auto path = std::filesystem::temp_directory_path() / "lumeto-db-save.txt";
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("lumeto-db-save-" + std::to_string(::getpid()) + ".txt");
     db->SaveToFile(path.string());
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
