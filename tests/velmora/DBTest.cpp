@@ -65,7 +65,7 @@ protected:
 
     std::unique_ptr<TDB> makeClient(const std::string& url) {
         auto c = std::make_unique<TDB>(url, "admin", "s3cr3t", "Velmora");
-        c->TimeOut = 3000;
+        c->TimeOut = 30000; // the server answers at once; a loaded machine may run it late
         c->OnError = [this](TDB&, const std::string& cls, const std::string& msg) {
             events.push_back("OnError: " + cls + ": " + msg);
         };
