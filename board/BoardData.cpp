@@ -132,24 +132,50 @@ void BoardData::setStoreIndex(int index) {
 }
 
 bool BoardData::selectStore(std::string_view code) {
-    setStoreIndex(site::storeIndex(code));
+    return chooseStore(site::storeIndex(code));
+}
+
+bool BoardData::chooseStore(int index) {
+    setStoreIndex(index);
     getFilter(*calculation_);
     if (compare_)
         getFilter(*comparison_);
-    board_ = fill(compare_, &storeNotice_);
+    refill();
     return storeIndex_ >= 0;
 }
 
 void BoardData::dataUpdate() {
+    dataUpdate(RefreshSteps{});
+}
+
+void BoardData::dataUpdate(const RefreshSteps& steps) {
+    refreshed_ = true;
     failure_.clear();
-    std::string why = getData(calculationDate_, *calculation_);
-    if (compare_) {
-        std::string second = getData(comparisonDate_, *comparison_);
-        if (why.empty())
-            why = std::move(second);
+    std::string why;
+    try {
+        // The first failed load gives the reason.
+        why = getData(calculationDate_, *calculation_, steps.observer);
+        if (compare_) {
+            std::string second = getData(comparisonDate_, *comparison_, steps.observer);
+            if (why.empty())
+                why = std::move(second);
+        }
+        if (steps.beforeFill)
+            steps.beforeFill();
+        refill();
+    } catch (const std::exception& e) {
+        failure_ = e.what();
+        throw;
+    } catch (...) {
+        failure_ = "Erro desconhecido";
+        throw;
     }
-    board_ = fill(compare_, &storeNotice_);
     failure_ = std::move(why);
+}
+
+void BoardData::refill() {
+    board_ = fill(compare_, &storeNotice_);
+    tips_ = figureTips(compare_);
 }
 
 std::string BoardData::getData(DateDays date, velmora::TVelmoraView& view,
@@ -213,12 +239,24 @@ FigureTips BoardData::figureTips(bool compare) const {
 }
 
 std::string BoardData::notice() const {
-    return failure_.empty() ? storeNotice_ : failureNotice(failure_);
+    if (!failure_.empty())
+        return failureNotice(failure_);
+    return refreshed_ ? storeNotice_ : std::string();
 }
 
 DrillRoute BoardData::drillRoute(std::string_view kind) const {
     res::DetailPeriod period = res::detailPeriod(calculationDate_, compare_, comparisonDate_);
     return {std::string(kind), storeCode_, std::move(period.first), std::move(period.last)};
+}
+
+std::optional<FigureClick> BoardData::figureClick(std::string_view label) const {
+    const res::DrillLink* link = res::findDrillLink(label);
+    const res::DrillHandler* h = link ? res::findDrillHandler(link->handler) : nullptr;
+    if (!h)
+        return std::nullopt;
+    const BoardEntry* figure = board_.find(label);
+    return FigureClick{std::string(h->kind), drillRoute(h->kind),
+                       figure ? figure->text : std::string()};
 }
 
 report::ReportHeader BoardData::reportHeader(const Board& board) const {
