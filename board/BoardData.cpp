@@ -40,11 +40,6 @@ std::vector<FieldDef> balanceFieldDefs() {
     return defs;
 }
 
-std::string routeDate(DateDays days) {
-    const DateParts d = civilFromDays(days);
-    return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
-}
-
 } // namespace
 
 Opening moduleOpening() {
@@ -183,7 +178,7 @@ std::string BoardData::getData(DateDays date, velmora::TVelmoraView& view,
     view.emptyDataSet();
     view.Clear();
     view.Params.ParamByName("route").SetAsString("balancete/:data");
-    view.Params.ParamByName("data").SetAsString(routeDate(date));
+    view.Params.ParamByName("data").SetAsString(res::serviceDate(date));
     view.Reload(observer);
     // The load's own outcome: a failed connection test before it does not count.
     const velmora::TDB* db = connection_->DB();

@@ -10,6 +10,7 @@
 #include "detail/UClique.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/ErrorGuard.h"
+#include "platform/ui/QtText.h"
 #include "report/ReportFilling.h"
 #include "resources/BoardLayout.h"
 #include "resources/DrillDown.h"
@@ -32,9 +33,7 @@ namespace {
 
 namespace res = lumeto::resources;
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+using ui::qs;
 
 const QString kWaitRefresh = QStringLiteral("Aguarde... Atualizando Dados...");
 const QString kWaitDetail = QStringLiteral("Aguarde...");

@@ -64,7 +64,8 @@ TEST_F(BoardDataTest, RefreshStoreChoiceAndFigureClickFollowOneState) {
     const auto click = data.figureClick("Label3");
     ASSERT_TRUE(click);
     EXPECT_EQ(click->kind, "BalEntradas");
-    EXPECT_EQ(click->route.route(), "balancete/detalhamento/balentradas/arvela/2019-3-01/2019-3-15");
+    EXPECT_EQ(click->route.route(),
+              "balancete/detalhamento/balentradas/arvela/2019-3-01/2019-3-15");
     EXPECT_EQ(click->boardText, "1.234,50");
     EXPECT_FALSE(data.figureClick("Label141")); // the stamp, no link
 
