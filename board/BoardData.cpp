@@ -102,6 +102,18 @@ std::string BoardData::getConfig() {
 }
 
 std::string BoardData::readConfig() {
+    try {
+        return configure();
+    } catch (const std::exception& e) {
+        // No refresh can come of it: the board says so instead of showing zeros.
+        refreshed_ = true;
+        failure_ = e.what();
+        showFailure();
+        throw;
+    }
+}
+
+std::string BoardData::configure() {
     const site::SiteConfig config = site::readSiteConfig();
     storeCode_ = config.currentStore;
     velmora::TVelmoraConnection& c = *connection_;
@@ -160,17 +172,57 @@ void BoardData::dataUpdate(const RefreshSteps& steps) {
         refill();
     } catch (const std::exception& e) {
         failure_ = e.what();
+        showFailure();
         throw;
     } catch (...) {
         failure_ = "Erro desconhecido";
+        showFailure();
         throw;
     }
     failure_ = std::move(why);
+    if (!failure_.empty()) {
+        showFailure();
+        return;
+    }
+    stale_ = false;
+    if (storeNotice_.empty())
+        good_ = GoodBoard{board_,
+                          tips_,
+                          storeIndex_,
+                          compare_,
+                          calculationDate_,
+                          comparisonDate_,
+                          calculation_->fieldByName("data").asString() + " " +
+                              calculation_->fieldByName("hora").asString().substr(0, 5)};
 }
 
 void BoardData::refill() {
+    if (!failure_.empty()) {
+        showFailure();
+        return;
+    }
     board_ = fill(compare_, &storeNotice_);
     tips_ = figureTips(compare_);
+}
+
+void BoardData::showFailure() {
+    stale_ = good_ && good_->storeIndex == storeIndex_ && good_->compare == compare_;
+    if (stale_) {
+        board_ = good_->board;
+        tips_ = good_->tips;
+    } else {
+        board_ = zeroBoard(compare_, storeIndex_).withoutFigures();
+        tips_.clear();
+    }
+    storeNotice_.clear();
+}
+
+bool BoardData::hasFigures() const {
+    return failure_.empty() || stale_;
+}
+
+std::string BoardData::offReason() const {
+    return hasFigures() ? std::string() : "Quadro sem valores. " + notice();
 }
 
 std::string BoardData::getData(DateDays date, velmora::TVelmoraView& view,
@@ -234,6 +286,8 @@ FigureTips BoardData::figureTips(bool compare) const {
 }
 
 std::string BoardData::notice() const {
+    if (!failure_.empty() && stale_)
+        return "Dados de " + good_->when + " — falha ao atualizar: " + failure_;
     if (!failure_.empty())
         return failureNotice(failure_);
     return refreshed_ ? storeNotice_ : std::string();
@@ -256,8 +310,8 @@ std::optional<FigureClick> BoardData::figureClick(std::string_view label) const 
 
 report::ReportHeader BoardData::reportHeader(const Board& board) const {
     report::ReportHeader header;
-    header.calculationDate = calculationDate_;
-    header.comparisonDate = comparisonDate_;
+    header.calculationDate = stale_ ? good_->calculationDate : calculationDate_;
+    header.comparisonDate = stale_ ? good_->comparisonDate : comparisonDate_;
     header.comparison = compare_;
     header.storeCode = calculation_->fieldByName("cd").asString();
     // A board without the store's record still names the store it shows.

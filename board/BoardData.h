@@ -156,17 +156,42 @@ public:
     const std::string& failure() const { return failure_; }
     // What the top bar says after the last dataUpdate or store choice: the
     // failed load, else why the store shows no figures; empty when neither, and
-    // before the first refresh.
+    // before the first refresh. After a failed refresh the board keeps the last
+    // good figures of the same store and mode, and the notice says how old they
+    // are ("Dados de 15/03/2019 07:15 — falha ao atualizar: ..."); without such
+    // figures it shows none (Board::withoutFigures).
     std::string notice() const;
+    // Whether the board shows figures from a good load: false after a failed
+    // refresh or configuration that kept none. Links, print and the stores
+    // window are off then, and offReason() says why; empty while they are on.
+    bool hasFigures() const;
+    std::string offReason() const;
+    // The board shows the last good figures, older than a failed refresh.
+    bool stale() const { return stale_; }
 
     DrillRoute drillRoute(std::string_view kind) const;
     // The click of a board figure (e.g. "Label106"); none when the label is no link.
     std::optional<FigureClick> figureClick(std::string_view label) const;
-    // The header inputs of a print of that board.
+    // The header inputs of a print of that board: the dates of the figures it
+    // shows (a kept board's own, not the failed refresh's).
     report::ReportHeader reportHeader(const Board& board) const;
 
 private:
     StoreRecords storeRecords(bool compare) const;
+    std::string configure();
+    // After a failure: the kept board, or the board without figures.
+    void showFailure();
+
+    // The last board filled from a good load with the store's figures.
+    struct GoodBoard {
+        Board board;
+        FigureTips tips;
+        int storeIndex = -1;
+        bool compare = false;
+        DateDays calculationDate = 0;
+        DateDays comparisonDate = 0;
+        std::string when; // "15/03/2019 07:15", the record's date and time
+    };
 
     std::unique_ptr<velmora::TVelmoraConnection> connection_;
     std::unique_ptr<velmora::TVelmoraView> calculation_;
@@ -181,6 +206,8 @@ private:
     std::string failure_;
     std::string storeNotice_;
     bool refreshed_ = false; // a refresh has been tried
+    std::optional<GoodBoard> good_;
+    bool stale_ = false;
 };
 
 } // namespace lumeto::dashboard

@@ -18,6 +18,7 @@ void TFormPrincipal::setStoresPresenter(StoresPresenter presenter) {
 }
 
 void TFormPrincipal::openStores() {
+    refuseWhenOff();
     const bool cmp = comparison();
     auto window = std::make_unique<StoresWindow>();
     window->resize(detailSize(width()), detailSize(height()));

@@ -353,7 +353,14 @@ TLabel* TFormPrincipal::boardLabel(std::string_view name) const {
 // ---------------------------------------------------------------- configuration
 
 std::string TFormPrincipal::getConfig() {
-    const std::string configured = data_->readConfig();
+    std::string configured;
+    try {
+        configured = data_->readConfig();
+    } catch (...) {
+        render();
+        showNotice();
+        throw;
+    }
     // The test may wait minutes for an address that does not answer: Esc ends it.
     WaitNotice wait(*this, kWaitRefresh);
     detail::TransferPump pump;
@@ -407,6 +414,7 @@ void TFormPrincipal::dataUpdate() {
     try {
         synced().dataUpdate({&pump, clear});
     } catch (...) {
+        render();
         showNotice();
         throw;
     }
@@ -477,6 +485,7 @@ void TFormPrincipal::SpeedButton2Click() {
 }
 
 void TFormPrincipal::SpeedButton1Click() {
+    refuseWhenOff();
     preview_->preview = report_->print(boardSnapshot(), reportHeader(), this);
 }
 
@@ -521,6 +530,34 @@ void TFormPrincipal::render() {
             l->setAccessibleName(qs(figureAccessibleName(e)));
     }
     colorNegatives();
+    showOffState();
+}
+
+// Without good figures the links, Imprimir and Lojas say why they are off
+// instead of acting on a board that holds none.
+void TFormPrincipal::showOffState() {
+    const QString reason = qs(data_->offReason());
+    const bool off = !reason.isEmpty();
+    for (const res::BoardLabel& def : res::boardLabels()) {
+        if (def.click.empty())
+            continue;
+        TLabel* l = labels_.at(std::string(def.name));
+        QFont f = l->font();
+        f.setUnderline(!off && (def.style & res::kUnderline));
+        l->setFont(f);
+        l->setCursor(!off && def.handCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (off)
+            l->setToolTip(reason);
+    }
+    SpeedButton1->setEnabled(!off);
+    SpeedButton1->setToolTip(off ? reason : QStringLiteral("Imprimir balancete"));
+    SpeedButton3->setEnabled(!off);
+    SpeedButton3->setToolTip(off ? reason : QStringLiteral("Todas as lojas lado a lado"));
+}
+
+void TFormPrincipal::refuseWhenOff() const {
+    if (const std::string reason = data_->offReason(); !reason.empty())
+        throw std::runtime_error(reason);
 }
 
 void TFormPrincipal::Limpe() {
@@ -629,6 +666,7 @@ bool TFormPrincipal::openLink(std::string_view label) {
     const std::optional<FigureClick> click = synced().figureClick(label);
     if (!click)
         return false;
+    refuseWhenOff();
     openDetail(qs(click->kind), click->route, click->boardText);
     return true;
 }

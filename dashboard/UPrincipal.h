@@ -211,6 +211,9 @@ private:
     void hideWait();
     // Shows the data's notice in the top bar.
     void showNotice();
+    void showOffState();
+    // Throws the data's reason when the board holds no good figures.
+    void refuseWhenOff() const;
     void render();
     void placeFailure();
     // The detail window of that route, with the board's text of the figure, if any.

@@ -1,6 +1,7 @@
 // The board's controller against a service on loopback: the path the form and
 // lumeto board both take, without any widget.
 #include "board/BoardData.h"
+#include "board/BoardSnapshot.h"
 #include "tests/velmora/TestServer.h"
 #include "velmora/Velmora.Connection.h"
 
@@ -91,6 +92,52 @@ TEST_F(BoardDataTest, TheFirstFailedLoadGivesTheReasonUntilAGoodOne) {
 
     server.route(target("2019-3-14"), Reply::json(balanceReply(1, 2)));
     data.dataUpdate();
+    EXPECT_EQ(data.notice(), "");
+}
+
+// A failed refresh never shows or prints as a balance: the last good figures of
+// the store stay, marked as old, or the board shows none and says why.
+TEST_F(BoardDataTest, AFailedRefreshKeepsTheLastGoodFiguresMarkedOrShowsNone) {
+    // Failing before any good load: no figures, not zeros, and the reason.
+    server.route(target("2019-3-15"), kRefused);
+    data.dataUpdate();
+    EXPECT_EQ(figure("Label3"), "");
+    EXPECT_EQ(data.board().stamp(), "");
+    EXPECT_FALSE(data.hasFigures());
+    EXPECT_EQ(data.offReason(),
+              "Quadro sem valores. Falha ao atualizar os dados: Banco de dados indisponível");
+
+    server.route(target("2019-3-15"), Reply::json(balanceReply(1234.5, 10)));
+    data.dataUpdate();
+    EXPECT_TRUE(data.hasFigures());
+    EXPECT_EQ(data.offReason(), "");
+
+    // The next day fails: the 15th's figures stay, and the notice says whose they are.
+    data.setDates(daysFromCivil(2019, 3, 16), daysFromCivil(2019, 3, 15), false);
+    server.route(target("2019-3-16"), kRefused);
+    data.dataUpdate();
+    EXPECT_TRUE(data.stale());
+    EXPECT_TRUE(data.hasFigures());
+    EXPECT_EQ(figure("Label3"), "1.234,50");
+    EXPECT_EQ(data.notice(),
+              "Dados de 15/03/2019 07:15 — falha ao atualizar: Banco de dados indisponível");
+    // A print of them carries their own date, not the failed one.
+    EXPECT_EQ(data.reportHeader(data.board()).calculationDate, daysFromCivil(2019, 3, 15));
+
+    // Another store has no good figures of its own.
+    data.chooseStore(1);
+    EXPECT_FALSE(data.hasFigures());
+    EXPECT_EQ(figure("Label3"), "");
+    EXPECT_EQ(data.notice(), "Falha ao atualizar os dados: Banco de dados indisponível");
+    data.chooseStore(0);
+    EXPECT_TRUE(data.stale());
+    EXPECT_EQ(figure("Label3"), "1.234,50");
+
+    // A good refresh ends it.
+    server.route(target("2019-3-16"), Reply::json(balanceReply(99, 10)));
+    data.dataUpdate();
+    EXPECT_FALSE(data.stale());
+    EXPECT_EQ(figure("Label3"), "99,00");
     EXPECT_EQ(data.notice(), "");
 }
 
