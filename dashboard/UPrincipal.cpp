@@ -69,9 +69,11 @@ QToolButton* flatButton(QWidget* parent, const char* name, const QString& text, 
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setGeometry(rect);
-    b->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; background: "
-                                    "transparent; } QToolButton:hover { background: "
-                                    "rgba(255,255,255,40); border-radius: 2px; }"));
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; border: none; background: "
+                       "transparent; } QToolButton:hover { background: "
+                       "rgba(255,255,255,40); border-radius: 2px; } QToolButton:disabled { color: "
+                       "rgba(255,255,255,110); }"));
     return b;
 }
 
