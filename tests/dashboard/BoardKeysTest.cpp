@@ -17,6 +17,7 @@ class BoardKeys : public testing::BoardFixture {
 protected:
     void SetUp() override {
         BoardFixture::SetUp();
+        answerDetailsEmpty();
         form->setDetailPresenter([this](std::unique_ptr<detail::TfrmLocalizarPedido> w) {
             opened.push_back(w->windowTitle().toStdString());
         });

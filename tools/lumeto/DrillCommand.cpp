@@ -44,7 +44,12 @@ int runDrill(const std::vector<std::string>& words) {
     // The route the board's click sends, loaded as its detail window loads it.
     const dashboard::DrillRoute route = session.data().drillRoute(kind);
     detail::DetailSession detail;
-    detail.load(session.data().db(), route.kind, route.store, route.first, route.last);
+    if (const velmora::TOutcome outcome =
+            detail.load(session.data().db(), route.kind, route.store, route.first, route.last);
+        !outcome.Delivered()) {
+        std::cerr << "lumeto: " << outcome.Reason(session.data().db().URLBase) << std::endl;
+        return 1;
+    }
     json::Node out =
         detail::detailSnapshot(detail, detail.title().empty() ? route.kind : detail.title());
     // Whether the rows explain the figure clicked.
