@@ -3,7 +3,6 @@
 #include "detail/KindLoader.h"
 #include "detail/StreamLoader.h"
 #include "platform/format/Text.h"
-#include "platform/http/HttpRequest.h"
 #include "platform/json/JsonStream.h"
 #include "platform/memtable/MemTable.h"
 #include "resources/DetailKinds.h"
@@ -45,10 +44,7 @@ memtable::MemTable& DetailSession::kindTable(const DetailKind& kind) {
 
 std::string DetailSession::route(std::string_view kind, std::string_view store,
                                  std::string_view date1, std::string_view date2) {
-    // Each value is one segment, whatever it holds.
-    return "balancete/detalhamento/" + http::pathSegment(text::lowerAscii(kind)) + "/" +
-           http::pathSegment(store) + "/" + http::pathSegment(date1) + "/" +
-           http::pathSegment(date2);
+    return resources::detailRoute(kind, store, date1, date2);
 }
 
 velmora::TOutcome DetailSession::load(velmora::TDB& db, std::string_view kindName,
