@@ -270,8 +270,9 @@ void TfrmLocalizarPedido::GetData(const QString& FModel, const QString& FCD, con
     } show{this};
     // A failed load is said, not shown as an empty window: the caller's guard
     // shows the reason and the window is never shown.
-    const velmora::TOutcome outcome = session_->load(db, FModel.toStdString(), FCD.toStdString(),
-                                                     FDate1.toStdString(), FDate2.toStdString(), &pump);
+    const velmora::TOutcome outcome =
+        session_->load(db, FModel.toStdString(), FCD.toStdString(), FDate1.toStdString(),
+                       FDate2.toStdString(), &pump);
     if (!outcome.Delivered())
         throw velmora::Exception(outcome.ClassName.empty() ? "EDetailError" : outcome.ClassName,
                                  outcome.Reason(db.URLBase));

@@ -59,8 +59,7 @@ struct TOutcome {
     // At most a line (cut with "…"), without control characters.
     std::string Reason(std::string_view url, std::string_view rows = "os registros pedidos") const;
     // The same, whole within a bound, for where a user can read and copy it all.
-    std::string Details(std::string_view url,
-                        std::string_view rows = "os registros pedidos") const;
+    std::string Details(std::string_view url, std::string_view rows = "os registros pedidos") const;
 
 private:
     std::string FullReason(std::string_view url, std::string_view rows) const;

@@ -68,8 +68,8 @@ std::string inertText(std::string_view s, std::size_t maxChars) {
         if (c == 0x1B || c == 0x9B) {
             // ESC [ ... final, ESC ] ... BEL or ESC \, ESC and one more; CSI alone too.
             const bool csi = c == 0x9B || (i < s.size() && s[i] == '[');
-            const bool osc = c == 0x1B && i < s.size() && (s[i] == ']' || s[i] == 'P' ||
-                                                           s[i] == '_' || s[i] == '^');
+            const bool osc = c == 0x1B && i < s.size() &&
+                             (s[i] == ']' || s[i] == 'P' || s[i] == '_' || s[i] == '^');
             if (c == 0x1B && i < s.size())
                 ++i;
             if (csi) {

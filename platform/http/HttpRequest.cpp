@@ -496,10 +496,9 @@ Response perform(const Request& request) {
         // reader can take for what the service meant.
         if (const std::string coding = codingName(response.header("Content-Encoding"));
             !coding.empty() && coding != "identity") {
-            response.error =
-                Error{kTransportError, "o serviço em " + where.where() +
-                                           " enviou a resposta codificada (" + coding +
-                                           "), o que não foi pedido"};
+            response.error = Error{kTransportError, "o serviço em " + where.where() +
+                                                        " enviou a resposta codificada (" + coding +
+                                                        "), o que não foi pedido"};
             return response;
         }
         const bool accepted = (status >= 200 && status < 300) ||

@@ -336,7 +336,6 @@ std::optional<std::string> wholeFault(std::string_view text) {
         break;
     }
     return std::string(); // no JSON at all: nothing more to say
-
 }
 
 } // namespace lumeto::json

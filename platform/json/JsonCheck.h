@@ -12,7 +12,8 @@ namespace lumeto::json {
 // that reads only what it needs (the stream reader) would not notice these,
 // so a reply is checked whole before it is believed. nullopt when the text
 // is whole; otherwise what is wrong with it, in Portuguese, as the reason a
-// user reads ("veio cortada"...), empty for a text that is no JSON at all. One pass, nothing allocated but the result.
+// user reads ("veio cortada"...), empty for a text that is no JSON at all. One pass, nothing
+// allocated but the result.
 std::optional<std::string> wholeFault(std::string_view text);
 
 } // namespace lumeto::json
