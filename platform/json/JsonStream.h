@@ -104,7 +104,7 @@ public:
     Value toValue();
 
     // Reads an array of row objects in one pass: of each row only the members
-    // named by keys (as sent, escapes matched too; the first one counts),
+    // named by keys (as sent, escapes matched too; the last one counts),
     // each value's kind and number read once. A row that is not an object has
     // no member. The rows go to the callback in batches of complete rows, in
     // order, valid until it returns; when the text turns out not to be JSON,

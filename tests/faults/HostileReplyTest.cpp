@@ -73,20 +73,22 @@ std::vector<Case> cases() {
     return {
         {"cut inside a row, no length announced", closedAfter(kGood.substr(0, kGood.size() / 2)),
          "veio incompleta"},
-        {"cut after the rows, before the last brace", closedAfter(kGood.substr(0, kGood.size() - 1)),
-         "veio incompleta"},
+        {"cut after the rows, before the last brace",
+         closedAfter(kGood.substr(0, kGood.size() - 1)), "veio incompleta"},
         {"cut inside the head", closedAfter(kGood.substr(0, 20)), "veio incompleta"},
-        {"an HTML page with 200", answer("<!DOCTYPE html><html><p>oi</p></html>"),
-         "não é JSON"},
+        {"an HTML page with 200", answer("<!DOCTYPE html><html><p>oi</p></html>"), "não é JSON"},
         {"a valid document and then junk", answer(kGood + "{\"x\":1}"), "depois do fim"},
         {"a lone surrogate escape in a row", answer(withEscape), "texto inválido"},
-        {"a number no double holds",
-         answer(turnover(kRow + "," + R"({"id":2,"valor":1e400})")), "número fora do alcance"},
-        {"a body compressed without being asked",
-         answer(kGood, "Content-Encoding: gzip\r\n"), "codificada (gzip)"},
+        {"a number no double holds", answer(turnover(kRow + "," + R"({"id":2,"valor":1e400})")),
+         "número fora do alcance"},
+        {"a body compressed without being asked", answer(kGood, "Content-Encoding: gzip\r\n"),
+         "codificada (gzip)"},
         {"an integer out of its field's range",
          answer(turnover(std::string(kRow).replace(kRow.find("\"id\":1"), 6, "\"id\":3000000000"))),
          "3000000000", false},
+        {"a row dated year 0",
+         answer(turnover(std::string(kRow).replace(kRow.find("01/03/2019"), 10, "01/03/0000"))),
+         "01/03/0000", false},
         {"a 50 MB refusal with escape sequences", answer(huge), "aaaa"},
     };
 }
@@ -141,13 +143,11 @@ TEST_F(HostileReplies, EveryPathFailsWithTheReasonAndKeepsTheEarlierFile) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 
         // The tool: exit 1, the reason on standard error, the earlier file untouched.
-        {
-            std::ofstream(csv, std::ios::binary) << earlier;
-        }
-        const auto run = lumeto::testing::runLumeto(
-            {"detail", "BalFaturamento", "--url", url, "--store", "arvela", "--from", "2019-3-1",
-             "--to", "2019-3-15", "--csv", csv},
-            {{{"VELMORA_PASSWORD", "segredo"}}, {}});
+        { std::ofstream(csv, std::ios::binary) << earlier; }
+        const auto run = lumeto::testing::runLumeto({"detail", "BalFaturamento", "--url", url,
+                                                     "--store", "arvela", "--from", "2019-3-1",
+                                                     "--to", "2019-3-15", "--csv", csv},
+                                                    {{{"VELMORA_PASSWORD", "segredo"}}, {}});
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_THAT(run.err, HasSubstr(c.reason));
         expectInert(run.err);
@@ -156,8 +156,10 @@ TEST_F(HostileReplies, EveryPathFailsWithTheReasonAndKeepsTheEarlierFile) {
     }
 }
 
-TEST_F(HostileReplies, TheWholeReplyStillLoads) {
-    RawServer server(answer(kGood));
+TEST_F(HostileReplies, TheWholeReplyStillLoadsARepeatedMemberWithItsLastValue) {
+    const std::string repeated =
+        std::string(kRow).replace(kRow.find("\"id\":1"), 6, "\"id\":1,\"id\":5");
+    RawServer server(answer(turnover(kRow + "," + repeated)));
     velmora::TDB db(server.url(kBase), "admin", "segredo", "Velmora");
     lumeto::detail::DetailSession session;
     const velmora::TOutcome outcome =
@@ -165,6 +167,7 @@ TEST_F(HostileReplies, TheWholeReplyStillLoads) {
     EXPECT_TRUE(outcome.Delivered()) << outcome.Reason(db.URLBase);
     ASSERT_NE(session.table(), nullptr);
     EXPECT_EQ(session.table()->recordCount(), 2);
+    EXPECT_EQ(session.table()->asStringAt(1, 0), "5");
 }
 
 // Values put into a route stay one segment each: none changes the path or
@@ -178,9 +181,11 @@ TEST_F(HostileReplies, RouteValuesStaySegments) {
     EXPECT_THAT(server.requests().front(),
                 HasSubstr("GET /velmora/v2/dornave/balancete/detalhamento/balfaturamento/"
                           "..%2F..%2Fx%3Fy%3D1%23z/2019-3-1%2F../%252F HTTP/1.1"));
-    EXPECT_EQ(lumeto::resources::detailRoute("BalFaturamento", "pv-corina", "2019-3-1", "2019-3-15"),
-              "balancete/detalhamento/balfaturamento/pv-corina/2019-3-1/2019-3-15");
-    EXPECT_EQ(lumeto::resources::detailRoute("k", "..", ".", ""), "balancete/detalhamento/k/%2E%2E/%2E/");
+    EXPECT_EQ(
+        lumeto::resources::detailRoute("BalFaturamento", "pv-corina", "2019-3-1", "2019-3-15"),
+        "balancete/detalhamento/balfaturamento/pv-corina/2019-3-1/2019-3-15");
+    EXPECT_EQ(lumeto::resources::detailRoute("k", "..", ".", ""),
+              "balancete/detalhamento/k/%2E%2E/%2E/");
 }
 
 TEST(ServiceText, ControlsGoAndLongTextsEndInAnEllipsis) {
@@ -194,7 +199,10 @@ TEST(ServiceText, ControlsGoAndLongTextsEndInAnEllipsis) {
         {"a\x1b[31mvermelho\x1b[0m b", 200, "avermelho b"},
         {"\x1b]0;titulo\a depois", 200, " depois"},
         {"linha 1\r\nlinha 2\tfim", 200, "linha 1 linha 2 fim"},
-        {"\xc2\x9b" "2Jx\xe2\x80\xae" "y\xe2\x81\xa6z", 200, "xyz"},
+        {"\xc2\x9b"
+         "2Jx\xe2\x80\xae"
+         "y\xe2\x81\xa6z",
+         200, "xyz"},
         {"bad \xff byte", 200, "bad \xef\xbf\xbd byte"},
         {"abcdef", 3, "abc\u2026"},
         {"abc", 3, "abc"},
