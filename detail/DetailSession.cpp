@@ -59,7 +59,7 @@ velmora::TOutcome DetailSession::load(velmora::TDB& db, std::string_view kindNam
     // A table nobody shows and that holds nothing can take rows as they come.
     std::optional<ArrivingRows> arriving;
     if (kind && attached_ != &kindTable(*kind) && kindTable(*kind).recordCount() == 0)
-        arriving.emplace(observer, *kind, member, kindTable(*kind));
+        arriving.emplace(observer, *kind, member, kindTable(*kind), db.StreamPieces);
     // Whatever went wrong, nothing of this reply stays: the rows that came
     // while it arrived or before the fault are dropped, and the outcome says why.
     const auto fail = [&](velmora::TOutcome outcome) {

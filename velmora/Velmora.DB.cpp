@@ -254,7 +254,7 @@ bool TDB::ReadBody(std::string Body, json::FunctionRef<void(json::StreamDocument
         return true;
     }
     try {
-        reply.emplace(std::move(Body));
+        reply.emplace(std::move(Body), StreamPieces);
         FOutcome.Body = TOutcome::TBody::Json;
         CheckEnvelope(*reply);
     } catch (const json::SyntaxError&) {

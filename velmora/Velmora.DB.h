@@ -90,6 +90,8 @@ public:
     TNotifyEvent OnCancelled;
     // An extra CA bundle for HTTPS; empty uses the system's.
     std::string CAFile;
+    // How a large reply read in place is read in pieces (GetStream, ReadStream).
+    lumeto::json::Pieces StreamPieces;
 
     // The last reply body that reached the reply reader.
     const std::string& LastMessage() const { return FLastMessage; }

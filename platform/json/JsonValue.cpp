@@ -236,9 +236,10 @@ std::optional<Value> Value::get(std::string_view name) const {
         return std::nullopt;
     // Exact names; a repeated member keeps its last value, as common readers do.
     std::optional<Value> found;
-    for (const dom::key_value_pair field : e.get_object().value_unsafe())
-        if (field.key == name)
-            found = Access::make(doc_, field.value);
+    const dom::object object = e.get_object().value_unsafe();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (it.key() == name)
+            found = Access::make(doc_, it.value());
     return found;
 }
 

@@ -62,15 +62,11 @@ RawServer::Script inParts(const std::string& answer, std::size_t cut = std::stri
 
 class ArrivingRows : public ::testing::Test {
 protected:
-    // Pieces from the first byte on, small enough that many come before the end.
-    void SetUp() override { lumeto::json::StreamDocument::setPieces(0, 4096); }
-    void TearDown() override {
-        lumeto::json::StreamDocument::setPieces(8 * 1024 * 1024, 1024 * 1024);
-    }
-
     // Why the load failed; empty when it did not.
     std::string load(lumeto::detail::DetailSession& session, const RawServer& server) {
         velmora::TDB db(server.url(kBase), "admin", "segredo", "Velmora");
+        // Pieces from the first byte on, small enough that many come before the end.
+        db.StreamPieces = {0, 4096};
         return session.load(db, "BalFaturamento", "arvela", "2019-3-01", "2019-3-31")
             .Reason(db.URLBase);
     }
