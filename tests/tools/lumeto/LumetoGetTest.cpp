@@ -55,7 +55,7 @@ TEST(LumetoGet, PrintsTheReplyAndItsEvents) {
          "\n",
          "OnResponse: 2\n"},
         {{"get", "vazio", "--url=" + base + "/"}, 0, "{}\n", ""},
-        {{"get", "html", "--url", base}, 0, "null\n", ""},
+        {{"get", "html", "--url", base}, 1, "null\n", "lumeto: a resposta do serviço não é JSON\n"},
         // A refusal is printed and fails, with the service's word when it gives one.
         {{"get", "nada", "--url", base},
          1,
