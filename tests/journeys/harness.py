@@ -107,7 +107,7 @@ class Session:
                   10, "o serviço começar a escutar")
         check(proc.poll() is None, "velmora-demo terminou: " + self.log_text(start))
 
-    def start_host(self):
+    def start_host(self, loaded=True):
         (self.out / "KRV.ini").write_text(
             f"[General]\nURLBase=http://{self.addr}/\nStoreDefault=arvela\n")
         env = dict(self.env, KRV_INI=str(self.out / "KRV.ini"), VELMORA_PASSWORD=PASSWORD,
@@ -115,7 +115,8 @@ class Session:
                    LANGUAGE="pt_BR", QT_QPA_PLATFORM="xcb", HOME=str(self.out))
         env.pop("LUMETO_LOCALE", None)
         self.work = self.out / "arquivos"
-        self.work.mkdir()
+        self.work.mkdir(exist_ok=True)
+        self.dump_file.unlink(missing_ok=True)
         self.procs["host"] = subprocess.Popen(
             [str(self.build / "tools/krv-host/krv-host"), "--open"], env=env, cwd=self.work,
             stdout=open(self.out / "host.log", "w"), stderr=subprocess.STDOUT)
@@ -125,7 +126,8 @@ class Session:
         self.host_alive()
         # Each later dump answers one signal: a read waits for the one it asked for.
         self.last_count = json.loads(self.dump_file.read_text())["count"]
-        self.wait_loaded()
+        if loaded:
+            self.wait_loaded()
 
     def wait_loaded(self, timeout=30):
         """Until the board shows a loaded record: its stamp reads a date."""

@@ -1,7 +1,8 @@
 """The service stops while the board is open: a refresh that fails must not
 show a zero balance as true (the last good figures marked as old, or none,
 with Imprimir and Lojas off and saying why); once the service is back,
-Atualizar brings the figures back."""
+Atualizar brings the figures back. Then the board opened while the service is
+down: no figure, no link, Imprimir and Lojas off saying why, until Atualizar."""
 
 import re
 
@@ -60,6 +61,30 @@ def journey():
             "as figuras voltarem depois de Atualizar")
         button = s.widget(back, path=r".*/SpeedButton1")
         check(button["enabled"], "Imprimir segue desligado depois da atualização")
+
+        # Opened while the service is down, the board holds no good figures at all.
+        s.stop("host")
+        s.stop("service")
+        s.start_host(loaded=False)
+        # The opening's load is over once the board says it failed.
+        board = s.wait(lambda: (lambda b: b if marked(b) else None)(s.board()), 30,
+                       "o quadro dizer que a carga falhou")
+        s.screenshot("aberto-sem-servico.png")
+        shown = [(n, w["text"]) for n, w in figures(board).items() if w["text"].strip()]
+        check(not shown, f"aberto sem o serviço, {len(shown)} figuras mostram valores: {shown[:5]}")
+        links = [n for n, w in figures(board).items() if w["cursor"] == 13 and w["enabled"]]
+        check(not links, f"sem figuras, os vínculos seguem ativos: {links[:5]}")
+        for name in ("SpeedButton1", "SpeedButton3"):
+            button = s.widget(board, path=rf".*/{name}")
+            check(not button["enabled"] and button.get("toolTip"),
+                  f"sem figuras, '{button['text']}' segue ativo ou não diz por quê "
+                  f"(ativo: {button['enabled']}, dica: {button.get('toolTip')!r})")
+        mark = s.log_mark()
+        s.start_service()
+        refresh(s)
+        s.wait_request(mark, r"balancete/.*")
+        s.wait(lambda: {n: w["text"] for n, w in figures(s.board()).items()} == good, 20,
+               "as figuras chegarem depois de Atualizar")
 
 
 if __name__ == "__main__":
