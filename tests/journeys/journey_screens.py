@@ -38,7 +38,11 @@ def journey():
     failures = []
     for width, height in SIZES:
         with Session(f"telas-{width}x{height}", ADDR, screen=(width, height)) as s:
-            board = s.board()
+            # The host's window takes the whole screen, as a maximised one does
+            # (krv-host opens at 1400x900 at most).
+            s.xdotool("windowsize", s.board()["winId"], width, height)
+            board = s.wait(lambda: (lambda b: b if b["rect"][2:] == [width, height] else None)(
+                s.board()), 15, f"a janela do KRV ocupar {width}x{height}")
             s.screenshot(f"quadro-{width}x{height}.png")
             cut = cut_figures(board)
             if cut:
