@@ -87,7 +87,16 @@ class Walk:
             ("Imprimir", lambda: self.open_top("SpeedButton1", "preview", w), 1),
             ("Atualizar", lambda: self.refresh(w), 1),
             ("loja", lambda: self.store(stores), 1),
+            ("fechar e abrir o módulo", self.reopen, 1),
         ]
+
+    def reopen(self):
+        """Ctrl+W closes the dashboard in the host and Ctrl+O opens it again."""
+        s = self.s
+        s.key_to(s.board(), "ctrl+w")
+        self.expect(lambda: s.board_figure("Label141") is None, "o painel fechar (Ctrl+W)")
+        s.key_to(s.board(), "ctrl+o")
+        s.wait_loaded(TIMEOUT)
 
     def open_detail(self, links):
         s = self.s
@@ -275,8 +284,15 @@ class Walk:
     def preview_actions(self, w):
         return [
             ("Exportar XLSX", lambda: self.preview_export(w), 1),
-            ("Esc", lambda: self.escape(w, "preview"), 3),
+            ("Esc", lambda: self.escape(w, "preview"), 2),
+            ("Fechar", lambda: self.close_preview(w), 1),
         ]
+
+    def close_preview(self, w):
+        s = self.s
+        before = count(s, "preview")
+        s.click(s.widget(w, cls="QToolButton", text=r"Fechar"))
+        self.expect(lambda: count(s, "preview") == before - 1, "Fechar fechar a prévia")
 
     def preview_export(self, w):
         s = self.s
@@ -359,8 +375,10 @@ def journey():
         walk = Walk(s, rng)
         try:
             done += walk.known_sequence()
+            print("\n".join(f"{i + 1}. {d}" for i, d in enumerate(done)), flush=True)
             for i in range(STEPS):
                 done.append(walk.step())
+                print(f"{len(done)}. {done[-1]}", flush=True)
             # Back to the board, which must still open a window.
             while kind(top(s)) != "board":
                 w = top(s)
