@@ -66,7 +66,6 @@ def detail_date_filter(s, failures):
     detail = s.wait_window(r"(?!KRV$).+")
     asked = s.wait_request(mark, r"balancete/detalhamento/.*")[0]
     first, last = (datetime.date(*map(int, d.split("-"))) for d in asked.split("/")[-2:])
-    grid = s.widget(detail, path=r".*DBGrid1")
     s.wait(lambda: s.widget(s.window(detail["title"]), path=r".*DBGrid1")["rows"] > 0, 15,
            "as linhas do detalhe")
     header = s.widget(detail, cls="QHeaderView")
@@ -102,7 +101,6 @@ def detail_date_filter(s, failures):
         failures.append(f"filtro de data do detalhe: digitado 14/03/2019, o filtro diz '{caption}'")
     s.key("Escape")
     s.wait_no_window(re.escape(detail["title"]))
-    del grid
 
 
 def journey():

@@ -192,7 +192,7 @@ class Walk:
                        TIMEOUT, "os modos do filtro")
         mode = self.rng.choice(modes)
         s.click(mode)
-        box = s.wait(lambda: s.widget(s.window(re.escape(w["title"])), path=r"Panel1"), TIMEOUT,
+        s.wait(lambda: s.widget(s.window(re.escape(w["title"])), path=r"Panel1"), TIMEOUT,
                      "a caixa do filtro")
         inputs = [x for x in s.window(re.escape(w["title"]))["widgets"]
                   if re.fullmatch(r"Panel1/(Edit\d)", x["path"])]
@@ -215,7 +215,6 @@ class Walk:
         s.click(s.widget(s.window(window), path=r"Panel1/Button2"))
         self.expect(lambda: s.widget(s.window(window), path=r"Panel1") is None,
                     "a caixa do filtro fechar (Cancelar)")
-        del box
         return f"{column} {mode['text']}: {refused}"
 
     def clear(self, w, header):
