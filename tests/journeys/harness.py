@@ -7,6 +7,7 @@ Nothing here sleeps for a fixed time: every wait polls a condition (the dump,
 the service's log, a file) until it holds or its time runs out.
 """
 
+import datetime
 import json
 import os
 import re
@@ -197,6 +198,19 @@ class Session:
                 continue
             return w
         return None
+
+    @staticmethod
+    def date_box(window, under):
+        """The box a date is typed into under `under` (a path pattern): the deepest
+        widget there that shows a date."""
+        boxes = [w for w in window["widgets"] if re.fullmatch(rf"{under}(/.*)?", w["path"])
+                 and re.fullmatch(r"\d{2}/\d{2}/\d{4}", w.get("text", ""))]
+        return max(boxes, key=lambda w: w["path"].count("/"), default=None)
+
+    @staticmethod
+    def shown_date(box):
+        day, month, year = box["text"].split("/")
+        return datetime.date(int(year), int(month), int(day))
 
     def board(self, dump=None):
         return self.window(BOARD, dump)

@@ -12,7 +12,7 @@ ADDR = "127.0.0.171"
 
 
 def box(s, picker):
-    return s.widget(s.board(), path=rf".*/{picker}/dateEdit/qt_spinbox_lineedit")
+    return s.date_box(s.board(), rf".*/{picker}")
 
 
 def click_day(s, picker):
@@ -83,11 +83,9 @@ def detail_date_filter(s, failures):
                                  for a in w["actions"] if a["text"].startswith("É Igual")), None),
                    10, "o submenu Filtro")
     s.click(equal)
-    data1 = s.wait(lambda: s.widget(s.window(detail["title"]),
-                                    path=r"(.*/)?Panel1/Data1/qt_spinbox_lineedit"),
-                   10, "a caixa de data do filtro")
-    start = datetime.date.fromisoformat(s.widget(s.window(detail["title"]),
-                                                 path=r"(.*/)?Panel1/Data1")["date"])
+    data1 = s.wait(lambda: s.date_box(s.window(detail["title"]), r"(.*/)?Panel1/Data1"), 10,
+                   "a caixa de data do filtro")
+    start = s.shown_date(data1)
     if not first <= start <= last:
         failures.append(f"filtro de data do detalhe: começa em {start:%d/%m/%Y}, fora do "
                         f"período do detalhe ({first:%d/%m/%Y} a {last:%d/%m/%Y})")

@@ -237,9 +237,8 @@ def stores_export(s, date, failures):
 def journey():
     failures = []
     with Session("exportacoes", ADDR) as s:
-        board = s.board()
-        date = s.widget(board, path=r".*/Dt1/dateEdit")["date"]
-        date = "-".join(str(int(p)) for p in date.split("-"))
+        day = s.shown_date(s.date_box(s.board(), r".*/Dt1"))
+        date = f"{day.year}-{day.month}-{day.day}"
         for step in (detail_exports, board_export, stores_export):
             try:
                 step(s, date, failures)

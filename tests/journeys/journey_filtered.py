@@ -11,8 +11,8 @@ ADDR = "127.0.0.176"
 def journey():
     failures = []
     with Session("filtrado", ADDR) as s:
-        date = s.widget(s.board(), path=r".*/Dt1/dateEdit")["date"]
-        filtered_export(s, "-".join(str(int(p)) for p in date.split("-")), failures)
+        day = s.shown_date(s.date_box(s.board(), r".*/Dt1"))
+        filtered_export(s, f"{day.year}-{day.month}-{day.day}", failures)
     check(not failures, "exportação filtrada:\n  " + "\n  ".join(failures))
 
 

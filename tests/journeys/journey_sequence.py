@@ -88,7 +88,22 @@ class Walk:
             ("Atualizar", lambda: self.refresh(w), 1),
             ("loja", lambda: self.store(stores), 1),
             ("fechar e abrir o módulo", self.reopen, 1),
-        ]
+        ] + ([("data e clique", lambda: self.date_then_click(w, links), 2)] if links else [])
+
+    def date_then_click(self, w, links):
+        """A day typed into Data do Cálculo, then a click on a figure: the click
+        takes the focus from the date box, which loads the date first."""
+        s = self.s
+        box = s.date_box(w, r".*/Dt1")
+        day = self.rng.randint(10, 28)
+        mark = s.log_mark()
+        s.click(box, dx=6)
+        s.type(f"{day}")
+        link = self.rng.choice(links)
+        s.click(link)
+        s.wait_request(mark, r"balancete/.*", TIMEOUT)
+        self.expect(lambda: count(s, "detail") == 1, f"o detalhe de {link['name']} abrir")
+        return f"dia {day}, {link['name']}"
 
     def reopen(self):
         """Ctrl+W closes the dashboard in the host and Ctrl+O opens it again."""
