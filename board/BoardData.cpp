@@ -96,7 +96,7 @@ void BoardData::setDates(DateDays calculation, DateDays comparison, bool compare
 }
 
 std::string BoardData::getConfig() {
-    const std::string configured = readConfig();
+    std::string configured = readConfig();
     connection_->SetConnected(true);
     return configured;
 }

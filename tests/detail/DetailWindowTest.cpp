@@ -184,8 +184,8 @@ TEST_F(DetailWindow, StoreAndDatesGoIntoTheRouteUnchanged) {
 }
 
 TEST_F(DetailWindow, RepliesThatCarryNothingLeaveTheWindowEmpty) {
-    for (auto body : {std::string(R"({"success":false,"status":500})"),
-                      std::string("<html><body>erro</body></html>")}) {
+    for (const auto& body : {std::string(R"({"success":false,"status":500})"),
+                             std::string("<html><body>erro</body></html>")}) {
         delete window.data();
         window = new TfrmLocalizarPedido();
         window->setWindowTitle("BalFaturamento");

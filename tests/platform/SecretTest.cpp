@@ -14,7 +14,7 @@ using lumeto::secret::SecretError;
 
 namespace {
 fs::path writeFile(const std::string& name, const std::string& text, mode_t mode) {
-    const fs::path p = fs::temp_directory_path() / name;
+    fs::path p = fs::temp_directory_path() / name;
     std::ofstream(p) << text;
     ::chmod(p.c_str(), mode);
     return p;
