@@ -45,7 +45,12 @@ int runDrill(const std::vector<std::string>& words) {
     const std::optional<dashboard::FigureClick> click = session.data().figureClick(label);
     const dashboard::DrillRoute& route = click->route;
     detail::DetailSession detail;
-    detail.load(session.data().db(), route.kind, route.store, route.first, route.last);
+    if (const velmora::TOutcome outcome =
+            detail.load(session.data().db(), route.kind, route.store, route.first, route.last);
+        !outcome.Delivered()) {
+        std::cerr << "lumeto: " << outcome.Reason(session.data().db().URLBase) << std::endl;
+        return 1;
+    }
     json::Node out =
         detail::detailSnapshot(detail, detail.title().empty() ? route.kind : detail.title());
     // Whether the rows explain the figure clicked.
