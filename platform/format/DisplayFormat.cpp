@@ -12,8 +12,8 @@ namespace {
 // |value| as 15 significant decimal digits and the count of digits before the point.
 void decimalDigits(double value, std::string& digits, int& pointPos) {
     char buf[32];
-    const auto r =
-        std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value),
+                                 std::chars_format::scientific, 14);
     *r.ptr = '\0';
     digits.clear();
     const char* p = buf;

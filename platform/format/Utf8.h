@@ -19,4 +19,13 @@ std::string fromWindows1252(std::string_view bytes);
 // text with accents is almost never valid UTF-8, so the guess holds.
 std::string utf8OrWindows1252(std::string_view bytes);
 
+// Whether a byte of UTF-8 text starts a control character that no file
+// should hold: C0 but tab, line feed and carriage return; DEL; C1 (U+0080 to
+// U+009F, "\xC2\x80" to "\xC2\x9F").
+bool hasControls(std::string_view utf8);
+
+// The text without those control characters; everything else is kept, a
+// NUL in the middle drops only itself.
+std::string withoutControls(std::string_view utf8);
+
 } // namespace lumeto::text

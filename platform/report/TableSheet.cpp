@@ -1,6 +1,7 @@
 #include "platform/report/TableSheet.h"
 
 #include "platform/format/DisplayFormat.h"
+#include "platform/format/Utf8.h"
 #include "platform/report/AtomicFile.h"
 #include "platform/report/XlsxSupport.h"
 
@@ -107,11 +108,25 @@ void report(const SheetProgress& progress, std::size_t done, std::size_t total) 
         throw WriteCancelled();
 }
 
-// A field quoted as RFC 4180 does it, when it holds the separator, a quote or a line break.
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(";\"\r\n") == std::string::npos)
-        return text;
-    std::string out = "\"";
+// What a spreadsheet would run as a formula or a command when it opens the file.
+bool runnable(std::string_view text) {
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// A field quoted as RFC 4180 does it, when it holds the separator, a quote or
+// a line break. A text that a spreadsheet would run gets a leading apostrophe
+// and quotes, so that it opens as the text it is; control characters go.
+std::string csvField(std::string_view text) {
+    std::string clean;
+    if (text::hasControls(text)) {
+        clean = text::withoutControls(text);
+        text = clean;
+    }
+    const bool guard = runnable(text);
+    if (!guard && text.find_first_of(";\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string out = guard ? "\"'" : "\"";
     for (char c : text) {
         if (c == '"')
             out += '"';
@@ -192,6 +207,7 @@ void writeXlsx(const SheetTable& table, const SheetRows& rows, const std::string
             if (!ws)
                 throw ReportError("Não foi possível criar a planilha \"" + path + "\"");
             Formats formats(wb.get(), table);
+            std::string scratch;
 
             for (std::size_t c = 0; c < table.columnWidths.size(); ++c) {
                 const auto col = static_cast<lxw_col_t>(c);
@@ -199,12 +215,13 @@ void writeXlsx(const SheetTable& table, const SheetRows& rows, const std::string
             }
             for (std::size_t l = 0; l < table.titleLines.size(); ++l)
                 check(worksheet_write_string(ws, static_cast<lxw_row_t>(l), 0,
-                                             table.titleLines[l].c_str(), formats.bold()),
+                                             xlsx::cellText(table.titleLines[l], scratch),
+                                             formats.bold()),
                       path);
             const auto headerRow = static_cast<lxw_row_t>(first - 1);
             for (std::size_t c = 0; c < table.headers.size(); ++c)
                 check(worksheet_write_string(ws, headerRow, static_cast<lxw_col_t>(c),
-                                             table.headers[c].c_str(),
+                                             xlsx::cellText(table.headers[c], scratch),
                                              formats.get(nullptr, nullptr, c, true)),
                       path);
             SheetRow row;
@@ -224,7 +241,9 @@ void writeXlsx(const SheetTable& table, const SheetRows& rows, const std::string
                     if (cell && cell->number && std::isfinite(*cell->number))
                         check(worksheet_write_number(ws, xr, xc, *cell->number, f), path);
                     else if (cell && !cell->text.empty())
-                        check(worksheet_write_string(ws, xr, xc, cell->text.c_str(), f), path);
+                        check(worksheet_write_string(ws, xr, xc,
+                                                     xlsx::cellText(cell->text, scratch), f),
+                              path);
                     else if (f)
                         check(worksheet_write_blank(ws, xr, xc, f), path);
                 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/format/Utf8.h"
 #include "platform/report/ReportPage.h"
 
 #include <xlsxwriter.h>
@@ -26,6 +27,15 @@ inline void check(lxw_error err, const std::string& path) {
     if (err != LXW_NO_ERROR)
         throw ReportError("Não foi possível gravar a planilha \"" + path +
                           "\": " + lxw_strerror(err));
+}
+
+// A cell's text as libxlsxwriter takes it: a C string would end at a NUL,
+// and XML holds no control characters, so they are dropped and the rest kept.
+inline const char* cellText(const std::string& text, std::string& scratch) {
+    if (!text::hasControls(text))
+        return text.c_str();
+    scratch = text::withoutControls(text);
+    return scratch.c_str();
 }
 
 // Closes the workbook, which writes the file; the pointer lets go of it first.

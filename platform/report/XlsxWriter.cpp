@@ -112,6 +112,7 @@ void writeXlsx(const PreparedPage& page, const XlsxExportSettings&, const std::s
                   path);
 
         Formats formats(wb.get());
+        std::string scratch;
         for (const auto& cell : grid.cells) {
             const auto r = static_cast<lxw_row_t>(cell.row);
             const auto c = static_cast<lxw_col_t>(cell.col);
@@ -125,7 +126,7 @@ void writeXlsx(const PreparedPage& page, const XlsxExportSettings&, const std::s
             if (figure)
                 check(worksheet_write_number(ws, r, c, *figure, f), path);
             else if (!text.empty())
-                check(worksheet_write_string(ws, r, c, text.c_str(), f), path);
+                check(worksheet_write_string(ws, r, c, xlsx::cellText(text, scratch), f), path);
             else
                 check(worksheet_write_blank(ws, r, c, f), path);
         }

@@ -174,8 +174,8 @@ TEST_F(DetailExportTest, TheWindowsWorkbookReadsBackEveryCentInTheBrazilianLocal
     const char* totals[] = {"1205.14", "0.01", "-33.33", "987654.32", "0.1", "100.05"};
     std::string rows = "[";
     for (int i = 0; i < 6; ++i)
-        rows += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i + 1) +
-                R"(,"data":"0)" + std::to_string(i + 1) +
+        rows += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i + 1) + R"(,"data":"0)" +
+                std::to_string(i + 1) +
                 R"(/03/2019","pedido":1,"tipoPg":"A","codigo":1,"nome":"N","tipo":"T","cor":"A",)"
                 R"("fabricante":"F","produto40":"N","valor":1,"quantidade":1,"total":)" +
                 totals[i] + "}";

@@ -3,8 +3,8 @@
 // comma must not reach a file ("<v>1205,14</v>" is no number to a reader).
 #include "platform/format/DisplayFormat.h"
 #include "platform/format/FormatSettings.h"
-#include "platform/report/AtomicFile.h"
 #include "platform/json/JsonWriter.h"
+#include "platform/report/AtomicFile.h"
 #include "platform/report/HtmlWriter.h"
 #include "platform/report/PageFile.h"
 #include "platform/report/PdfInfo.h"
@@ -61,7 +61,8 @@ SheetTable figureTable() {
     t.columnWidths = {30.5, 12.75};
     t.columns = {{}, {}, {"dd/mm/yyyy", "", true}};
     SheetRow row;
-    row.cells = {{"Entradas", {}, {}, 1}, {"1.205,14", 1205.14, {}, 0}, {"15/03/2019", 43539.0, {}, 0}};
+    row.cells = {
+        {"Entradas", {}, {}, 1}, {"1.205,14", 1205.14, {}, 0}, {"15/03/2019", 43539.0, {}, 0}};
     t.rows = {row, row};
     return t;
 }
