@@ -183,7 +183,7 @@ template <class Reply> void TDB::CheckEnvelope(Reply& R) {
     const auto refused = [&] {
         FOutcome.Refused = true;
         if (const auto message = R.get("message"))
-            FOutcome.Message = message->text();
+            FOutcome.Message = message->text() + LoginHint();
     };
     if (R.at("success").text() == "false")
         return refused();
@@ -321,9 +321,15 @@ void TDB::ReportError(const std::exception& e) {
     else if (const auto* j = dynamic_cast<const json::Error*>(&e))
         className = j->className();
     FOutcome.ClassName = className;
-    FOutcome.ErrorMessage = e.what();
+    FOutcome.ErrorMessage = e.what() + LoginHint();
     if (OnError)
-        OnError(*this, className, e.what());
+        OnError(*this, className, FOutcome.ErrorMessage);
+}
+
+std::string TDB::LoginHint() const {
+    if (FOutcome.HttpStatus != 401 || PasswordSource.empty())
+        return {};
+    return " (senha lida de " + PasswordSource + ")";
 }
 
 std::optional<json::Value> TDB::Fetch(const std::string& Method, const std::string& Route,

@@ -75,6 +75,9 @@ public:
     TNotifyEvent OnCancelled;
     // An extra CA bundle for HTTPS; empty uses the system's.
     std::string CAFile;
+    // Where the password came from ("VELMORA_PASSWORD", "o arquivo de senha
+    // '...'"): a refused login (401) names it, so the user knows what to fix.
+    std::string PasswordSource;
 
     // The last reply body that reached the reply reader.
     const std::string& LastMessage() const { return FLastMessage; }
@@ -122,6 +125,9 @@ public:
     std::string GetAuthentication(const std::string& URI, const std::string& Method,
                                   bool BasicAuthorization);
     static bool IsEmptyJSON(const std::optional<lumeto::json::Value>& JSON);
+    // What the last call's message adds when it was a refused login (401):
+    // where the password came from; empty otherwise.
+    std::string LoginHint() const;
     // Writes LastMessage as lines ended by CR LF.
     void SaveToFile(const std::string& FileName) const;
 
