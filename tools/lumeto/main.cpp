@@ -1,6 +1,8 @@
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
 
+#include "platform/file/Temporaries.h"
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -29,6 +31,8 @@ int usageError(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A run stopped by a signal leaves the old file and no partial one beside it.
+    lumeto::file::removeTemporariesOnSignals();
     const std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty())
         return usageError("falta o comando");
