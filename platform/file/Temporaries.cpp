@@ -139,8 +139,8 @@ void removeStaleTemporaries(const std::string& folder, const std::string& base) 
         if (timeError || !it->is_regular_file(timeError))
             continue;
         const auto idle = now - touched;
-        const bool stale = owner == 0 ? idle > 1h
-                                      : idle > 24h || (idle > 10min && !processAlive(owner));
+        const bool stale =
+            owner == 0 ? idle > 1h : idle > 24h || (idle > 10min && !processAlive(owner));
         if (stale)
             fs::remove(it->path(), timeError);
     }

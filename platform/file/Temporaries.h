@@ -10,8 +10,7 @@ namespace lumeto::file {
 
 // ".<base>.<pid>-<random>.lumeto-tmp" in folder (which ends with a separator
 // or is empty): hidden, and recognisably ours and its process's.
-std::string temporaryName(const std::string& folder, const std::string& base,
-                          std::uint64_t random);
+std::string temporaryName(const std::string& folder, const std::string& base, std::uint64_t random);
 
 // Removes, from folder, the temporaries of ours (for any target) that no
 // writer holds any more: those of a process that is gone, untouched for ten minutes, and any
