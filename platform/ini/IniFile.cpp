@@ -4,9 +4,11 @@
 
 #include <ini.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstdio>
 
 namespace lumeto::ini {
 
@@ -72,10 +74,26 @@ IniFile IniFile::fromText(std::string_view text) {
 }
 
 IniFile IniFile::fromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto refuse = [&](const std::string& why) {
+        return IniError("Não foi possível ler o arquivo de configuração '" + path + "': " + why);
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {}; // no such file: every setting keeps its default
+    if (S_ISDIR(st.st_mode))
+        throw refuse("é uma pasta, não um arquivo");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        throw refuse(errno == EACCES ? "sem permissão de leitura"
+                                     : "erro " + std::to_string(errno) + " do sistema");
+    std::string text;
+    char buffer[8192];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        text.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed)
+        throw refuse("a leitura falhou");
     return fromText(text);
 }
 

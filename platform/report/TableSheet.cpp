@@ -197,6 +197,7 @@ void writeXlsx(const SheetTable& table, const SheetRows& rows, const std::string
         throw ReportError("A planilha comporta no máximo 1.048.576 linhas e a tabela tem " +
                           std::to_string(rows.size()) + ": grave-a como CSV");
     writeFileAtomically(path, [&](const std::string& tmp) {
+        const xlsx::QuietLibrary quiet;
         lxw_workbook_options options{};
         options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
         WorkbookPtr wb(workbook_new_opt(tmp.c_str(), &options));

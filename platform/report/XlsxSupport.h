@@ -5,6 +5,14 @@
 
 #include <xlsxwriter.h>
 
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -18,6 +26,48 @@ struct WorkbookCloser {
     }
 };
 using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookCloser>;
+
+// libxlsxwriter prints its own "[ERROR][...packager.c...]" lines on
+// standard error when a write fails (a full disk); the user reads our
+// message instead. While one lives, standard error goes nowhere.
+class QuietLibrary {
+public:
+    QuietLibrary() {
+        std::fflush(stderr);
+#ifdef _WIN32
+        saved_ = ::_dup(2);
+        const int nowhere = ::_open("NUL", _O_WRONLY);
+        if (saved_ >= 0 && nowhere >= 0)
+            ::_dup2(nowhere, 2);
+        if (nowhere >= 0)
+            ::_close(nowhere);
+#else
+        saved_ = ::dup(2);
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nowhere >= 0)
+            ::dup2(nowhere, 2);
+        if (nowhere >= 0)
+            ::close(nowhere);
+#endif
+    }
+    ~QuietLibrary() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+#ifdef _WIN32
+        ::_dup2(saved_, 2);
+        ::_close(saved_);
+#else
+        ::dup2(saved_, 2);
+        ::close(saved_);
+#endif
+    }
+    QuietLibrary(const QuietLibrary&) = delete;
+    QuietLibrary& operator=(const QuietLibrary&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 inline lxw_color_t rgb(const Color& c) {
     return (static_cast<lxw_color_t>(c.r) << 16) | (static_cast<lxw_color_t>(c.g) << 8) | c.b;

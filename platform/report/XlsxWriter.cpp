@@ -80,6 +80,7 @@ constexpr double inchPerMm = 1.0 / 25.4;
 void writeXlsx(const PreparedPage& page, const XlsxExportSettings&, const std::string& path) {
     const PageGrid grid = buildPageGrid(page);
     writeFileAtomically(path, [&](const std::string& tmp) {
+        const xlsx::QuietLibrary quiet;
         WorkbookPtr wb(workbook_new(tmp.c_str()));
         if (!wb)
             throw ReportError("Não foi possível criar a planilha \"" + path + "\"");
