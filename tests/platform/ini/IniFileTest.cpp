@@ -52,12 +52,14 @@ TEST(IniFile, AFolderOrAnUnreadableFileIsRefusedInPortuguese) {
         EXPECT_EQ(std::string(e.what()), "Não foi possível ler o arquivo de configuração '" +
                                              dir.string() + "': é uma pasta, não um arquivo");
     }
+#ifndef _WIN32
     const auto locked = dir / "KRV.ini";
     std::ofstream(locked) << "[General]\n";
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     if (::geteuid() != 0) { // root reads it anyway
         EXPECT_THROW(IniFile::fromFile(locked.string()), lumeto::ini::IniError);
     }
+#endif
     std::filesystem::remove_all(dir);
 }
 
