@@ -70,8 +70,8 @@ void peerCsv(const memtable::MemTable& t, const std::string& path) {
                 continue;
             double v = 0;
             if (numberOf(t, r, c, v)) {
-                const auto end = std::to_chars(digits, digits + sizeof digits, v,
-                                               std::chars_format::fixed, 2);
+                const auto end =
+                    std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 2);
                 buffer.append(digits, end.ptr);
             } else {
                 buffer += t.textAt(r, c);

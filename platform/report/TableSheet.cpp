@@ -3,6 +3,7 @@
 #include "platform/format/DisplayFormat.h"
 #include "platform/format/Utf8.h"
 #include "platform/report/AtomicFile.h"
+#include "platform/report/StreamedWorkbook.h"
 #include "platform/report/XlsxSupport.h"
 
 #include <cerrno>
@@ -197,6 +198,8 @@ void writeXlsx(const SheetTable& table, const SheetRows& rows, const std::string
         throw ReportError("A planilha comporta no máximo 1.048.576 linhas e a tabela tem " +
                           std::to_string(rows.size()) + ": grave-a como CSV");
     writeFileAtomically(path, [&](const std::string& tmp) {
+        if (constantMemory)
+            return writeStreamedXlsx(table, rows, tmp, path, progress);
         const xlsx::QuietLibrary quiet;
         lxw_workbook_options options{};
         options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
