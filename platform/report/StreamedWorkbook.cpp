@@ -7,10 +7,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -40,12 +44,22 @@ public:
         if (deflateInit2(&z_, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw ReportError("Não foi possível compactar a planilha \"" + path_ + "\"");
         out_.resize(kChunk);
+        worker_ = std::thread([this] { compress(); });
     }
-    ~ZipWriter() { deflateEnd(&z_); }
+    ~ZipWriter() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        ready_.notify_all();
+        worker_.join();
+        deflateEnd(&z_);
+    }
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
     void begin(const std::string& name) {
+        drain();
         Entry e;
         e.name = name;
         e.offset = offset_;
@@ -67,15 +81,21 @@ public:
         deflateReset(&z_);
     }
 
-    void write(std::string_view data) {
-        Entry& e = entries_.back();
-        e.crc = crc32(e.crc, reinterpret_cast<const Bytef*>(data.data()),
-                      static_cast<uInt>(data.size()));
-        e.size += data.size();
-        pump(data, Z_NO_FLUSH);
+    // Hands the bytes to the compressing thread and gives back an empty
+    // buffer: the next chunk of XML is made while this one is deflated.
+    void write(std::string& data) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this] { return !pending_; });
+        if (error_)
+            std::rethrow_exception(error_);
+        work_.swap(data);
+        data.clear();
+        pending_ = true;
+        ready_.notify_all();
     }
 
     void end() {
+        drain();
         pump({}, Z_FINISH);
         Entry& e = entries_.back();
         e.compressed = offset_ - e.offset - 30 - e.name.size();
@@ -87,13 +107,14 @@ public:
         raw(d);
     }
 
-    void entry(const std::string& name, std::string_view data) {
+    void entry(const std::string& name, std::string data) {
         begin(name);
         write(data);
         end();
     }
 
     void finish() {
+        drain();
         const std::uint64_t start = offset_;
         std::string dir;
         for (const Entry& e : entries_) {
@@ -161,6 +182,42 @@ private:
                               "\" passaria de 4 GB: grave as linhas como CSV");
     }
 
+    // The compressing thread: each chunk handed over is counted, deflated and
+    // written while the caller makes the next one.
+    void compress() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            ready_.wait(lock, [this] { return pending_ || stop_; });
+            if (!pending_)
+                return;
+            lock.unlock();
+            try {
+                Entry& e = entries_.back();
+                e.crc = crc32(e.crc, reinterpret_cast<const Bytef*>(work_.data()),
+                              static_cast<uInt>(work_.size()));
+                e.size += work_.size();
+                pump(work_, Z_NO_FLUSH);
+            } catch (...) {
+                lock.lock();
+                error_ = std::current_exception();
+                pending_ = false;
+                ready_.notify_all();
+                continue;
+            }
+            lock.lock();
+            pending_ = false;
+            ready_.notify_all();
+        }
+    }
+
+    // Waits for the thread to be idle; its failure is the caller's now.
+    void drain() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this] { return !pending_; });
+        if (error_)
+            std::rethrow_exception(error_);
+    }
+
     void pump(std::string_view data, int flush) {
         z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
         z_.avail_in = static_cast<uInt>(data.size());
@@ -182,6 +239,13 @@ private:
     std::string out_;
     std::vector<Entry> entries_;
     std::uint64_t offset_ = 0;
+    // The chunk the thread compresses, and the hand-over between them.
+    std::string work_;
+    bool pending_ = false, stop_ = false;
+    std::exception_ptr error_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::thread worker_;
 };
 
 // XML element text: markup escaped, control characters dropped.
@@ -239,8 +303,8 @@ std::string argb(const Color& c) {
 // The width Excel stores for a width in characters, as libxlsxwriter
 // computes it: whole pixels of Calibri 11's digit (7) plus the padding (5).
 double storedWidth(double characters) {
-    const double pixels = characters < 1 ? std::floor(characters * 12 + 0.5)
-                                         : std::floor(characters * 7 + 0.5) + 5;
+    const double pixels =
+        characters < 1 ? std::floor(characters * 12 + 0.5) : std::floor(characters * 7 + 0.5) + 5;
     return std::floor(pixels / 7 * 256) / 256;
 }
 
@@ -282,9 +346,10 @@ public:
             if (l.fill >= 0)
                 fills.emplace(l.fill, 2 + int(fills.size()));
         }
-        std::string x = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                        "\n"
-                        R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+        std::string x =
+            R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+            "\n"
+            R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
         if (!formats.empty()) {
             x += "<numFmts count=\"" + std::to_string(formats.size()) + "\">";
             for (const auto& [code, id] : formats) {
@@ -303,15 +368,17 @@ public:
             if (bold)
                 x += "<b/>";
             x += "<sz val=\"11\"/>";
-            x += color >= 0 ? "<color rgb=\"" + argb(Color{std::uint8_t(color >> 16),
-                                                          std::uint8_t(color >> 8 & 0xFF),
-                                                          std::uint8_t(color & 0xFF)}) +
-                                  "\"/>"
-                            : std::string("<color theme=\"1\"/>");
+            x += color >= 0
+                     ? "<color rgb=\"" +
+                           argb(Color{std::uint8_t(color >> 16), std::uint8_t(color >> 8 & 0xFF),
+                                      std::uint8_t(color & 0xFF)}) +
+                           "\"/>"
+                     : std::string("<color theme=\"1\"/>");
             x += R"(<name val="Calibri"/><family val="2"/><scheme val="minor"/></font>)";
         }
-        x += "</fonts><fills count=\"" + std::to_string(2 + fills.size()) +
-             R"("><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill>)";
+        x +=
+            "</fonts><fills count=\"" + std::to_string(2 + fills.size()) +
+            R"("><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill>)";
         std::vector<long> fillList(fills.size());
         for (const auto& [rgb, id] : fills)
             fillList[std::size_t(id - 2)] = rgb;
@@ -320,9 +387,10 @@ public:
                  argb(Color{std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8 & 0xFF),
                             std::uint8_t(rgb & 0xFF)}) +
                  R"("/><bgColor indexed="64"/></patternFill></fill>)";
-        x += R"(</fills><borders count="2"><border><left/><right/><top/><bottom/><diagonal/></border>)"
-             R"(<border><left/><right/><top/><bottom style="thin"><color auto="1"/></bottom><diagonal/></border></borders>)"
-             R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)";
+        x +=
+            R"(</fills><borders count="2"><border><left/><right/><top/><bottom/><diagonal/></border>)"
+            R"(<border><left/><right/><top/><bottom style="thin"><color auto="1"/></bottom><diagonal/></border></borders>)"
+            R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)";
         x += "<cellXfs count=\"" + std::to_string(list_.size() + 1) +
              R"("><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)";
         for (const Look& l : list_) {
@@ -346,8 +414,9 @@ public:
             else
                 x += "/>";
         }
-        x += R"(</cellXfs><cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
-             R"(<dxfs count="0"/><tableStyles count="0" defaultTableStyle="TableStyleMedium9" defaultPivotStyle="PivotStyleLight16"/></styleSheet>)";
+        x +=
+            R"(</cellXfs><cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
+            R"(<dxfs count="0"/><tableStyles count="0" defaultTableStyle="TableStyleMedium9" defaultPivotStyle="PivotStyleLight16"/></styleSheet>)";
         return x;
     }
 
@@ -390,8 +459,8 @@ void writeStreamedXlsx(const SheetTable& table, const SheetRows& rows, const std
         R"(<sheetViews><sheetView tabSelected="1" workbookViewId="0">)";
     const std::string below = std::to_string(first + 1);
     if (table.freezeFirstColumn)
-        x += "<pane xSplit=\"1\" ySplit=\"" + std::to_string(first) + "\" topLeftCell=\"B" +
-             below + R"(" activePane="bottomRight" state="frozen"/><selection pane="bottomRight"/>)";
+        x += "<pane xSplit=\"1\" ySplit=\"" + std::to_string(first) + "\" topLeftCell=\"B" + below +
+             R"(" activePane="bottomRight" state="frozen"/><selection pane="bottomRight"/>)";
     else
         x += "<pane ySplit=\"" + std::to_string(first) + "\" topLeftCell=\"A" + below +
              R"(" activePane="bottomLeft" state="frozen"/><selection pane="bottomLeft"/>)";
@@ -420,8 +489,8 @@ void writeStreamedXlsx(const SheetTable& table, const SheetRows& rows, const std
             x += '"';
         }
         x += " t=\"inlineStr\"><is><t";
-        if (!text.empty() && (text.front() == ' ' || text.back() == ' ' ||
-                              text.front() == '\n' || text.back() == '\n'))
+        if (!text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\n' ||
+                              text.back() == '\n'))
             x += " xml:space=\"preserve\"";
         x += '>';
         appendText(x, text);
@@ -467,10 +536,11 @@ void writeStreamedXlsx(const SheetTable& table, const SheetRows& rows, const std
         for (std::size_t c = 0; c < cells; ++c) {
             const SheetCell* cell = c < row.cells.size() ? &row.cells[c] : nullptr;
             const bool number = cell && cell->number && std::isfinite(*cell->number);
-            const std::optional<Color> text =
-                row.fill ? row.fillText : cell ? cell->color : std::nullopt;
-            const auto key = std::tuple{row.bold, rgbOf(row.fill), rgbOf(text),
-                                        cell ? cell->indent : 0, number, c};
+            const std::optional<Color> text = row.fill ? row.fillText
+                                              : cell   ? cell->color
+                                                       : std::nullopt;
+            const auto key = std::tuple{
+                row.bold, rgbOf(row.fill), rgbOf(text), cell ? cell->indent : 0, number, c};
             auto it = styleOf.find(key);
             if (it == styleOf.end()) {
                 Look look;
@@ -508,26 +578,29 @@ void writeStreamedXlsx(const SheetTable& table, const SheetRows& rows, const std
         flush();
     }
     report(progress, count, count);
-    x += R"(</sheetData><pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/></worksheet>)";
+    x +=
+        R"(</sheetData><pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/></worksheet>)";
     zip.write(x);
     zip.end();
 
-    zip.entry("[Content_Types].xml",
-              R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-              "\n"
-              R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-              R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-              R"(<Default Extension="xml" ContentType="application/xml"/>)"
-              R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
-              R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
-              R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
-              R"(</Types>)");
-    zip.entry("_rels/.rels",
-              R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-              "\n"
-              R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-              R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
-              R"(</Relationships>)");
+    zip.entry(
+        "[Content_Types].xml",
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        "\n"
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/>)"
+        R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+        R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+        R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
+        R"(</Types>)");
+    zip.entry(
+        "_rels/.rels",
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        "\n"
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+        R"(</Relationships>)");
     std::string workbook =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
         "\n"
@@ -537,13 +610,14 @@ void writeStreamedXlsx(const SheetTable& table, const SheetRows& rows, const std
     appendText(workbook, table.name);
     workbook += R"(" sheetId="1" r:id="rId1"/></sheets></workbook>)";
     zip.entry("xl/workbook.xml", workbook);
-    zip.entry("xl/_rels/workbook.xml.rels",
-              R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-              "\n"
-              R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-              R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
-              R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
-              R"(</Relationships>)");
+    zip.entry(
+        "xl/_rels/workbook.xml.rels",
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        "\n"
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+        R"(</Relationships>)");
     zip.entry("xl/styles.xml", looks.stylesXml());
     zip.finish();
 }
