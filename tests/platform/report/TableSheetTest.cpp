@@ -1,5 +1,7 @@
 // The table writers read back: the XLSX parts and the CSV text.
 #include "platform/report/TableSheet.h"
+#include "platform/format/DisplayFormat.h"
+#include "platform/format/FormatSettings.h"
 #include "platform/report/HtmlWriter.h"
 
 #include "tests/support/CommandOutput.h"
@@ -7,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -150,6 +154,36 @@ TEST_F(TableSheetTest, XlsxAndMarkupCellsKeepTheirWholeTextPastANul) {
     writeTableXlsx(t, VectorRowsForTest(t.rows), file.string());
     EXPECT_NE(unzip(file, "xl/worksheets/sheet1.xml").find("<t>antesdepois!</t>"),
               std::string::npos);
+}
+
+TEST_F(TableSheetTest, CsvNumbersAreWrittenAsTheirDisplayPatternWritesThem) {
+    // The columns' fixed patterns take a short way; it must agree to the byte.
+    const char* patterns[] = {"0", "0.0", "0.00", "0.0000", "0.##"};
+    std::vector<double> values = {0,      -0.0,  0.005,  2.005,      -2.005,    0.004999,
+                                  -0.001, 9.995, 99.995, 0.5,        -0.5,      1e14 + 0.5,
+                                  1e15,   -1e16, 1e-16,  123456.785, 0.1 + 0.2, 1.0 / 3};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 5000; ++i) {
+        const double scale = std::pow(10.0, static_cast<int>(random() % 14) - 4);
+        values.push_back((static_cast<double>(random() % 2000001) - 1000000) / 1000 * scale);
+        values.push_back(static_cast<double>(random() % 100000) + 0.005); // halves that are not
+    }
+    const FormatSettings brazil = FormatSettings::fromLocaleName("pt_BR");
+    for (const char* pattern : patterns) {
+        SheetTable t;
+        t.headers = {"v"};
+        t.columns = {{"", pattern, false}};
+        std::string expected = "\xEF\xBB\xBF"
+                               "v\r\n";
+        for (double v : values) {
+            t.rows.push_back(SheetRow{{{"", v, {}, 0}}, false, {}, {}});
+            std::string s = DisplayFormat(pattern).format(v, brazil);
+            if (s.starts_with('-') && s.find_first_not_of("-0,") == std::string::npos)
+                s.erase(0, 1);
+            expected += s + "\r\n";
+        }
+        EXPECT_TRUE(tableCsv(t) == expected) << pattern;
+    }
 }
 
 TEST_F(TableSheetTest, AnUnwritablePathLeavesNothingAndSaysWhy) {
