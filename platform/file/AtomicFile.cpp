@@ -31,11 +31,11 @@ constexpr int kSyncFlags = O_RDONLY | O_CLOEXEC;
 #endif
 
 std::string failure(const std::string& path, const std::string& why) {
-    return "Não foi possível gravar o arquivo \"" + path + "\": " + why;
+    return "Não foi possível gravar o arquivo \"" + fs::shown(path) + "\": " + why;
 }
 
 [[noreturn]] void fail(const std::string& path, int error) {
-    throw WriteError(failure(path, std::strerror(error)));
+    throw WriteError(failure(path, fs::reason(error)));
 }
 
 // Removes the temporary file unless the rename has taken it over.
@@ -46,10 +46,10 @@ public:
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile() {
         if (!path.empty())
-            ::unlink(path.c_str());
+            fs::removeFile(path);
     }
     std::string path;
-    // Let go of only after the unlink above, so a signal never finds it unrecorded.
+    // Let go of only after the removal above, so a signal never finds it unrecorded.
     std::unique_ptr<HeldTemporary> held;
 };
 
@@ -61,7 +61,7 @@ int createBeside(const std::string& dir, const std::string& base, std::string& m
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     for (int attempt = 0; attempt < 100; ++attempt) {
         made = temporaryName(dir, base, random());
-        const int fd = ::open(made.c_str(), kNewFileFlags, 0666);
+        const int fd = fs::openFd(made, kNewFileFlags, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -94,7 +94,7 @@ void syncFolder([[maybe_unused]] const std::string& dir) {
 
 // The data of a file, however it was written, on the disk.
 bool syncFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), kSyncFlags);
+    const int fd = fs::openFd(path, kSyncFlags);
     if (fd < 0)
         return false;
 #ifdef _WIN32
@@ -142,8 +142,7 @@ void replace(const std::string& path,
     if (!syncFile(temp.path))
         fail(path, errno);
 
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (fs::isFolder(path))
         throw WriteError(failure(path, "já existe uma pasta com esse nome"));
     if (!fs::replaceFile(temp.path, path))
         fail(path, errno);

@@ -1,5 +1,7 @@
 #include "platform/file/Temporaries.h"
 
+#include "platform/fs/FilePaths.h"
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -23,7 +25,7 @@ namespace lumeto::file {
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kSuffix = ".lumeto-tmp";
@@ -54,8 +56,8 @@ bool processAlive(long pid) {
 #endif
 }
 
-fs::path utf8Path(const std::string& s) {
-    return fs::path(std::u8string(s.begin(), s.end()));
+stdfs::path utf8Path(const std::string& s) {
+    return stdfs::path(std::u8string(s.begin(), s.end()));
 }
 
 bool allHex(std::string_view s) {
@@ -101,8 +103,13 @@ std::array<std::atomic<int>, kSlots> gState{}; // 0 free, 1 being filled, 2 held
 
 void removeHeld() {
     for (int i = 0; i < kSlots; ++i)
-        if (gState[i].load() == 2)
-            std::remove(gPaths[i].data());
+        if (gState[i].load() == 2) {
+#ifdef _WIN32
+            fs::removeFile(gPaths[i].data());
+#else
+            ::unlink(gPaths[i].data()); // async-signal-safe
+#endif
+        }
 }
 
 #ifndef _WIN32
@@ -125,9 +132,9 @@ std::string temporaryName(const std::string& folder, const std::string& base,
 
 void removeStaleTemporaries(const std::string& folder, const std::string& base) {
     std::error_code ec;
-    const fs::path dir = utf8Path(folder.empty() ? "." : folder);
-    fs::directory_iterator it(dir, ec), end;
-    const auto now = fs::file_time_type::clock::now();
+    const stdfs::path dir = utf8Path(folder.empty() ? "." : folder);
+    stdfs::directory_iterator it(dir, ec), end;
+    const auto now = stdfs::file_time_type::clock::now();
     for (; !ec && it != end; it.increment(ec)) {
         const std::u8string name8 = it->path().filename().u8string();
         const std::string name(name8.begin(), name8.end());
@@ -135,14 +142,14 @@ void removeStaleTemporaries(const std::string& folder, const std::string& base) 
         if (owner < 0 || owner == currentProcess())
             continue;
         std::error_code timeError;
-        const auto touched = fs::last_write_time(it->path(), timeError);
+        const auto touched = stdfs::last_write_time(it->path(), timeError);
         if (timeError || !it->is_regular_file(timeError))
             continue;
         const auto idle = now - touched;
         const bool stale =
             owner == 0 ? idle > 1h : idle > 24h || (idle > 10min && !processAlive(owner));
         if (stale)
-            fs::remove(it->path(), timeError);
+            stdfs::remove(it->path(), timeError);
     }
 }
 

@@ -1,14 +1,13 @@
 #include "platform/ini/IniFile.h"
+
 #include "platform/format/Text.h"
 #include "platform/format/Utf8.h"
+#include "platform/fs/FilePaths.h"
 
 #include <ini.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 namespace lumeto::ini {
 
@@ -75,25 +74,17 @@ IniFile IniFile::fromText(std::string_view text) {
 
 IniFile IniFile::fromFile(const std::string& path) {
     const auto refuse = [&](const std::string& why) {
-        return IniError("Não foi possível ler o arquivo de configuração '" + path + "': " + why);
+        return IniError("Não foi possível ler o arquivo de configuração '" + fs::shown(path) +
+                        "': " + why);
     };
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return {}; // no such file: every setting keeps its default
-    if (S_ISDIR(st.st_mode))
+    if (fs::isFolder(path))
         throw refuse("é uma pasta, não um arquivo");
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        throw refuse(errno == EACCES ? "sem permissão de leitura"
-                                     : "erro " + std::to_string(errno) + " do sistema");
     std::string text;
-    char buffer[8192];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-        text.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
-        throw refuse("a leitura falhou");
+    if (!fs::readFile(path, text)) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {}; // no such file: every setting keeps its default
+        throw refuse(fs::reason(errno));
+    }
     return fromText(text);
 }
 

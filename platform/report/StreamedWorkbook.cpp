@@ -1,6 +1,7 @@
 #include "platform/report/StreamedWorkbook.h"
 
 #include "platform/format/Utf8.h"
+#include "platform/fs/FilePaths.h"
 
 #include <zlib.h>
 
@@ -37,12 +38,12 @@ struct FileCloser {
 class ZipWriter {
 public:
     ZipWriter(const std::string& file, const std::string& path) : path_(path) {
-        file_.reset(std::fopen(file.c_str(), "wb"));
+        file_.reset(fs::openFile(file, "wb"));
         if (!file_)
             fail();
         std::memset(&z_, 0, sizeof z_);
         if (deflateInit2(&z_, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw ReportError("Não foi possível compactar a planilha \"" + path_ + "\"");
+            throw ReportError("Não foi possível compactar a planilha \"" + fs::shown(path_) + "\"");
         out_.resize(kChunk);
         worker_ = std::thread([this] { compress(); });
     }
@@ -168,8 +169,8 @@ private:
     }
 
     [[noreturn]] void fail() const {
-        throw ReportError("Não foi possível gravar a planilha \"" + path_ +
-                          "\": " + std::strerror(errno == 0 ? EIO : errno));
+        throw ReportError("Não foi possível gravar a planilha \"" + fs::shown(path_) +
+                          "\": " + fs::reason(errno == 0 ? EIO : errno));
     }
 
     void raw(std::string_view bytes) {
@@ -178,7 +179,7 @@ private:
         offset_ += bytes.size();
         // Without zip64 the offsets and sizes hold 32 bits.
         if (offset_ > 0xFFFFFFF0ULL)
-            throw ReportError("A planilha \"" + path_ +
+            throw ReportError("A planilha \"" + fs::shown(path_) +
                               "\" passaria de 4 GB: grave as linhas como CSV");
     }
 
@@ -229,7 +230,8 @@ private:
             if (flush == Z_FINISH ? r == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0)
                 return;
             if (r == Z_STREAM_ERROR)
-                throw ReportError("Não foi possível compactar a planilha \"" + path_ + "\"");
+                throw ReportError("Não foi possível compactar a planilha \"" + fs::shown(path_) +
+                                  "\"");
         }
     }
 
