@@ -128,6 +128,7 @@ std::string BoardData::configure() {
             "PasswordFile da seção [Lumeto_Win] de " +
             config.iniPath + " (um arquivo legível só pelo dono).");
     c.AuthPassword = *password;
+    c.PasswordSource = site::passwordSource(config);
     return config.currentStore;
 }
 
