@@ -126,7 +126,8 @@ protected:
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             const Qt::WindowType type = w->windowType();
-            if (w->isWindow() && (type == Qt::Dialog || type == Qt::Window) &&
+            // Tool windows (the detail's) above all: Qt shows them inactive.
+            if (w->isWindow() && (type == Qt::Dialog || type == Qt::Window || type == Qt::Tool) &&
                 !(w->windowHandle() && w->windowHandle()->parent())) {
                 // Again a little later: a window that loads while it shows
                 // (the detail's rows) can lose the activation to its wait.

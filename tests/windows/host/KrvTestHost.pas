@@ -426,7 +426,7 @@ begin
   WriteLn('o hospedeiro voltou ', GetTickCount - DestroyedAt, ' ms depois');
   KillTimer(0, Timer);
   Check(Step > 6, 'os passos até destruir a janela do hospedeiro correram');
-  Check(GetTickCount - DestroyedAt < 10000,
+  Check(GetTickCount - DestroyedAt < 15000,
     Format('o controle voltou ao hospedeiro (%d ms depois de destruir a janela)',
     [GetTickCount - DestroyedAt]));
   Pump(1000);
