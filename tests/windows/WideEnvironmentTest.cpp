@@ -7,7 +7,8 @@
 #include <cstdlib>
 
 TEST(WideEnvironment, APathOutsideTheCodePageArrivesWhole) {
-    ASSERT_EQ(::_wputenv_s(L"LUMETO_PASSWORD_FILE", L"C:\\Senhas \u0141\u00f3d\u017a \u03a9\\velmora.senha"),
+    ASSERT_EQ(::_wputenv_s(L"LUMETO_PASSWORD_FILE",
+                           L"C:\\Senhas \u0141\u00f3d\u017a \u03a9\\velmora.senha"),
               0);
     const auto value = lumeto::site::processEnvironment()("LUMETO_PASSWORD_FILE");
     ASSERT_TRUE(value.has_value());
