@@ -30,13 +30,18 @@ stdfs::path fromUtf8(const std::string& s) {
 }
 
 // "Relatórios" with a Polish Ł and a Greek Ω: outside Windows-1252.
+// One per test: ctest runs the tests side by side, and one test's open
+// temporary would stop another's removal of a shared folder.
 struct AccentedFolder {
-    stdfs::path path = stdfs::temp_directory_path() / fromUtf8("Relatórios Łódź Ω");
+    stdfs::path parent =
+        stdfs::temp_directory_path() /
+        ("lumeto-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    stdfs::path path = parent / fromUtf8("Relatórios Łódź Ω");
     AccentedFolder() {
-        stdfs::remove_all(path);
+        stdfs::remove_all(parent);
         stdfs::create_directories(path);
     }
-    ~AccentedFolder() { stdfs::remove_all(path); }
+    ~AccentedFolder() { stdfs::remove_all(parent); }
     std::set<std::string> names() const {
         std::set<std::string> out;
         for (const auto& e : stdfs::directory_iterator(path))
