@@ -374,7 +374,7 @@ json::Value TDB::FetchData(const std::string& Method, const std::string& Route) 
     const auto reply = Fetch(Method, Route);
     if (IsEmptyJSON(reply))
         return json::Value::emptyArray();
-    const json::Value data = reply->at("data");
+    json::Value data = reply->at("data");
     if (!data.isArray())
         throw invalidCast("\"data\" da resposta não é um vetor");
     return data;

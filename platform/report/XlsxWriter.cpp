@@ -102,10 +102,10 @@ void writeXlsx(const PreparedPage& page, const XlsxExportSettings&, const std::s
 
         for (std::size_t c = 0; c < grid.columnWidths.size(); ++c) {
             const auto col = static_cast<lxw_col_t>(c);
-            check(worksheet_set_column_pixels(
-                      ws, col, col,
-                      static_cast<std::uint32_t>(grid.columnWidths[c] * pxPerMm + 0.5), nullptr),
-                  path);
+            // Widths are positive: adding a half rounds them, as in the files written so far.
+            // NOLINTNEXTLINE(bugprone-incorrect-roundings)
+            const auto px = static_cast<std::uint32_t>(grid.columnWidths[c] * pxPerMm + 0.5);
+            check(worksheet_set_column_pixels(ws, col, col, px, nullptr), path);
         }
         for (std::size_t r = 0; r < grid.rowHeights.size(); ++r)
             check(worksheet_set_row(ws, static_cast<lxw_row_t>(r), grid.rowHeights[r] * ptPerMm,

@@ -16,7 +16,7 @@ using lumeto::secret::SecretError;
 namespace {
 fs::path writeFile(const std::string& name, const std::string& text, mode_t mode) {
     // Another run of the suite on the machine shares the folder.
-    const fs::path p = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    fs::path p = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
     std::ofstream(p) << text;
     ::chmod(p.c_str(), mode);
     return p;
