@@ -647,8 +647,10 @@ bool TFormPrincipal::openLink(std::string_view label) {
     const res::DrillHandler* h = link ? res::findDrillHandler(link->handler) : nullptr;
     if (!h)
         return false;
-    const BoardEntry* figure = shown_.find(label);
-    openDetail(qs(h->kind), data_->storeCode(), figure ? figure->text : std::string());
+    // The detail is proven against the figure its rows make up.
+    const BoardEntry* figure = shown_.find(link->proofLabel);
+    openDetail(qs(h->kind), data_->storeCode(), figure ? figure->text : std::string(),
+               qs(link->proofName));
     return true;
 }
 
@@ -665,7 +667,7 @@ void TFormPrincipal::openDetail(const QString& kind) {
 }
 
 void TFormPrincipal::openDetail(const QString& kind, const std::string& store,
-                                const std::string& boardText) {
+                                const std::string& boardText, const QString& wholeName) {
     DrillRoute route = synced().drillRoute(kind.toStdString());
     route.store = store;
     const int w = width();
@@ -684,7 +686,7 @@ void TFormPrincipal::openDetail(const QString& kind, const std::string& store,
             });
     window->GetData(kind, qs(route.store), qs(route.first), qs(route.last), &Connection());
     if (!boardText.empty())
-        window->showBoardFigure(qs(boardText));
+        window->showBoardFigure(qs(boardText), wholeName);
     wait.reset();
     presenter_(std::move(window));
 }

@@ -166,10 +166,11 @@ public:
     // figure beside the rows' total; false when the label is no link.
     bool openLink(std::string_view label);
     // The detail of that kind for the form's store, or for the one given;
-    // with the board's text of the figure it was opened from, if any.
+    // with the board's text of the figure its rows make up, if any, and that
+    // figure's name when it is not the one clicked.
     void openDetail(const QString& kind);
     void openDetail(const QString& kind, const std::string& store,
-                    const std::string& boardText = {});
+                    const std::string& boardText = {}, const QString& wholeName = {});
 
     // 95 % of a dashboard size, the half going to the even neighbour (1349 gives 1282).
     static int detailSize(int dashboardSize);

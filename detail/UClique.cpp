@@ -231,13 +231,18 @@ QString TfrmLocalizarPedido::totalText() const {
     return Label2->text();
 }
 
-void TfrmLocalizarPedido::showBoardFigure(const QString& boardText) {
+void TfrmLocalizarPedido::showBoardFigure(const QString& boardText, const QString& wholeName) {
     // Read as the board wrote it.
-    const DrillProof proof =
-        drillProof(*session_, boardText.toStdString(), FormatSettings::current());
-    lblQuadro->setText(QString::fromStdString(boardFigureCaption(proof.board)));
+    const DrillProof proof = drillProof(*session_, boardText.toStdString(),
+                                        FormatSettings::current(), wholeName.toStdString());
+    lblQuadro->setText(QString::fromStdString(boardFigureCaption(proof)));
     lblQuadro->setStyleSheet(proof.matches ? QString() : QStringLiteral("color: #ff0000;"));
-    lblQuadro->setToolTip(proof.matches ? QString() : fromUtf8(kDrillMismatch));
+    QStringList tip;
+    if (!proof.name.empty())
+        tip << QString::fromStdString(wholeFigureTip(proof.name));
+    if (!proof.matches)
+        tip << fromUtf8(kDrillMismatch);
+    lblQuadro->setToolTip(tip.join(QLatin1Char('\n')));
     lblQuadro->show();
 }
 

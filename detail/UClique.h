@@ -76,8 +76,9 @@ public:
     QString filterCaption() const; // Panel2's caption
     // Shows the board's figure the window was opened from ("Quadro: 1.234,56")
     // beside the total, red with a tooltip when the rows' load-time total
-    // differs from it by more than a cent.
-    void showBoardFigure(const QString& boardText);
+    // differs from it by more than a cent. When the rows are those of a larger
+    // figure, that figure is given with its name ("Quadro (Entradas): ...").
+    void showBoardFigure(const QString& boardText, const QString& wholeName = {});
     QLabel* boardFigureLabel() const { return lblQuadro; }
     const QString& filterField() const { return FilterField; }
     int filterMode() const { return FilterMode; }

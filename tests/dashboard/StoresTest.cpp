@@ -228,7 +228,7 @@ TEST(StoresRows, FollowTheBoardSectionsWithCaptionsLevelsAndLinks) {
         const char* kind;
     } cases[] = {
         {"Label3", "Estoque", "Entradas", 0, "BalEntradas"},
-        {"Label143", "Estoque", "Moto", 2, "BalEntradas"},
+        {"Label143", "Estoque", "Moto", 2, "BalVendas"},
         {"Label11", "Estoque", "Loja", 1, ""},
         {"Label100", "Faturamento", "Bicicleta", 0, ""},
         {"lf2", "Faturamento", "Peças (%)", 1, ""},

@@ -47,12 +47,16 @@ int runDrill(const std::vector<std::string>& words) {
     detail.load(session.data().db(), route.kind, route.store, route.first, route.last);
     json::Node out =
         detail::detailSnapshot(detail, detail.title().empty() ? route.kind : detail.title());
-    // Whether the rows explain the figure clicked.
-    const dashboard::BoardEntry* figure = session.data().board().find(label);
+    // Whether the rows explain the figure they make up: the one clicked, or
+    // the larger one they belong to.
+    const resources::DrillLink* link = resources::findDrillLink(label);
+    const dashboard::BoardEntry* figure = session.data().board().find(link->proofLabel);
     const detail::DrillProof proof = detail::drillProof(
-        detail, figure ? figure->text : std::string(), FormatSettings::current());
+        detail, figure ? figure->text : std::string(), FormatSettings::current(), link->proofName);
     out.add("board", proof.board);
     out.add("matches", proof.matches);
+    out.add("proof", std::string(link->proofLabel));
+    out.add("boardCaption", detail::boardFigureCaption(proof));
     out.add("route", route.route());
     std::cout << out.toJson(json::Style::Utf8) << std::endl;
     return 0;
