@@ -2,6 +2,7 @@
 
 #include "dashboard/BoardPicture.h"
 #include "dashboard/BoardPrint.h"
+#include "dashboard/BoardView.h"
 #include "dashboard/LinkOrder.h"
 #include "dashboard/SideControls.h"
 #include "dashboard/SystemLocale.h"
@@ -230,10 +231,12 @@ void TFormPrincipal::buildSideBar() {
 }
 
 void TFormPrincipal::buildBoard() {
-    SC = new QScrollArea(this);
+    // The board scales to the window, and with Ctrl + wheel, Ctrl+=, Ctrl+- and Ctrl+0.
+    auto* view = new BoardView(this);
+    view->addShortcuts(this);
+    SC = view;
     SC->setObjectName(QStringLiteral("SC"));
     SC->setFrameShape(QFrame::NoFrame);
-    SC->setWidgetResizable(false);
     SC->setBackgroundRole(QPalette::Base);
     QPalette sp = SC->palette();
     sp.setColor(QPalette::Base, Qt::white);
@@ -242,7 +245,6 @@ void TFormPrincipal::buildBoard() {
 
     board_ = new QWidget;
     board_->setObjectName(QStringLiteral("SCContent"));
-    board_->setFixedSize(res::kBoardWidth, res::kBoardHeight);
     board_->setAutoFillBackground(true);
     board_->setPalette(sp);
     board_->setFont(boardFont(res::kFigureFontPx, 0));
@@ -284,7 +286,7 @@ void TFormPrincipal::buildBoard() {
         labels_.emplace(std::string(def.name), l);
     }
     labels_.emplace("Label141", Label141);
-    SC->setWidget(board_);
+    view->setBoard(board_, {res::kBoardWidth, res::kBoardHeight});
 }
 
 void TFormPrincipal::wireHandlers() {
