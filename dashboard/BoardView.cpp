@@ -67,8 +67,8 @@ qreal BoardView::fitZoom() const {
     if (design_.isEmpty())
         return 1.0;
     const QSize room = contentsRect().size();
-    const qreal z = std::min(qreal(room.width()) / design_.width(),
-                             qreal(room.height()) / design_.height());
+    const qreal z =
+        std::min(qreal(room.width()) / design_.width(), qreal(room.height()) / design_.height());
     return std::clamp(z, kMinFit, 1.0);
 }
 

@@ -91,8 +91,9 @@ public:
     // Sets FilterField and opens the column's menu (none for a date-and-time
     // column); returns the menu chosen. popup false only chooses it.
     QMenu* DBGrid1TitleClick(int column, bool popup = true);
-    // The current column's menu (or only its filter submenu) opened under its
-    // title, as Ctrl+F and the context-menu key do; nullptr when it has none.
+    // The current column's menu opened under its title, as the context-menu
+    // key does, or (Ctrl+F) its filter items alone under a heading that names
+    // the column ("Filtro de Valor"); nullptr when it has none.
     QMenu* openColumnMenu(bool filterOnly);
     void sortAscending();
     void sortDescending();
@@ -120,6 +121,8 @@ private:
     // Title, table, total and caption as the session has them.
     void showSession();
     void syncGridToTable();
+    // The ordering in force, as the arrow in its column's title.
+    void showSortIndicator();
 
     QTableView* DBGrid1 = nullptr;
     QLabel* lblEsc = nullptr;
@@ -136,6 +139,7 @@ private:
     QString FilterField;
     int FilterMode = 0;
     bool syncing_ = false;
+    bool showingSort_ = false;
 };
 
 // What the window shows, as detailSnapshot of its session under its title.

@@ -92,8 +92,8 @@ TEST_F(BoardFit, CtrlKeysAndTheWheelZoomAndCtrlZeroFitsAgain) {
     // Ctrl + wheel zooms (a figure passes the wheel on to the view).
     QWidget* viewport = form->SC->viewport();
     const QPointF at = viewport->rect().center();
-    QWheelEvent up(at, viewport->mapToGlobal(at), {}, {0, 120}, Qt::NoButton,
-                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QWheelEvent up(at, viewport->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::ControlModifier,
+                   Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &up);
     EXPECT_NEAR(view().zoom(), fit, 1e-9);
 

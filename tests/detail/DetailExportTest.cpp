@@ -155,7 +155,8 @@ TEST_F(DetailExportTest, TheWindowsButtonOffersBothFormatsAndWritesTheGridsRowsU
     EXPECT_EQ(out->exportButton()->menu(), out->exportMenu());
     EXPECT_EQ(out->xlsxAction()->text(), "Planilha Excel (XLSX)...");
     EXPECT_EQ(out->csvAction()->text(), "Texto CSV...");
-    EXPECT_EQ(out->proposedName(".xlsx"), "Faturamento 2019-3-01 a 2019-3-15.xlsx");
+    // The store and dates no reader takes the other way round.
+    EXPECT_EQ(out->proposedName(".xlsx"), "Faturamento - ARVELA - 01-03-2019 a 15-03-2019.xlsx");
 
     window->DBGrid1TitleClick(12, false);
     window->sortAscending();
