@@ -1,8 +1,8 @@
 # Fails when a file includes from a higher layer than its own, as the README
-# states the layers: platform <- (resources, velmora) <- site <- (detail,
-# report) <- dashboard <- Lumeto_Win <- tools. Layers in parentheses stand
-# side by side and do not include each other. No product file includes from
-# tests/ or bench/. Run by ctest:
+# states the layers: platform <- (resources, velmora) <- site <- board <-
+# (detail, report) <- dashboard <- module <- tools. Layers in parentheses
+# stand side by side and do not include each other. No product file includes
+# from tests/ or bench/. Run by ctest:
 #   cmake -DROOT=<source dir> -P cmake/CheckLayers.cmake
 
 if(NOT ROOT)
@@ -14,35 +14,17 @@ endif()
 function(layer_of path out_rank out_name)
   set(rank -1)
   set(name "")
-  if(path MATCHES "^platform/")
-    set(rank 0)
-    set(name platform)
-  elseif(path MATCHES "^resources/")
-    set(rank 1)
-    set(name resources)
-  elseif(path MATCHES "^velmora/")
-    set(rank 1)
-    set(name velmora)
-  elseif(path MATCHES "^module/site/")
-    set(rank 2)
-    set(name site)
-  elseif(path MATCHES "^detail/")
-    set(rank 3)
-    set(name detail)
-  elseif(path MATCHES "^report/")
-    set(rank 3)
-    set(name report)
-  elseif(path MATCHES "^dashboard/")
-    set(rank 4)
-    set(name dashboard)
-  elseif(path MATCHES "^module/")
-    set(rank 5)
-    set(name Lumeto_Win)
-  elseif(path MATCHES "^tools/")
-    set(rank 6)
-    set(name tools)
-  elseif(path MATCHES "^(tests|bench)/")
-    set(rank 99)
+  # Each top folder is one layer; the ranks follow dependency order.
+  set(names platform resources velmora site board detail report dashboard module tools tests bench)
+  set(ranks 0 1 1 2 3 4 4 5 6 7 99 99)
+  if(path MATCHES "^([^/]+)/")
+    list(FIND names "${CMAKE_MATCH_1}" at)
+    if(at GREATER_EQUAL 0)
+      set(name ${CMAKE_MATCH_1})
+      list(GET ranks ${at} rank)
+    endif()
+  endif()
+  if(name STREQUAL bench)
     set(name tests)
   endif()
   set(${out_rank} ${rank} PARENT_SCOPE)
@@ -50,8 +32,9 @@ function(layer_of path out_rank out_name)
 endfunction()
 
 file(GLOB_RECURSE sources RELATIVE "${ROOT}"
-  "${ROOT}/platform/*" "${ROOT}/resources/*" "${ROOT}/velmora/*" "${ROOT}/module/*"
-  "${ROOT}/detail/*" "${ROOT}/report/*" "${ROOT}/dashboard/*" "${ROOT}/tools/*")
+  "${ROOT}/platform/*" "${ROOT}/resources/*" "${ROOT}/velmora/*" "${ROOT}/site/*"
+  "${ROOT}/board/*" "${ROOT}/detail/*" "${ROOT}/report/*" "${ROOT}/dashboard/*"
+  "${ROOT}/module/*" "${ROOT}/tools/*")
 list(FILTER sources INCLUDE REGEX "\\.(h|hpp|cpp|cc|c)$")
 
 set(faults "")

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/StoresGrid.h"
+#include "board/StoresGrid.h"
 
 #ifdef LUMETO_NO_QTCHARTS
 #include <QWidget>

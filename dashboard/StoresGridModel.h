@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/StoresGrid.h"
+#include "board/StoresGrid.h"
 
 #include <QAbstractTableModel>
 #include <QFont>

@@ -1,7 +1,7 @@
 // The form's "Lojas" button: the stores window over the loaded balance views.
+#include "board/StoresGrid.h"
 #include "dashboard/BoardText.h"
 #include "dashboard/SideControls.h"
-#include "dashboard/StoresGrid.h"
 #include "dashboard/StoresWindow.h"
 #include "dashboard/UPrincipal.h"
 #include "resources/DrillDown.h"

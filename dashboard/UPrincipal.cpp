@@ -1,20 +1,20 @@
 #include "dashboard/UPrincipal.h"
 
+#include "board/BoardPrint.h"
+#include "board/LinkOrder.h"
 #include "dashboard/BoardPicture.h"
-#include "dashboard/BoardPrint.h"
 #include "dashboard/BoardView.h"
-#include "dashboard/LinkOrder.h"
 #include "dashboard/SideControls.h"
 #include "dashboard/SystemLocale.h"
 #include "dashboard/TLabel.h"
 #include "detail/TransferPump.h"
 #include "detail/UClique.h"
-#include "module/site/Stores.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/ErrorGuard.h"
 #include "report/ReportFilling.h"
 #include "resources/BoardLayout.h"
 #include "resources/DrillDown.h"
+#include "site/Stores.h"
 #include "velmora/Velmora.View.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dashboard/Board.h"
-#include "dashboard/BoardData.h"
+#include "board/Board.h"
+#include "board/BoardData.h"
+#include "board/StoreNotice.h"
 #include "dashboard/BoardText.h"
-#include "dashboard/StoreNotice.h"
 
 #include <QDate>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "detail/DetailExport.h"
 
 #include "detail/DetailSession.h"
-#include "module/site/Stores.h"
 #include "platform/format/Text.h"
 #include "platform/memtable/MemTable.h"
+#include "site/Stores.h"
 
 #include <algorithm>
 #include <cstdio>

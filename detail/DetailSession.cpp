@@ -44,8 +44,7 @@ memtable::MemTable& DetailSession::kindTable(const DetailKind& kind) {
 
 std::string DetailSession::route(std::string_view kind, std::string_view store,
                                  std::string_view date1, std::string_view date2) {
-    return "balancete/detalhamento/" + text::lowerAscii(kind) + "/" + std::string(store) + "/" +
-           std::string(date1) + "/" + std::string(date2);
+    return resources::detailRoute(kind, store, date1, date2);
 }
 
 void DetailSession::load(velmora::TDB& db, std::string_view kindName, std::string_view store,

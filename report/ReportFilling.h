@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/BoardSnapshot.h"
 #include "platform/format/FormatSettings.h"
 #include "platform/report/ExportSettings.h"
 #include "platform/report/ReportPage.h"
@@ -16,39 +17,6 @@ class ReportPreview;
 }
 
 namespace lumeto::report {
-
-// What a board label shows: its caption and its font colour.
-struct LabelState {
-    std::string text;
-    reporting::Color color = reporting::colors::black;
-};
-
-// The board as the print reads it, handed over by the dashboard: label name
-// (case ignored) to caption and colour, for every label of the copy list.
-class BoardSnapshot {
-public:
-    void set(std::string_view label, std::string text, reporting::Color color);
-    const LabelState* find(std::string_view label) const;
-    // As find, but a label the board did not hand over raises ReportError.
-    const LabelState& at(std::string_view label) const;
-    std::size_t size() const { return labels_.size(); }
-
-private:
-    struct Less {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
-    std::map<std::string, LabelState, Less> labels_;
-};
-
-// The header inputs of a print.
-struct ReportHeader {
-    DateDays calculationDate = 0; // Dt1
-    DateDays comparisonDate = 0;  // Dt2
-    bool comparison = false;      // Dt2 checked
-    std::string storeCode;        // cd of the selected store's row; empty without a row
-    std::string calculationStamp; // caption of Label141
-};
 
 // One copy of the board into the report: the label's text and colour go to the memo.
 struct CopyEntry {

@@ -389,4 +389,10 @@ const DetailKind* findDetailKind(std::string_view name) {
     return nullptr;
 }
 
+std::string detailRoute(std::string_view kind, std::string_view store, std::string_view date1,
+                        std::string_view date2) {
+    return "balancete/detalhamento/" + text::lowerAscii(kind) + "/" + std::string(store) + "/" +
+           std::string(date1) + "/" + std::string(date2);
+}
+
 } // namespace lumeto::resources

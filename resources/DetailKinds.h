@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace lumeto::resources {
@@ -40,5 +41,9 @@ std::span<const DetailKind> detailKinds();
 
 // The kind whose segment equals name lower-cased (ASCII letters only); nullptr when none.
 const DetailKind* findDetailKind(std::string_view name);
+
+// The route a detail load sends for these inputs (the kind lower-cased).
+std::string detailRoute(std::string_view kind, std::string_view store, std::string_view date1,
+                        std::string_view date2);
 
 } // namespace lumeto::resources

@@ -1,6 +1,6 @@
 // The board without the mouse: Tab through the links, Enter or Space to open,
 // F5 and Ctrl+P; what a screen reader and a tooltip say of a figure.
-#include "dashboard/LinkOrder.h"
+#include "board/LinkOrder.h"
 #include "detail/UClique.h"
 #include "platform/report/ReportPreview.h"
 #include "resources/DrillDown.h"

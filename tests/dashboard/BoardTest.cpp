@@ -1,11 +1,11 @@
 // The form against the tables it is built from, and the text helpers.
-#include "dashboard/Board.h"
+#include "board/Board.h"
 #include "dashboard/BoardText.h"
 #include "dashboard/SystemLocale.h"
-#include "module/site/Stores.h"
 #include "resources/BalanceRecord.h"
 #include "resources/BoardLayout.h"
 #include "resources/DrillDown.h"
+#include "site/Stores.h"
 #include "tests/dashboard/DashboardFixture.h"
 
 #include <QLocale>

@@ -1,5 +1,5 @@
 // getConfig over the site configuration, and one refresh through it against the demo service.
-#include "dashboard/BoardJson.h"
+#include "board/BoardJson.h"
 #include "platform/json/JsonValue.h"
 #include "tests/dashboard/DashboardFixture.h"
 #include "tools/velmora-demo/DemoServer.h"

@@ -1,8 +1,8 @@
 // The print of a comparison board, exported: every copied memo in the colour
 // its label shows on the board, the turnover block and the store's sub-rows
 // included.
-#include "dashboard/Board.h"
-#include "dashboard/BoardPrint.h"
+#include "board/Board.h"
+#include "board/BoardPrint.h"
 #include "report/ReportFilling.h"
 #include "resources/BoardLayout.h"
 

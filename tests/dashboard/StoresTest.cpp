@@ -1,9 +1,9 @@
 // The stores side by side: the grid against the board model store by store,
 // the chain column, sorting, the window's chart, export and drill route.
-#include "module/site/Stores.h"
-#include "dashboard/Board.h"
+#include "site/Stores.h"
+#include "board/Board.h"
+#include "board/StoresGrid.h"
 #include "dashboard/StoresChart.h"
-#include "dashboard/StoresGrid.h"
 #include "dashboard/StoresGridModel.h"
 #include "dashboard/StoresWindow.h"
 #include "detail/UClique.h"

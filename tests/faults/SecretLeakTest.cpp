@@ -2,10 +2,10 @@
 // the Basic value when asked for): never standard output or error of the
 // tools, the client's LastMessage, a saved reply or an exported report.
 
-#include "module/site/SiteConfig.h"
 #include "platform/crypto/Digest.h"
 #include "platform/ini/IniFile.h"
 #include "platform/secret/Secret.h"
+#include "site/SiteConfig.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"

@@ -4,8 +4,8 @@
 
 #include <httplib.h> // its pkg-config entry switches on the OpenSSL support
 
-#include "module/site/SiteConfig.h"
 #include "platform/ini/IniFile.h"
+#include "site/SiteConfig.h"
 #include "velmora/Velmora.Connection.h"
 #include "velmora/Velmora.DB.h"
 

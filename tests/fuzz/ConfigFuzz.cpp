@@ -1,6 +1,6 @@
-#include "module/site/SiteConfig.h"
-#include "module/site/Stores.h"
 #include "platform/ini/IniFile.h"
+#include "site/SiteConfig.h"
+#include "site/Stores.h"
 #include "tests/fuzz/FuzzTargets.h"
 
 #include <string>

@@ -3,8 +3,8 @@
 #include "tools/lumeto/Commands.h"
 #include "tools/lumeto/OffScreen.h"
 
-#include "dashboard/BoardData.h"
-#include "dashboard/BoardJson.h"
+#include "board/BoardData.h"
+#include "board/BoardJson.h"
 #include "dashboard/UPrincipal.h"
 #include "platform/ui/Screenshot.h"
 

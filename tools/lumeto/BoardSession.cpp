@@ -1,9 +1,9 @@
 #include "tools/lumeto/BoardSession.h"
 
-#include "dashboard/BoardData.h"
+#include "board/BoardData.h"
 #include "dashboard/BoardText.h"
 #include "dashboard/SystemLocale.h"
-#include "module/site/Stores.h"
+#include "site/Stores.h"
 
 #include <QRegularExpression>
 

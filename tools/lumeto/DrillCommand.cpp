@@ -2,7 +2,7 @@
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
 
-#include "dashboard/BoardData.h"
+#include "board/BoardData.h"
 #include "detail/DetailScript.h"
 #include "detail/DetailSession.h"
 #include "detail/DrillProof.h"

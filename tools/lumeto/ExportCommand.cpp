@@ -3,8 +3,8 @@
 #include "tools/lumeto/Commands.h"
 #include "tools/lumeto/OffScreen.h"
 
-#include "dashboard/BoardData.h"
-#include "dashboard/BoardPrint.h"
+#include "board/BoardData.h"
+#include "board/BoardPrint.h"
 #include "platform/report/ExportSettings.h"
 #include "report/ReportFilling.h"
 

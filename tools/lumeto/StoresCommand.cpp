@@ -2,9 +2,9 @@
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
 
-#include "dashboard/BoardData.h"
+#include "board/BoardData.h"
+#include "board/StoresGrid.h"
 #include "dashboard/StoresChart.h"
-#include "dashboard/StoresGrid.h"
 #include "dashboard/StoresGridModel.h"
 #include "dashboard/StoresWindow.h"
 #include "dashboard/UPrincipal.h"

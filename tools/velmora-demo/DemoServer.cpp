@@ -1,7 +1,7 @@
 #include "tools/velmora-demo/DemoServer.h"
 
-#include "module/site/Stores.h"
 #include "resources/DetailKinds.h"
+#include "site/Stores.h"
 #include "tools/velmora-demo/BalanceBook.h"
 #include "tools/velmora-demo/DemoDates.h"
 #include "tools/velmora-demo/DetailReply.h"

@@ -1,6 +1,6 @@
 #include "tools/velmora-demo/DetailReply.h"
 
-#include "module/site/Stores.h"
+#include "site/Stores.h"
 
 #include "tools/velmora-demo/DemoDates.h"
 #include "tools/velmora-demo/DemoRandom.h"

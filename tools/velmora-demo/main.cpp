@@ -1,9 +1,9 @@
 // velmora-demo: a local data service that speaks the module's wire format
 // over generated books of the ten stores.
 
-#include "module/site/Stores.h"
 #include "platform/secret/Secret.h"
 #include "resources/BalanceRecord.h"
+#include "site/Stores.h"
 #include "tools/velmora-demo/DemoDates.h"
 #include "tools/velmora-demo/DemoServer.h"
 

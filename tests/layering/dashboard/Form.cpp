@@ -1,4 +1,4 @@
 // Going down is allowed; test code is not product code.
 #include "detail/UClique.h"
-#include "module/site/SiteConfig.h"
+#include "site/SiteConfig.h"
 #include "tests/support/QtApplication.h"

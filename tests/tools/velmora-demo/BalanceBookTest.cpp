@@ -1,8 +1,8 @@
 #include "tools/velmora-demo/BalanceBook.h"
-#include "module/site/Stores.h"
 #include "resources/BalanceRecord.h"
 #include "resources/BoardLayout.h"
 #include "resources/DrillDown.h"
+#include "site/Stores.h"
 #include "tools/velmora-demo/DemoDates.h"
 #include "tools/velmora-demo/DetailReply.h"
 

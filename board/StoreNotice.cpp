@@ -1,6 +1,6 @@
-#include "dashboard/StoreNotice.h"
+#include "board/StoreNotice.h"
 
-#include "module/site/Stores.h"
+#include "site/Stores.h"
 
 namespace lumeto::dashboard {
 

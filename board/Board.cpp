@@ -1,4 +1,4 @@
-#include "dashboard/Board.h"
+#include "board/Board.h"
 
 #include "platform/format/DisplayFormat.h"
 #include "velmora/Velmora.View.h"

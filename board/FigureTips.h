@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/Board.h"
+#include "board/Board.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "module/site/Stores.h"
+#include "site/Stores.h"
 
 #include "platform/format/Text.h"
 

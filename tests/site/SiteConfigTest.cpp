@@ -1,6 +1,6 @@
-#include "module/site/SiteConfig.h"
-#include "module/site/Stores.h"
+#include "site/SiteConfig.h"
 #include "platform/ini/IniFile.h"
+#include "site/Stores.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +159,7 @@ TEST(SiteConfig, HostExtraction) {
 }
 
 TEST(SiteConfig, AWindowsCodePageFileSelectsTheStoreWithTheCedilla) {
-    const std::string path = std::string(LUMETO_MODULE_TESTS_DIR) + "/KRV-windows-1252.ini";
+    const std::string path = std::string(LUMETO_SITE_TESTS_DIR) + "/KRV-windows-1252.ini";
     const SiteConfig c = readSiteConfig(IniFile::fromFile(path), noEnvironment(), path);
     EXPECT_EQ(c.storeDefault, "VAREN\xC3\x87"
                               "AL");

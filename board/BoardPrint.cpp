@@ -1,6 +1,6 @@
-#include "dashboard/BoardPrint.h"
+#include "board/BoardPrint.h"
 
-#include "dashboard/Board.h"
+#include "board/Board.h"
 
 namespace lumeto::dashboard {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dashboard/Board.h"
-#include "dashboard/FigureTips.h"
-#include "dashboard/StoreNotice.h"
+#include "board/Board.h"
+#include "board/FigureTips.h"
+#include "board/StoreNotice.h"
 #include "platform/format/FormatSettings.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
-#include "dashboard/BoardJson.h"
+#include "board/BoardJson.h"
 
-#include "dashboard/Board.h"
+#include "board/Board.h"
 #include "platform/json/JsonNode.h"
 
 namespace lumeto::dashboard {

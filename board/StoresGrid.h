@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/Board.h"
+#include "board/Board.h"
 #include "platform/report/TableSheet.h"
 #include "resources/BoardLayout.h"
 

@@ -1,11 +1,11 @@
-#include "dashboard/StoresGrid.h"
+#include "board/StoresGrid.h"
 
-#include "dashboard/StoreNotice.h"
-#include "module/site/Stores.h"
+#include "board/StoreNotice.h"
 #include "platform/format/Text.h"
 #include "platform/json/JsonNode.h"
 #include "platform/report/PageGrid.h"
 #include "resources/DrillDown.h"
+#include "site/Stores.h"
 #include "velmora/Velmora.View.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/ReportFilling.h"
+#include "board/BoardSnapshot.h"
 
 namespace lumeto::dashboard {
 

@@ -1,4 +1,4 @@
-#include "dashboard/FigureTips.h"
+#include "board/FigureTips.h"
 
 namespace lumeto::dashboard {
 

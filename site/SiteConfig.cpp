@@ -1,4 +1,4 @@
-#include "module/site/SiteConfig.h"
+#include "site/SiteConfig.h"
 #include "platform/format/Text.h"
 
 #include "platform/ini/IniFile.h"

@@ -1,7 +1,7 @@
 // The board model without any widget: which field each label shows, the
 // colours from the values' signs, comparison mode and the store's captions.
-#include "dashboard/Board.h"
-#include "dashboard/BoardJson.h"
+#include "board/Board.h"
+#include "board/BoardJson.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dashboard/LinkOrder.h"
+#include "board/LinkOrder.h"
 
 #include "resources/BoardLayout.h"
 #include "resources/DrillDown.h"

@@ -1,4 +1,4 @@
-#include "module/site/Stores.h"
+#include "site/Stores.h"
 #include "resources/BalanceRecord.h"
 #include "resources/BoardLayout.h"
 

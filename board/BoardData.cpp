@@ -1,11 +1,11 @@
-#include "dashboard/BoardData.h"
+#include "board/BoardData.h"
 
-#include "detail/DetailSession.h"
-#include "module/site/SiteConfig.h"
-#include "module/site/Stores.h"
-#include "report/ReportFilling.h"
+#include "board/BoardSnapshot.h"
 #include "resources/BalanceRecord.h"
+#include "resources/DetailKinds.h"
 #include "resources/DrillDown.h"
+#include "site/SiteConfig.h"
+#include "site/Stores.h"
 #include "velmora/Velmora.Errors.h"
 #include "velmora/Velmora.View.h"
 
@@ -62,7 +62,7 @@ void runOpening(OpeningSteps& steps, const Opening& opening) {
 }
 
 std::string DrillRoute::route() const {
-    return detail::DetailSession::route(kind, store, first, last);
+    return resources::detailRoute(kind, store, first, last);
 }
 
 std::string failureNotice(std::string_view reason) {
