@@ -92,8 +92,10 @@ void BoardView::fitToWindow() {
 
 void BoardView::addShortcuts(QWidget* scope) {
     const auto add = [&](const QKeySequence& keys, void (BoardView::*slot)()) {
+        // Anywhere in the window that holds the board, also before a click
+        // has put the focus inside the form.
         auto* shortcut = new QShortcut(keys, scope);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, slot);
     };
     // Ctrl+= is Ctrl++ without Shift on most layouts.

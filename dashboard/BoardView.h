@@ -41,7 +41,7 @@ public:
     void zoomOut();
     void fitToWindow();
 
-    // The keys work anywhere inside `scope` (the form that holds the view).
+    // The keys work anywhere in the window of `scope` (the form that holds the view).
     void addShortcuts(QWidget* scope);
 
     static constexpr qreal kMinFit = 0.7;
