@@ -5,6 +5,7 @@
 #include "dashboard/StoresGridModel.h"
 #include "detail/WindowLook.h"
 #include "platform/ui/ErrorGuard.h"
+#include "platform/ui/SaveFolder.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -273,20 +274,22 @@ void StoresWindow::exportTo(const QString& path) const {
 
 void StoresWindow::ExportarClick() {
     QString filter = kXlsxFilter;
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Exportar"), proposedExportName(),
-                                     kXlsxFilter + QStringLiteral(";;") + kCsvFilter, &filter);
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Exportar"), ui::proposedSavePath(proposedExportName()),
+        kXlsxFilter + QStringLiteral(";;") + kCsvFilter, &filter);
     if (path.isEmpty())
         return;
+    ui::rememberSaveFolder(path);
     exportTo(withEnding(path, filter));
 }
 
 void StoresWindow::SalvarGraficoClick() {
-    QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Salvar gráfico"), proposedChartName(),
-                                     QStringLiteral("Imagem PNG (*.png)"));
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar gráfico"),
+                                                ui::proposedSavePath(proposedChartName()),
+                                                QStringLiteral("Imagem PNG (*.png)"));
     if (path.isEmpty())
         return;
+    ui::rememberSaveFolder(path);
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         path += QStringLiteral(".png");
     chart_->savePng(path, {StoresChart::kPngWidth, StoresChart::kPngHeight});
