@@ -114,4 +114,8 @@ std::optional<std::string> servicePassword(const SiteConfig& config) {
     return secret::servicePassword(config.passwordFile);
 }
 
+std::string passwordSource(const SiteConfig& config) {
+    return secret::passwordSource(config.passwordFile);
+}
+
 } // namespace lumeto::site
