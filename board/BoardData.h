@@ -15,6 +15,7 @@ namespace velmora {
 class TDB;
 class TVelmoraConnection;
 class TVelmoraView;
+struct TOutcome;
 } // namespace velmora
 
 namespace lumeto::http {
@@ -135,10 +136,12 @@ public:
     void setStoreIndex(int index);
 
     // Loads one view for a date and filters it to the selected store; returns
-    // why the load brought no rows, empty when it went well. The observer
-    // watches each request (null: none).
-    std::string getData(DateDays date, velmora::TVelmoraView& view,
-                        http::Observer* observer = nullptr);
+    // what the load came to (reason() says why it brought no rows, empty when
+    // it went well). The observer watches each request (null: none).
+    velmora::TOutcome getData(DateDays date, velmora::TVelmoraView& view,
+                              http::Observer* observer = nullptr);
+    // Why a load brought no rows, in Portuguese; empty when it delivered.
+    std::string reason(const velmora::TOutcome& outcome) const;
     // Filters the view to the selected store's row (no filter without a store).
     void getFilter(velmora::TVelmoraView& view) const;
 

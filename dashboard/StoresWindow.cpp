@@ -5,6 +5,7 @@
 #include "dashboard/StoresGridModel.h"
 #include "detail/WindowLook.h"
 #include "platform/ui/ErrorGuard.h"
+#include "platform/ui/SaveFolder.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -239,20 +240,23 @@ void StoresWindow::exportTo(const QString& path) const {
 
 void StoresWindow::ExportarClick() {
     QString filter = kXlsxFilter;
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Exportar"), QStringLiteral("Lojas lado a lado.xlsx"),
-        kXlsxFilter + QStringLiteral(";;") + kCsvFilter, &filter);
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Exportar"),
+                                     ui::proposedSavePath(QStringLiteral("Lojas lado a lado.xlsx")),
+                                     kXlsxFilter + QStringLiteral(";;") + kCsvFilter, &filter);
     if (path.isEmpty())
         return;
+    ui::rememberSaveFolder(path);
     exportTo(withEnding(path, filter));
 }
 
 void StoresWindow::SalvarGraficoClick() {
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar gráfico"),
-                                                QStringLiteral("Gráfico.png"),
+                                                ui::proposedSavePath(QStringLiteral("Gráfico.png")),
                                                 QStringLiteral("Imagem PNG (*.png)"));
     if (path.isEmpty())
         return;
+    ui::rememberSaveFolder(path);
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         path += QStringLiteral(".png");
     chart_->savePng(path, {StoresChart::kPngWidth, StoresChart::kPngHeight});

@@ -426,7 +426,8 @@ void TFormPrincipal::dataUpdate() {
 
 std::string TFormPrincipal::getData(const QDate& fDate, velmora::TVelmoraView& xTable,
                                     http::Observer* observer) {
-    return synced().getData(toDateDays(fDate), xTable, observer);
+    BoardData& data = synced();
+    return data.reason(data.getData(toDateDays(fDate), xTable, observer));
 }
 
 void TFormPrincipal::getFilter(velmora::TVelmoraView& xTable) {

@@ -2,6 +2,7 @@
 
 #include "detail/DetailExport.h"
 #include "detail/DetailSession.h"
+#include "platform/format/ServiceText.h"
 #include "platform/memtable/MemTable.h"
 
 #include <algorithm>
@@ -113,9 +114,9 @@ std::vector<PreparedPage> detailPages(const DetailSession& session, std::string_
             // spreadsheet and HTML forms keep both.
             const bool shaded = (row + 1) % 2 == 0;
             for (std::size_t c = 0; c < cols.left.size(); ++c) {
-                ReportObject cell = memo(table->displayTextAt(row, static_cast<int>(c)),
-                                         {cols.left[c], y, cols.width[c], kRowHeight},
-                                         font(8, false), cols.align[c]);
+                ReportObject cell = memo(
+                    text::inertCell(table->displayTextAt(row, static_cast<int>(c))),
+                    {cols.left[c], y, cols.width[c], kRowHeight}, font(8, false), cols.align[c]);
                 if (shaded)
                     cell.fill = reporting::colors::buttonFace;
                 o.push_back(std::move(cell));

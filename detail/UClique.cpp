@@ -275,7 +275,7 @@ void TfrmLocalizarPedido::GetData(const QString& FModel, const QString& FCD, con
                        FDate2.toStdString(), &pump);
     if (!outcome.Delivered())
         throw velmora::Exception(outcome.ClassName.empty() ? "EDetailError" : outcome.ClassName,
-                                 outcome.Reason(db.URLBase));
+                                 outcome.Reason(db.URLBase), outcome.Details(db.URLBase));
 }
 
 void TfrmLocalizarPedido::setSession(std::unique_ptr<DetailSession> session) {

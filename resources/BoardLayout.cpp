@@ -22,48 +22,52 @@ constexpr Rgb kNavy{0, 0, 110};
 // is a plain black figure unless a step says otherwise.
 struct Row : BoardRow {
     constexpr Row bold() const {
-        return with([](Row& r) { r.style |= kBold; });
+        Row r = *this;
+        r.style |= kBold;
+        return r;
     }
     constexpr Row italic() const {
-        return with([](Row& r) { r.style |= kItalic; });
+        Row r = *this;
+        r.style |= kItalic;
+        return r;
     }
     constexpr Row underlined() const {
-        return with([](Row& r) { r.style |= kUnderline; });
+        Row r = *this;
+        r.style |= kUnderline;
+        return r;
     }
     // A total (not cleared, not turned red) in its own colour.
     constexpr Row total(Rgb c) const {
-        return with([c](Row& r) {
-            r.tag = kTotalTag;
-            r.colour = c;
-        });
+        Row r = *this;
+        r.tag = kTotalTag;
+        r.colour = c;
+        return r;
     }
     constexpr Row coloured(Rgb c) const {
-        return with([c](Row& r) { r.colour = c; });
+        Row r = *this;
+        r.colour = c;
+        return r;
     }
     // A link to the detail of that click handler, with the hand cursor or without it.
     constexpr Row opens(std::string_view handler) const {
-        return with([handler](Row& r) {
-            r.click = handler;
-            r.handCursor = true;
-        });
+        Row r = opensWithoutHand(handler);
+        r.handCursor = true;
+        return r;
     }
     constexpr Row opensWithoutHand(std::string_view handler) const {
-        return with([handler](Row& r) { r.click = handler; });
+        Row r = *this;
+        r.click = handler;
+        return r;
     }
     constexpr Row withPercent(std::string_view label, std::string_view field) const {
-        return with([label, field](Row& r) {
-            r.percentLabel = label;
-            r.percentField = field;
-        });
+        Row r = *this;
+        r.percentLabel = label;
+        r.percentField = field;
+        return r;
     }
     constexpr Row indented(int level) const {
-        return with([level](Row& r) { r.level = level; });
-    }
-
-private:
-    template <class F> constexpr Row with(F step) const {
         Row r = *this;
-        step(r);
+        r.level = level;
         return r;
     }
 };

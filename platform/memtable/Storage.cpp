@@ -517,4 +517,20 @@ void Storage::store(Column& c, std::uint32_t row, const CellValue& v) {
         c.i32[row] = v.i32;
 }
 
+std::unique_ptr<Predicate> Storage::compileFilter(std::string_view text) {
+    const char decimal = fs().decimalSeparator;
+    if (program && programDecimal != decimal)
+        forgetProgram();
+    FilterProgram next = program && text == programText
+                             ? *program
+                             : compileProgram(
+                                   text, program ? &*program : nullptr, programText, cols,
+                                   [this](std::string_view n) { return fieldIndex(n); }, fs());
+    std::unique_ptr<Predicate> predicate = programPredicate(next);
+    programText = std::string(text);
+    program = std::move(next);
+    programDecimal = decimal;
+    return predicate;
+}
+
 } // namespace lumeto::memtable::detail

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <clocale>
 #include <thread>
 
 #include <regex>
@@ -165,6 +166,31 @@ TEST_F(DetailExportTest, TheWindowsButtonOffersBothFormatsAndWritesTheGridsRowsU
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_TRUE(lines[2].ends_with(";50,00")) << lines[2];
     EXPECT_TRUE(lines[7].ends_with(";700,00")) << lines[7];
+}
+
+TEST_F(DetailExportTest, TheWindowsWorkbookReadsBackEveryCentInTheBrazilianLocale) {
+    // The locale a Qt application takes from LANG=pt_BR.UTF-8 on Linux.
+    ASSERT_TRUE(std::setlocale(LC_ALL, "pt_BR.UTF-8")) << "scripts/deps makes pt_BR.UTF-8";
+    const char* totals[] = {"1205.14", "0.01", "-33.33", "987654.32", "0.1", "100.05"};
+    std::string rows = "[";
+    for (int i = 0; i < 6; ++i)
+        rows += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i + 1) + R"(,"data":"0)" +
+                std::to_string(i + 1) +
+                R"(/03/2019","pedido":1,"tipoPg":"A","codigo":1,"nome":"N","tipo":"T","cor":"A",)"
+                R"("fabricante":"F","produto40":"N","valor":1,"quantidade":1,"total":)" +
+                totals[i] + "}";
+    load("BalFaturamento", rows + "]");
+    const fs::path file = dir / "cents.xlsx";
+    const bool written = window->output()->exportTo(QString::fromStdString(file.string()));
+    std::setlocale(LC_ALL, "C");
+    ASSERT_TRUE(written);
+    // An independent reader: the totals column (M) below the heading and the titles.
+    const std::string read = lumeto::testing::commandOutput(
+        "/usr/bin/python3 -c \"import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1]).active; "
+        "print(' '.join('%.2f|%s' % (r[12].value, r[12].data_type) for r in "
+        "ws.iter_rows(min_row=3, max_row=8)))\" '" +
+        file.string() + "' 2>&1");
+    EXPECT_EQ(read, "1205.14|n 0.01|n -33.33|n 987654.32|n 0.10|n 100.05|n\n");
 }
 
 TEST_F(DetailExportTest, EscInTheProgressWindowStopsALongWriteAndLeavesTheWindowOpen) {

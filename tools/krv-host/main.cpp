@@ -5,6 +5,7 @@
 #include "tools/krv-host/HostWindow.h"
 #include "tools/krv-host/ModuleLibrary.h"
 
+#include "platform/ui/QtMessages.h"
 #include "platform/ui/QtTranslations.h"
 #include "platform/ui/Screenshot.h"
 
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o))
         return 2;
 
+    lumeto::ui::quietQtMessages();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KRV"));
     QApplication::setApplicationDisplayName(QStringLiteral("KRV"));

@@ -115,7 +115,8 @@ TEST(LumetoBoard, AMemberTheFirstRecordLacksReachesTheOtherStores) {
     }
     const LumetoRun arvela = sparse.run({"board", "--date", "2019-3-15", "--store", "arvela"});
     EXPECT_EQ(arvela.status, 0) << arvela.err;
-    EXPECT_EQ(label3(arvela), "0,00");
+    // The store that lacks it shows it as missing, not as a zero.
+    EXPECT_EQ(label3(arvela), "—");
 }
 
 // Every format proposes the PDF's name, so exports of several stores and
