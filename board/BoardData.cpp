@@ -299,7 +299,16 @@ std::string BoardData::notice() const {
         return "Dados de " + good_->when + " — falha ao atualizar: " + failure_;
     if (!failure_.empty())
         return failureNotice(failure_);
-    return refreshed_ ? storeNotice_ : std::string();
+    if (!refreshed_)
+        return {};
+    return storeNotice_.empty() ? missingNotice() : storeNotice_;
+}
+
+std::string BoardData::missingNotice() const {
+    if (storeIndex_ < 0)
+        return {};
+    return dashboard::missingNotice(site::stores()[std::size_t(storeIndex_)].filterCode,
+                                    board_.missingFields());
 }
 
 DrillRoute BoardData::drillRoute(std::string_view kind) const {
