@@ -312,9 +312,10 @@ std::optional<FigureClick> BoardData::figureClick(std::string_view label) const 
     const res::DrillHandler* h = link ? res::findDrillHandler(link->handler) : nullptr;
     if (!h)
         return std::nullopt;
-    const BoardEntry* figure = board_.find(label);
+    // The detail is proven against the figure its rows make up.
+    const BoardEntry* figure = board_.find(link->proofLabel);
     return FigureClick{std::string(h->kind), drillRoute(h->kind),
-                       figure ? figure->text : std::string()};
+                       figure ? figure->text : std::string(), std::string(link->proofName)};
 }
 
 report::ReportHeader BoardData::reportHeader(const Board& board) const {

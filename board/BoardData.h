@@ -73,7 +73,10 @@ struct DrillRoute {
 struct FigureClick {
     std::string kind;
     DrillRoute route;
+    // The board's text of the figure the rows make up: the one clicked, or the
+    // larger one its rows belong to, then named by wholeName ("Entradas").
     std::string boardText;
+    std::string wholeName;
 };
 
 // What a refresh does beside loading: the observer watches each request (null:
