@@ -135,6 +135,8 @@ http::Response TDB::Send(const std::string& Method, const std::string& Route,
     if (Method == "GET")
         r.passThrough = getPassThrough();
     r.caFile = CAFile;
+    // Replies are JSON, which travels about a tenth of its size compressed.
+    r.compressed = true;
     r.observer = Observer;
     http::Response res = http::perform(r);
     FOutcome.HttpStatus = res.status;
