@@ -180,7 +180,8 @@ int main(int argc, char** argv) {
         if (!listen.empty() && !file.empty())
             return serve(listen, file, gzipFile, rate);
     }
-    std::cerr << "uso: bench_wire serve --listen HOST:PORTA --reply ARQUIVO [--gzip ARQUIVO] [--rate MB/s]\n"
+    std::cerr << "uso: bench_wire serve --listen HOST:PORTA --reply ARQUIVO [--gzip ARQUIVO] "
+                 "[--rate MB/s]\n"
                  "     bench_wire receive URL\n";
     return 2;
 }
