@@ -174,7 +174,8 @@ json::Node detailSnapshot(const DetailSession& session, std::string_view title) 
         rows.push(std::move(row));
     }
     out.add("rows", std::move(rows));
-    for (json::Node::Member& m : snapshotTail(session).members())
+    json::Node tail = snapshotTail(session);
+    for (json::Node::Member& m : tail.members())
         out.add(m.name, std::move(m.value));
     return out;
 }
