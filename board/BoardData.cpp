@@ -299,7 +299,16 @@ std::string BoardData::notice() const {
         return "Dados de " + good_->when + " — falha ao atualizar: " + failure_;
     if (!failure_.empty())
         return failureNotice(failure_);
-    return refreshed_ ? storeNotice_ : std::string();
+    if (!refreshed_)
+        return {};
+    return storeNotice_.empty() ? missingNotice() : storeNotice_;
+}
+
+std::string BoardData::missingNotice() const {
+    if (storeIndex_ < 0)
+        return {};
+    return dashboard::missingNotice(site::stores()[std::size_t(storeIndex_)].filterCode,
+                                    board_.missingFields());
 }
 
 DrillRoute BoardData::drillRoute(std::string_view kind) const {
@@ -312,9 +321,10 @@ std::optional<FigureClick> BoardData::figureClick(std::string_view label) const 
     const res::DrillHandler* h = link ? res::findDrillHandler(link->handler) : nullptr;
     if (!h)
         return std::nullopt;
-    const BoardEntry* figure = board_.find(label);
+    // The detail is proven against the figure its rows make up.
+    const BoardEntry* figure = board_.find(link->proofLabel);
     return FigureClick{std::string(h->kind), drillRoute(h->kind),
-                       figure ? figure->text : std::string()};
+                       figure ? figure->text : std::string(), std::string(link->proofName)};
 }
 
 report::ReportHeader BoardData::reportHeader(const Board& board) const {

@@ -48,15 +48,11 @@ struct Row : BoardRow {
         r.colour = c;
         return r;
     }
-    // A link to the detail of that click handler, with the hand cursor or without it.
+    // A link to the detail of that click handler, with the hand cursor.
     constexpr Row opens(std::string_view handler) const {
-        Row r = opensWithoutHand(handler);
-        r.handCursor = true;
-        return r;
-    }
-    constexpr Row opensWithoutHand(std::string_view handler) const {
         Row r = *this;
         r.click = handler;
+        r.handCursor = true;
         return r;
     }
     constexpr Row withPercent(std::string_view label, std::string_view field) const {
@@ -83,14 +79,23 @@ constexpr Row line(std::string_view captionLabel, std::string_view label, std::s
 // Rows of each section in board order.
 constexpr std::array<BoardRow, 29> kEstoque{{
     row("Entradas", "Label3", "estoqueEntradas").underlined().opens("Label3Click"),
-    row("Moto", "Label140", "estoqueEntradasMoto").opens("Label3Click").indented(1),
-    row("Bike", "Label142", "estoqueEntradasBike").opens("Label3Click").indented(1),
+    row("Moto", "Label140", "estoqueEntradasMoto").underlined().opens("Label3Click").indented(1),
+    row("Bike", "Label142", "estoqueEntradasBike").underlined().opens("Label3Click").indented(1),
     row("Ajustes", "Label5", "estoqueAjustes").underlined().opens("Label5Click"),
     row("Devoluções", "Label7", "estoqueDevolucoes").underlined().opens("Label7Click"),
     row("Vendas", "Label6", "estoqueVendas").bold().underlined().opens("Label6Click"),
     row("Loja", "Label11", "estoqueVendasLoja").indented(1),
-    row("Moto", "Label143", "estoqueVendasLojaMoto").italic().opens("Label3Click").indented(2),
-    row("Bike", "Label144", "estoqueVendasLojaBike").italic().opens("Label3Click").indented(2),
+    // The store's sales lines open the sales rows.
+    row("Moto", "Label143", "estoqueVendasLojaMoto")
+        .italic()
+        .underlined()
+        .opens("Label6Click")
+        .indented(2),
+    row("Bike", "Label144", "estoqueVendasLojaBike")
+        .italic()
+        .underlined()
+        .opens("Label6Click")
+        .indented(2),
     row("40 000", "Label10", "estoqueVendas40").indented(1),
     row("Transferências", "Label9", "estoqueTransferencias").underlined().opens("Label9Click"),
     row("Trocas", "Label8", "estoqueTrocas").underlined().opens("Label8Click"),
@@ -113,7 +118,7 @@ constexpr std::array<BoardRow, 29> kEstoque{{
         .bold()
         .underlined()
         .total(kTotalBlue)
-        .opensWithoutHand("Label21Click"),
+        .opens("Label21Click"),
     row("Total 40 000", "Label20", "estoque40").bold(),
 }};
 

@@ -28,6 +28,31 @@ std::size_t controlAt(std::string_view s, std::size_t i) {
 
 } // namespace
 
+std::size_t characterLength(std::string_view utf8, std::size_t at) {
+    std::size_t len = 1;
+    while (at + len < utf8.size() && (static_cast<unsigned char>(utf8[at + len]) & 0xC0) == 0x80)
+        ++len;
+    return len;
+}
+
+int characterPosition(std::string_view utf8, std::size_t byteOffset) {
+    int pos = 1;
+    for (std::size_t i = 0; i < byteOffset && i < utf8.size(); ++i)
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80)
+            ++pos;
+    return pos;
+}
+
+std::string_view cutToCharacters(std::string_view utf8, int n) {
+    if (n <= 0 || static_cast<int>(utf8.size()) <= n)
+        return utf8;
+    int count = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && count++ == n)
+            return utf8.substr(0, i);
+    return utf8;
+}
+
 bool hasControls(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size(); ++i)
         if (controlAt(utf8, i))

@@ -5,6 +5,18 @@
 
 namespace lumeto::text {
 
+// Positions and lengths in characters, as a user counts them: a character
+// is a lead byte and the continuation bytes after it.
+
+// The bytes of the character that starts at byte `at`.
+std::size_t characterLength(std::string_view utf8, std::size_t at);
+
+// The 1-based character position of a byte offset.
+int characterPosition(std::string_view utf8, std::size_t byteOffset);
+
+// The first n characters; all of the text when n <= 0 or it is shorter.
+std::string_view cutToCharacters(std::string_view utf8, int n);
+
 // Appends one code point as UTF-8.
 void appendUtf8(std::string& out, char32_t cp);
 

@@ -1,5 +1,6 @@
 #include "platform/memtable/FilterParser.h"
 #include "platform/format/Text.h"
+#include "platform/format/Utf8.h"
 
 #include "platform/memtable/TableError.h"
 
@@ -38,7 +39,7 @@ public:
         : s_(text), dec_(decimalSeparator), first_(firstPosition) {}
 
     [[noreturn]] void fail(std::size_t offset, const std::string& what) const {
-        throw FilterError(first_ - 1 + characterPosition(s_, offset), what);
+        throw FilterError(first_ - 1 + text::characterPosition(s_, offset), what);
     }
 
     std::vector<Token> run() {
@@ -90,7 +91,7 @@ public:
                     fail(i_, "caractere inesperado '!'");
                 i_ += t.text.size();
             } else {
-                const std::size_t len = characterLength(i_);
+                const std::size_t len = text::characterLength(s_, i_);
                 fail(i_, "caractere inesperado '" + std::string(s_.substr(i_, len)) + "'");
             }
             out.push_back(std::move(t));
@@ -100,17 +101,11 @@ public:
 private:
     // Counted on from the token before, so a long text is counted once.
     int positionOf(std::size_t offset) {
-        for (; counted_ < offset && counted_ < s_.size(); ++counted_)
-            if ((static_cast<unsigned char>(s_[counted_]) & 0xC0) != 0x80)
-                ++position_;
+        if (offset > counted_) {
+            position_ += text::characterPosition(s_.substr(counted_), offset - counted_) - 1;
+            counted_ = offset;
+        }
         return position_;
-    }
-
-    std::size_t characterLength(std::size_t at) const {
-        std::size_t len = 1;
-        while (at + len < s_.size() && (static_cast<unsigned char>(s_[at + len]) & 0xC0) == 0x80)
-            ++len;
-        return len;
     }
 
     bool isDecimal(char c) const { return c == '.' || c == dec_; }
@@ -398,14 +393,6 @@ private:
 };
 
 } // namespace
-
-int characterPosition(std::string_view text, std::size_t byteOffset) {
-    int pos = 1;
-    for (std::size_t i = 0; i < byteOffset && i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            ++pos;
-    return pos;
-}
 
 FilterNode::~FilterNode() {
     // The left spine of a long chain, one link at a time.

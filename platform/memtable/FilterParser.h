@@ -47,7 +47,4 @@ std::unique_ptr<FilterNode> parseFilter(std::string_view expression, char decima
 // then "expression and more" does not keep the expression whole.
 bool joinsWithOr(const FilterNode* root);
 
-// 1-based character position of a byte offset in UTF-8 text.
-int characterPosition(std::string_view text, std::size_t byteOffset);
-
 } // namespace lumeto::memtable::detail

@@ -1,5 +1,6 @@
 #include "platform/memtable/FilterPredicate.h"
 
+#include "platform/format/Utf8.h"
 #include "platform/memtable/LikePattern.h"
 #include "platform/memtable/TableError.h"
 #include "platform/memtable/TextCase.h"
@@ -579,7 +580,7 @@ FilterProgram compileProgram(std::string_view text, const FilterProgram* previou
     } else {
         program.parts.push_back(compiler.node(*root));
     }
-    program.characters = first - 1 + characterPosition(more, more.size()) - 1;
+    program.characters = first - 1 + text::characterPosition(more, more.size()) - 1;
     return program;
 }
 

@@ -432,6 +432,7 @@ void ReportPreview::showPage(int index) {
     matches_.clear();
     view_->setPage(&page_);
     pageLabel_->setText(QStringLiteral(" Página %1 de %2 ").arg(to + 1).arg(pageCount()));
+    statusBar()->showMessage(QStringLiteral("Página %1 de %2").arg(to + 1).arg(pageCount()));
 }
 
 void ReportPreview::openPreparedPage(const QString& path) {
@@ -439,6 +440,7 @@ void ReportPreview::openPreparedPage(const QString& path) {
     pages_ = {page_};
     current_ = 0;
     pageLabel_->setText(QStringLiteral(" Página 1 de 1 "));
+    statusBar()->showMessage(QStringLiteral("Página 1 de 1"));
     matches_.clear();
     view_->setPage(&page_);
     lastFolder_ = QFileInfo(path).absolutePath();

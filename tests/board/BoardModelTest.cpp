@@ -56,7 +56,7 @@ TEST(BoardModel, LabelsShowTheirFieldsAndOpenTheirHandlers) {
         const char* handler;
     } triples[] = {
         {"Label3", "estoqueEntradas", "Label3Click"},
-        {"Label143", "estoqueVendasLojaMoto", "Label3Click"},
+        {"Label143", "estoqueVendasLojaMoto", "Label6Click"},
         {"Label14", "saldoMercadoriaAvariada", "Label14Click"},
         {"Label21", "estoqueTotal", "Label21Click"},
         {"Label100", "faturamentoBike", ""},

@@ -8,6 +8,7 @@
 #include "detail/DetailPrint.h"
 #include "detail/DetailScript.h"
 #include "detail/DetailSession.h"
+#include "platform/report/PagePainter.h"
 #include "platform/report/ReportPreview.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/tools/lumeto/LumetoRun.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -156,7 +158,8 @@ TEST_F(DetailExportTest, TheWindowsButtonOffersBothFormatsAndWritesTheGridsRowsU
     EXPECT_EQ(out->exportButton()->menu(), out->exportMenu());
     EXPECT_EQ(out->xlsxAction()->text(), "Planilha Excel (XLSX)...");
     EXPECT_EQ(out->csvAction()->text(), "Texto CSV...");
-    EXPECT_EQ(out->proposedName(".xlsx"), "Faturamento 2019-3-01 a 2019-3-15.xlsx");
+    // The store and dates no reader takes the other way round.
+    EXPECT_EQ(out->proposedName(".xlsx"), "Faturamento - ARVELA - 01-03-2019 a 15-03-2019.xlsx");
 
     window->DBGrid1TitleClick(12, false);
     window->sortAscending();
@@ -312,13 +315,35 @@ TEST_F(DetailExportTest, PrintedRowsShadeEverySecondRowAndThePreviewWalksAndExpo
     const auto shaded = std::count_if(pages[0].objects.begin(), pages[0].objects.end(),
                                       [](const auto& o) { return o.fill.has_value(); });
     EXPECT_EQ(shaded, 20 * 13) << "the 13 cells of rows 2, 4, ... 40 of the 41 on the first page";
+    // Columns as wide as their content: no title or value is cut, and the
+    // titles keep a gap between them.
+    const auto& objects = pages[0].objects;
+    const double titlesTop = objects[1].rect.y;
+    const reporting::ReportObject* previousTitle = nullptr;
+    for (const auto& o : objects) {
+        if (o.kind != reporting::ObjectKind::Memo || o.text.empty() || &o == &objects[0])
+            continue;
+        SCOPED_TRACE(o.text);
+        if (o.text.starts_with("Página") || o.text.starts_with("Total:"))
+            continue;
+        EXPECT_LE(reporting::textWidthMm(o), reporting::textRoomMm(o));
+        if (o.rect.y != titlesTop)
+            continue;
+        if (previousTitle) {
+            EXPECT_GE(o.rect.x - (previousTitle->rect.x + previousTitle->rect.width), 2.0);
+        }
+        previousTitle = &o;
+    }
 
     EXPECT_EQ(window->output()->printButton()->text(), "Imprimir");
     reporting::ReportPreview* preview = window->output()->print();
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->pageCount(), 2);
+    EXPECT_EQ(preview->statusBar()->currentMessage(), "Página 1 de 2");
     preview->showPage(1);
     EXPECT_EQ(preview->currentPage(), 1);
+    // The status line names the page shown.
+    EXPECT_EQ(preview->statusBar()->currentMessage(), "Página 2 de 2");
     EXPECT_EQ(preview->page(), pages[1]);
     const fs::path pdf = dir / "p.pdf";
     preview->exportTo(reporting::ExportFormat::Pdf, QString::fromStdString(pdf.string()));

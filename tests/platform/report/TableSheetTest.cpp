@@ -148,7 +148,7 @@ TEST_F(TableSheetTest, XlsxAndMarkupCellsKeepTheirWholeTextPastANul) {
     SheetTable t;
     t.headers = {"a"};
     t.rows = {SheetRow{{{std::string("antes\0depois\x02!", 15), {}, {}, 0}}, false, {}, {}}};
-    const fs::path file = dir / "nul.xlsx";
+    const fs::path file = dir / "controles.xlsx"; // "nul" names a device on Windows
     writeTableXlsx(t, file.string());
     EXPECT_NE(unzip(file, "xl/sharedStrings.xml").find("<t>antesdepois!</t>"), std::string::npos);
     writeTableXlsx(t, VectorRowsForTest(t.rows), file.string());
