@@ -60,7 +60,7 @@ private:
     struct Design {
         QRect rect;
         QFont font;
-        bool ownFont;
+        bool ownFont = false;
     };
     void apply(qreal zoom);
     void remember(QWidget* child);

@@ -91,6 +91,8 @@ void prepareApplication() {}
 
 // X11 reparents the child to the root window when its parent goes; the host's
 // own close of the module's widget is how a Linux host ends it.
+// The signature is the Windows form's, which keeps the callback.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void followForeignParent(QWidget*, WId, std::function<void()>) {}
 
 } // namespace lumeto::module

@@ -237,7 +237,7 @@ private:
 
     std::string path_;
     std::unique_ptr<std::FILE, FileCloser> file_;
-    z_stream z_;
+    z_stream z_{};
     std::string out_;
     std::vector<Entry> entries_;
     std::uint64_t offset_ = 0;

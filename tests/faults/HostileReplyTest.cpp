@@ -40,7 +40,7 @@ std::string turnover(const std::string& rows) {
 const std::string kGood = turnover(kRow + "," + kRow);
 
 // The whole answer, headers and all, ends the connection after it.
-RawServer::Script raw(std::string bytes) {
+RawServer::Script raw(const std::string& bytes) {
     return [bytes](Peer& p) { p.send(bytes); };
 }
 

@@ -144,10 +144,10 @@ TEST_F(TableSheetTest, CsvCellsThatASpreadsheetWouldRunStayTextAndControlsNeverR
 
 TEST_F(TableSheetTest, XlsxAndMarkupCellsKeepTheirWholeTextPastANul) {
     // The HTML and XML spreadsheet writers escape every text through this.
-    EXPECT_EQ(escapeMarkup(std::string("a\0<b>\x1B[2J", 10)), "a&lt;b&gt;[2J");
+    EXPECT_EQ(escapeMarkup(std::string("a\0<b>\x1B[2J", 9)), "a&lt;b&gt;[2J");
     SheetTable t;
     t.headers = {"a"};
-    t.rows = {SheetRow{{{std::string("antes\0depois\x02!", 15), {}, {}, 0}}, false, {}, {}}};
+    t.rows = {SheetRow{{{std::string("antes\0depois\x02!", 14), {}, {}, 0}}, false, {}, {}}};
     const fs::path file = dir / "controles.xlsx"; // "nul" names a device on Windows
     writeTableXlsx(t, file.string());
     EXPECT_NE(unzip(file, "xl/sharedStrings.xml").find("<t>antesdepois!</t>"), std::string::npos);
