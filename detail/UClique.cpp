@@ -424,6 +424,13 @@ bool TfrmLocalizarPedido::eventFilter(QObject* watched, QEvent* event) {
         return QDialog::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Escape) {
+        // A window of its own still open (the print preview) goes first: the
+        // detail never closes under it.
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isWindow() && child->isVisible() && child->isModal()) {
+                child->close();
+                return true;
+            }
         close();
         return true;
     }
