@@ -88,6 +88,23 @@ const BoardEntry* Board::find(std::string_view name) const {
     return nullptr;
 }
 
+Board Board::withoutFigures() const {
+    Board blank = *this;
+    for (BoardEntry& e : blank.entries_) {
+        const bool figure = !e.def || e.def->kind == res::LabelKind::Figure ||
+                            e.def->kind == res::LabelKind::Total ||
+                            e.def->kind == res::LabelKind::Percentage;
+        if (!figure)
+            continue;
+        e.text.clear();
+        if (e.role == ColorRole::Negative) {
+            e.role = ColorRole::Positive;
+            e.color = res::kBlack;
+        }
+    }
+    return blank;
+}
+
 const std::string& Board::stamp() const {
     static const std::string none;
     return entries_.empty() ? none : entries_.back().text;

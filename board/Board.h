@@ -57,6 +57,9 @@ public:
     // The text of Label141, "Calculado em: " and the record's date and time;
     // empty for a board of no labels.
     const std::string& stamp() const;
+    // The same board with no figure to show: amounts, percentages and the
+    // stamp blank, captions kept. A failed refresh shows this rather than zeros.
+    Board withoutFigures() const;
 
 private:
     std::vector<BoardEntry> entries_;

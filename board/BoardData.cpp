@@ -40,11 +40,6 @@ std::vector<FieldDef> balanceFieldDefs() {
     return defs;
 }
 
-std::string routeDate(DateDays days) {
-    const DateParts d = civilFromDays(days);
-    return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
-}
-
 } // namespace
 
 Opening moduleOpening() {
@@ -107,6 +102,18 @@ std::string BoardData::getConfig() {
 }
 
 std::string BoardData::readConfig() {
+    try {
+        return configure();
+    } catch (const std::exception& e) {
+        // No refresh can come of it: the board says so instead of showing zeros.
+        refreshed_ = true;
+        failure_ = e.what();
+        showFailure();
+        throw;
+    }
+}
+
+std::string BoardData::configure() {
     const site::SiteConfig config = site::readSiteConfig();
     storeCode_ = config.currentStore;
     velmora::TVelmoraConnection& c = *connection_;
@@ -132,24 +139,90 @@ void BoardData::setStoreIndex(int index) {
 }
 
 bool BoardData::selectStore(std::string_view code) {
-    setStoreIndex(site::storeIndex(code));
+    return chooseStore(site::storeIndex(code));
+}
+
+bool BoardData::chooseStore(int index) {
+    setStoreIndex(index);
     getFilter(*calculation_);
     if (compare_)
         getFilter(*comparison_);
-    board_ = fill(compare_, &storeNotice_);
+    refill();
     return storeIndex_ >= 0;
 }
 
 void BoardData::dataUpdate() {
+    dataUpdate(RefreshSteps{});
+}
+
+void BoardData::dataUpdate(const RefreshSteps& steps) {
+    refreshed_ = true;
     failure_.clear();
-    std::string why = getData(calculationDate_, *calculation_);
-    if (compare_) {
-        std::string second = getData(comparisonDate_, *comparison_);
-        if (why.empty())
-            why = std::move(second);
+    std::string why;
+    try {
+        // The first failed load gives the reason.
+        why = getData(calculationDate_, *calculation_, steps.observer);
+        if (compare_) {
+            std::string second = getData(comparisonDate_, *comparison_, steps.observer);
+            if (why.empty())
+                why = std::move(second);
+        }
+        if (steps.beforeFill)
+            steps.beforeFill();
+        refill();
+    } catch (const std::exception& e) {
+        failure_ = e.what();
+        showFailure();
+        throw;
+    } catch (...) {
+        failure_ = "Erro desconhecido";
+        showFailure();
+        throw;
+    }
+    failure_ = std::move(why);
+    if (!failure_.empty()) {
+        showFailure();
+        return;
+    }
+    stale_ = false;
+    if (storeNotice_.empty())
+        good_ = GoodBoard{board_,
+                          tips_,
+                          storeIndex_,
+                          compare_,
+                          calculationDate_,
+                          comparisonDate_,
+                          calculation_->fieldByName("data").asString() + " " +
+                              calculation_->fieldByName("hora").asString().substr(0, 5)};
+}
+
+void BoardData::refill() {
+    if (!failure_.empty()) {
+        showFailure();
+        return;
     }
     board_ = fill(compare_, &storeNotice_);
-    failure_ = std::move(why);
+    tips_ = figureTips(compare_);
+}
+
+void BoardData::showFailure() {
+    stale_ = good_ && good_->storeIndex == storeIndex_ && good_->compare == compare_;
+    if (stale_) {
+        board_ = good_->board;
+        tips_ = good_->tips;
+    } else {
+        board_ = zeroBoard(compare_, storeIndex_).withoutFigures();
+        tips_.clear();
+    }
+    storeNotice_.clear();
+}
+
+bool BoardData::hasFigures() const {
+    return failure_.empty() || stale_;
+}
+
+std::string BoardData::offReason() const {
+    return hasFigures() ? std::string() : "Quadro sem valores. " + notice();
 }
 
 std::string BoardData::getData(DateDays date, velmora::TVelmoraView& view,
@@ -157,7 +230,7 @@ std::string BoardData::getData(DateDays date, velmora::TVelmoraView& view,
     view.emptyDataSet();
     view.Clear();
     view.Params.ParamByName("route").SetAsString("balancete/:data");
-    view.Params.ParamByName("data").SetAsString(routeDate(date));
+    view.Params.ParamByName("data").SetAsString(res::serviceDate(date));
     view.Reload(observer);
     // The load's own outcome: a failed connection test before it does not count.
     const velmora::TDB* db = connection_->DB();
@@ -213,7 +286,11 @@ FigureTips BoardData::figureTips(bool compare) const {
 }
 
 std::string BoardData::notice() const {
-    return failure_.empty() ? storeNotice_ : failureNotice(failure_);
+    if (!failure_.empty() && stale_)
+        return "Dados de " + good_->when + " — falha ao atualizar: " + failure_;
+    if (!failure_.empty())
+        return failureNotice(failure_);
+    return refreshed_ ? storeNotice_ : std::string();
 }
 
 DrillRoute BoardData::drillRoute(std::string_view kind) const {
@@ -221,10 +298,20 @@ DrillRoute BoardData::drillRoute(std::string_view kind) const {
     return {std::string(kind), storeCode_, std::move(period.first), std::move(period.last)};
 }
 
+std::optional<FigureClick> BoardData::figureClick(std::string_view label) const {
+    const res::DrillLink* link = res::findDrillLink(label);
+    const res::DrillHandler* h = link ? res::findDrillHandler(link->handler) : nullptr;
+    if (!h)
+        return std::nullopt;
+    const BoardEntry* figure = board_.find(label);
+    return FigureClick{std::string(h->kind), drillRoute(h->kind),
+                       figure ? figure->text : std::string()};
+}
+
 report::ReportHeader BoardData::reportHeader(const Board& board) const {
     report::ReportHeader header;
-    header.calculationDate = calculationDate_;
-    header.comparisonDate = comparisonDate_;
+    header.calculationDate = stale_ ? good_->calculationDate : calculationDate_;
+    header.comparisonDate = stale_ ? good_->comparisonDate : comparisonDate_;
     header.comparison = compare_;
     header.storeCode = calculation_->fieldByName("cd").asString();
     // A board without the store's record still names the store it shows.

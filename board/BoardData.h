@@ -5,6 +5,7 @@
 #include "board/StoreNotice.h"
 #include "platform/format/FormatSettings.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,12 +67,28 @@ struct DrillRoute {
     std::string route() const;
 };
 
+// Where a figure's click goes: its detail kind and route, and the board's text
+// of the figure, which the detail shows beside the rows' total.
+struct FigureClick {
+    std::string kind;
+    DrillRoute route;
+    std::string boardText;
+};
+
+// What a refresh does beside loading: the observer watches each request (null:
+// none); beforeFill runs once the loads are done, before the board is filled.
+struct RefreshSteps {
+    http::Observer* observer = nullptr;
+    std::function<void()> beforeFill;
+};
+
 // "Falha ao atualizar os dados: " and the reason; empty for no reason.
 std::string failureNotice(std::string_view reason);
 
-// A dashboard's data apart from its widgets: the service connection, the two
-// balance views, the dates, the comparison flag and the selected store. The
-// form owns one and keeps it in step with its controls; the command-line
+// The board's one controller, apart from any widget: the service connection,
+// the two balance views, the dates, the comparison flag, the selected store,
+// the board they give and what the top bar says about it. The form copies its
+// controls into it, calls it and renders what it returns; the command-line
 // tool uses one alone.
 class BoardData : public OpeningSteps {
 public:
@@ -93,11 +110,18 @@ public:
     // credentials without testing it; returns the configured store's code.
     // Throws when the password source is refused.
     std::string readConfig();
+    // The store of that code; as chooseStore.
     bool selectStore(std::string_view code) override;
+    // A store choice by its index in the store list (-1, or out of range, for
+    // none): filters the views to it and fills the board again; false for none.
+    bool chooseStore(int index);
     // Loads the calculation date (and the comparison date when checked) and
     // fills the board; failure() tells why a load brought no rows. Throws what
-    // a load throws.
+    // a load throws, after noting it as the failure.
     void dataUpdate() override;
+    void dataUpdate(const RefreshSteps& steps);
+    // Fills the board again from the views as they are.
+    void refill();
 
     DateDays calculationDate() const { return calculationDate_; }
     DateDays comparisonDate() const { return comparisonDate_; }
@@ -125,20 +149,49 @@ public:
     // The figures' tooltips for the views' current rows (none when fill
     // shows the zero board).
     FigureTips figureTips(bool compare) const;
-    // The board of the last dataUpdate or store choice.
+    // The board of the last dataUpdate or store choice, and its figures' tooltips.
     const Board& board() const { return board_; }
+    const FigureTips& tips() const { return tips_; }
     // The reason the last dataUpdate's first failed load gave; empty when none failed.
     const std::string& failure() const { return failure_; }
-    // What the top bar would say after the last dataUpdate or store choice:
-    // the failed load, else why the store shows no figures; empty when neither.
+    // What the top bar says after the last dataUpdate or store choice: the
+    // failed load, else why the store shows no figures; empty when neither, and
+    // before the first refresh. After a failed refresh the board keeps the last
+    // good figures of the same store and mode, and the notice says how old they
+    // are ("Dados de 15/03/2019 07:15 — falha ao atualizar: ..."); without such
+    // figures it shows none (Board::withoutFigures).
     std::string notice() const;
+    // Whether the board shows figures from a good load: false after a failed
+    // refresh or configuration that kept none. Links, print and the stores
+    // window are off then, and offReason() says why; empty while they are on.
+    bool hasFigures() const;
+    std::string offReason() const;
+    // The board shows the last good figures, older than a failed refresh.
+    bool stale() const { return stale_; }
 
     DrillRoute drillRoute(std::string_view kind) const;
-    // The header inputs of a print of that board.
+    // The click of a board figure (e.g. "Label106"); none when the label is no link.
+    std::optional<FigureClick> figureClick(std::string_view label) const;
+    // The header inputs of a print of that board: the dates of the figures it
+    // shows (a kept board's own, not the failed refresh's).
     report::ReportHeader reportHeader(const Board& board) const;
 
 private:
     StoreRecords storeRecords(bool compare) const;
+    std::string configure();
+    // After a failure: the kept board, or the board without figures.
+    void showFailure();
+
+    // The last board filled from a good load with the store's figures.
+    struct GoodBoard {
+        Board board;
+        FigureTips tips;
+        int storeIndex = -1;
+        bool compare = false;
+        DateDays calculationDate = 0;
+        DateDays comparisonDate = 0;
+        std::string when; // "15/03/2019 07:15", the record's date and time
+    };
 
     std::unique_ptr<velmora::TVelmoraConnection> connection_;
     std::unique_ptr<velmora::TVelmoraView> calculation_;
@@ -149,8 +202,12 @@ private:
     int storeIndex_ = -1;
     std::string storeCode_;
     Board board_;
+    FigureTips tips_;
     std::string failure_;
     std::string storeNotice_;
+    bool refreshed_ = false; // a refresh has been tried
+    std::optional<GoodBoard> good_;
+    bool stale_ = false;
 };
 
 } // namespace lumeto::dashboard

@@ -2,7 +2,8 @@
 # states the layers: platform <- (resources, velmora) <- site <- board <-
 # (detail, report) <- dashboard <- module <- tools. Layers in parentheses
 # stand side by side and do not include each other. No product file includes
-# from tests/ or bench/. Run by ctest:
+# from tests/ or bench/, and resources, velmora, site and board include no Qt.
+# Run by ctest:
 #   cmake -DROOT=<source dir> -P cmake/CheckLayers.cmake
 
 if(NOT ROOT)
@@ -53,6 +54,14 @@ foreach(file ${sources})
       list(APPEND faults "${file} (${own_name}) inclui ${target} (${other_name})")
     endif()
   endforeach()
+  # The layers below the widgets know no Qt at all.
+  if(own_name MATCHES "^(resources|velmora|site|board)$")
+    file(STRINGS "${ROOT}/${file}" qt REGEX "^[ \t]*#[ \t]*include[ \t]*<Q")
+    foreach(line ${qt})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>.*" "\\1" target "${line}")
+      list(APPEND faults "${file} (${own_name}) inclui ${target} (Qt)")
+    endforeach()
+  endif()
 endforeach()
 
 if(faults)

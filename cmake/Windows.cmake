@@ -25,8 +25,11 @@ target_link_libraries(PkgConfig::CRYPTO INTERFACE bcrypt)
 
 add_library(PkgConfig::XLSXWRITER INTERFACE IMPORTED)
 target_include_directories(PkgConfig::XLSXWRITER INTERFACE "${LUMETO_WINDEPS_PREFIX}/include")
+# Under MinGW the library opens its workbook with the ANSI fopen; the wrap
+# (platform/fs) opens the module's UTF-8 names through _wfopen instead.
 target_link_libraries(PkgConfig::XLSXWRITER INTERFACE
-  "${LUMETO_WINDEPS_PREFIX}/lib/libxlsxwriter.a" ZLIB::ZLIB)
+  "${LUMETO_WINDEPS_PREFIX}/lib/libxlsxwriter.a" ZLIB::ZLIB lumeto_fswrap)
+target_link_options(PkgConfig::XLSXWRITER INTERFACE "-Wl,--wrap=fopen" "-Wl,--undefined=__wrap_fopen")
 
 # INI files are read by platform/ini's own reader on Windows.
 add_library(PkgConfig::INIH INTERFACE IMPORTED)

@@ -1,5 +1,7 @@
 #include "dashboard/BoardPicture.h"
 
+#include "platform/ui/QtText.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -15,16 +17,14 @@ constexpr int kCaptionIndent = 6;
 constexpr int kLevelIndent = 12;
 
 QFont boardFont(int style, int px) {
-    QFont f(QString::fromUtf8(resources::kBoardFont.data(), int(resources::kBoardFont.size())));
+    QFont f(ui::qs(resources::kBoardFont));
     f.setPixelSize(px);
     f.setBold(style & resources::kBold);
     f.setItalic(style & resources::kItalic);
     return f;
 }
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+using ui::qs;
 
 // A row band: one pixel above the label so the 15 px figure sits in the middle.
 QRect rowBand(int left, int width, int labelTop) {

@@ -1,9 +1,12 @@
 #include "dashboard/BoardText.h"
 
+#include "platform/ui/QtText.h"
+#include "resources/DrillDown.h"
+
 namespace lumeto::dashboard {
 
 QString dateText(const QDate& date) {
-    return QStringLiteral("%1-%2-%3").arg(date.year()).arg(date.month()).arg(date.day());
+    return ui::qs(resources::serviceDate(toDateDays(date)));
 }
 
 DateDays toDateDays(const QDate& date) {

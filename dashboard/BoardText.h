@@ -7,8 +7,7 @@
 
 namespace lumeto::dashboard {
 
-// Year, month and day without leading zeros joined by "-": 2018-10-1. The
-// balance route and the detail period carry dates in this form.
+// The date as the service's routes carry it (resources::serviceDate): 2018-10-1.
 QString dateText(const QDate& date);
 
 DateDays toDateDays(const QDate& date);

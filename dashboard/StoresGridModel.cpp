@@ -1,6 +1,7 @@
 #include "dashboard/StoresGridModel.h"
 
 #include "detail/GridPresentation.h"
+#include "platform/ui/QtText.h"
 
 #include <QBrush>
 #include <QColor>
@@ -10,9 +11,7 @@ namespace lumeto::dashboard {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+using ui::qs;
 
 QColor qcolor(resources::Rgb c) {
     return QColor(c.r, c.g, c.b);
@@ -28,11 +27,11 @@ QString indented(const StoresRowDef& def) {
 StoresGridModel::StoresGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 QString StoresGridModel::captionTitle() {
-    return QString::fromUtf8(kCaptionTitle.data(), qsizetype(kCaptionTitle.size()));
+    return qs(kCaptionTitle);
 }
 
 QString StoresGridModel::chainTitle() {
-    return QString::fromUtf8(kChainTitle.data(), qsizetype(kChainTitle.size()));
+    return qs(kChainTitle);
 }
 
 void StoresGridModel::setFont(const QFont& font) {

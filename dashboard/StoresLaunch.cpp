@@ -4,6 +4,7 @@
 #include "dashboard/SideControls.h"
 #include "dashboard/StoresWindow.h"
 #include "dashboard/UPrincipal.h"
+#include "platform/ui/QtText.h"
 #include "resources/DrillDown.h"
 
 namespace lumeto::dashboard {
@@ -17,6 +18,7 @@ void TFormPrincipal::setStoresPresenter(StoresPresenter presenter) {
 }
 
 void TFormPrincipal::openStores() {
+    refuseWhenOff();
     const bool cmp = comparison();
     auto window = std::make_unique<StoresWindow>();
     window->resize(detailSize(width()), detailSize(height()));
@@ -24,9 +26,7 @@ void TFormPrincipal::openStores() {
                                  toDateDays(Dt1->Date()), toDateDays(Dt2->Date())));
     window->setSubtitle(StoresWindow::datesSubtitle(Dt1->Date(), Dt2->Date(), cmp));
     window->setDrillHandler([this](const std::string& label, const std::string& store) {
-        openDetail(QString::fromUtf8(resources::drillKindOf(label).data(),
-                                     qsizetype(resources::drillKindOf(label).size())),
-                   store);
+        openDetail(ui::qs(resources::drillKindOf(label)), store);
     });
     if (storesPresenter_) {
         storesPresenter_(std::move(window));

@@ -10,6 +10,7 @@
 #include "detail/UClique.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/ErrorGuard.h"
+#include "platform/ui/QtText.h"
 #include "report/ReportFilling.h"
 #include "resources/BoardLayout.h"
 #include "resources/DrillDown.h"
@@ -32,9 +33,7 @@ namespace {
 
 namespace res = lumeto::resources;
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+using ui::qs;
 
 const QString kWaitRefresh = QStringLiteral("Aguarde... Atualizando Dados...");
 const QString kWaitDetail = QStringLiteral("Aguarde...");
@@ -70,9 +69,11 @@ QToolButton* flatButton(QWidget* parent, const char* name, const QString& text, 
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setGeometry(rect);
-    b->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; background: "
-                                    "transparent; } QToolButton:hover { background: "
-                                    "rgba(255,255,255,40); border-radius: 2px; }"));
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; border: none; background: "
+                       "transparent; } QToolButton:hover { background: "
+                       "rgba(255,255,255,40); border-radius: 2px; } QToolButton:disabled { color: "
+                       "rgba(255,255,255,110); }"));
     return b;
 }
 
@@ -158,8 +159,7 @@ TFormPrincipal::TFormPrincipal(QWidget* parent)
     };
     layoutBars();
     // Until a load fills it, and also when the opening fails before one, the
-    // board shows zeros, never its design placeholders.
-    shown_ = zeroBoard(false, -1);
+    // board shows the data's zeros, never its design placeholders.
     render();
 }
 
@@ -334,7 +334,7 @@ void TFormPrincipal::layoutBars() {
 void TFormPrincipal::placeFailure() {
     const int left = lblFalha->x();
     const int room = std::max(0, Label141->x() - 8 - left);
-    lblFalha->setText(lblFalha->fontMetrics().elidedText(failure_, Qt::ElideRight, room));
+    lblFalha->setText(lblFalha->fontMetrics().elidedText(failureText(), Qt::ElideRight, room));
     lblFalha->resize(std::min(room, lblFalha->sizeHint().width()), lblFalha->sizeHint().height());
 }
 
@@ -355,7 +355,14 @@ TLabel* TFormPrincipal::boardLabel(std::string_view name) const {
 // ---------------------------------------------------------------- configuration
 
 std::string TFormPrincipal::getConfig() {
-    const std::string configured = data_->readConfig();
+    std::string configured;
+    try {
+        configured = data_->readConfig();
+    } catch (...) {
+        render();
+        showNotice();
+        throw;
+    }
     // The test may wait minutes for an address that does not answer: Esc ends it.
     WaitNotice wait(*this, kWaitRefresh);
     detail::TransferPump pump;
@@ -403,25 +410,26 @@ void TFormPrincipal::dataUpdate() {
         lblAguarde->setText(text);
         lblAguarde->adjustSize();
     });
-    loadError_.clear();
+    // The cleared board is painted before the figures are read; no click or
+    // key gets in between.
+    const auto clear = [this] {
+        Limpe();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     try {
-        getData(Dt1->Date(), rvBalancete(), &pump);
-        if (comparison())
-            getData(Dt2->Date(), rvBalancete2(), &pump);
-        fillBoard();
+        synced().dataUpdate({&pump, clear});
     } catch (...) {
-        setFailure(ui::currentExceptionMessage());
+        render();
+        showNotice();
         throw;
     }
-    loaded_ = true;
+    render();
     showNotice();
 }
 
-void TFormPrincipal::getData(const QDate& fDate, velmora::TVelmoraView& xTable,
-                             http::Observer* observer) {
-    const std::string why = synced().getData(toDateDays(fDate), xTable, observer);
-    if (loadError_.isEmpty())
-        loadError_ = qs(why);
+std::string TFormPrincipal::getData(const QDate& fDate, velmora::TVelmoraView& xTable,
+                                    http::Observer* observer) {
+    return synced().getData(toDateDays(fDate), xTable, observer);
 }
 
 void TFormPrincipal::getFilter(velmora::TVelmoraView& xTable) {
@@ -429,43 +437,28 @@ void TFormPrincipal::getFilter(velmora::TVelmoraView& xTable) {
 }
 
 QString TFormPrincipal::failureText() const {
-    return failure_;
+    return qs(data_->notice());
 }
 
-void TFormPrincipal::setFailure(const QString& reason) {
-    setNotice(qs(failureNotice(reason.toStdString())));
-}
-
-// A failed load tells why; else the store's own check, after every fill
-// since the first load (before it, the empty views say nothing yet).
 void TFormPrincipal::showNotice() {
-    if (!loaded_)
-        return;
-    if (!loadError_.isEmpty())
-        setFailure(loadError_);
-    else
-        setNotice(qs(storeNotice_));
-}
-
-void TFormPrincipal::setNotice(const QString& notice) {
-    failure_ = notice;
-    lblFalha->setToolTip(failure_);
+    const QString notice = failureText();
+    lblFalha->setToolTip(notice);
     placeFailure();
-    lblFalha->setVisible(!failure_.isEmpty() && !lblAguarde->isVisibleTo(Panel4));
+    lblFalha->setVisible(!notice.isEmpty() && !lblAguarde->isVisibleTo(Panel4));
 }
 
 // ---------------------------------------------------------------- handlers
 
 void TFormPrincipal::eLojasClick() {
+    BoardData& data = synced();
     const int index = eLojas->ItemIndex();
-    data_->setStoreIndex(index);
     if (index < 0 || index >= int(site::stores().size()))
         return;
-    getFilter(rvBalancete());
     UpdateLabels();
-    if (comparison())
-        getFilter(rvBalancete2());
-    fillBoard();
+    Limpe();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    data.chooseStore(index);
+    render();
     showNotice();
 }
 
@@ -497,6 +490,7 @@ void TFormPrincipal::SpeedButton2Click() {
 }
 
 void TFormPrincipal::SpeedButton1Click() {
+    refuseWhenOff();
     preview_->preview = report_->print(boardSnapshot(), reportHeader(), this);
 }
 
@@ -517,20 +511,20 @@ QString TFormPrincipal::formatFigure(std::string_view field, bool comparison) co
     return qs(figureString(value));
 }
 
-// Renders the board model onto the labels; the texts and colours are the model's.
+// Fills the board again from the views as they are, and renders it.
 void TFormPrincipal::fillBoard() {
     Limpe();
-    const bool cmp = comparison();
     // The cleared board is painted before the figures are read; no click or
     // key gets in between.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    shown_ = synced().fill(cmp, &storeNotice_);
+    synced().refill();
     render();
 }
 
+// Renders the board model onto the labels; the texts and colours are the model's.
 void TFormPrincipal::render() {
-    const FigureTips tips = synced().figureTips(comparison());
-    for (const BoardEntry& e : shown_.entries()) {
+    const FigureTips& tips = data_->tips();
+    for (const BoardEntry& e : board().entries()) {
         if (e.def && e.def->kind == res::LabelKind::Static)
             continue;
         TLabel* l = labels_.at(std::string(e.name));
@@ -541,6 +535,34 @@ void TFormPrincipal::render() {
             l->setAccessibleName(qs(figureAccessibleName(e)));
     }
     colorNegatives();
+    showOffState();
+}
+
+// Without good figures the links, Imprimir and Lojas say why they are off
+// instead of acting on a board that holds none.
+void TFormPrincipal::showOffState() {
+    const QString reason = qs(data_->offReason());
+    const bool off = !reason.isEmpty();
+    for (const res::BoardLabel& def : res::boardLabels()) {
+        if (def.click.empty())
+            continue;
+        TLabel* l = labels_.at(std::string(def.name));
+        QFont f = l->font();
+        f.setUnderline(!off && (def.style & res::kUnderline));
+        l->setFont(f);
+        l->setCursor(!off && def.handCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (off)
+            l->setToolTip(reason);
+    }
+    SpeedButton1->setEnabled(!off);
+    SpeedButton1->setToolTip(off ? reason : QStringLiteral("Imprimir balancete"));
+    SpeedButton3->setEnabled(!off);
+    SpeedButton3->setToolTip(off ? reason : QStringLiteral("Todas as lojas lado a lado"));
+}
+
+void TFormPrincipal::refuseWhenOff() const {
+    if (const std::string reason = data_->offReason(); !reason.empty())
+        throw std::runtime_error(reason);
 }
 
 void TFormPrincipal::Limpe() {
@@ -557,7 +579,7 @@ void TFormPrincipal::LimpePerc() {
 
 // The figures' colours from their values' signs, as the model decided them.
 void TFormPrincipal::colorNegatives() {
-    for (const BoardEntry& e : shown_.entries())
+    for (const BoardEntry& e : board().entries())
         if (e.role != ColorRole::Design)
             labels_.at(std::string(e.name))->setFontColor(toQColor(e.color));
 }
@@ -571,87 +593,86 @@ void TFormPrincipal::UpdateLabels() {
 // ---------------------------------------------------------------- drill-down
 
 void TFormPrincipal::Label3Click() {
-    runHandler("Label3Click");
+    openLink("Label3");
 }
 void TFormPrincipal::Label5Click() {
-    runHandler("Label5Click");
+    openLink("Label5");
 }
 void TFormPrincipal::Label7Click() {
-    runHandler("Label7Click");
+    openLink("Label7");
 }
 void TFormPrincipal::Label6Click() {
-    runHandler("Label6Click");
+    openLink("Label6");
 }
 void TFormPrincipal::Label9Click() {
-    runHandler("Label9Click");
+    openLink("Label9");
 }
 void TFormPrincipal::Label8Click() {
-    runHandler("Label8Click");
+    openLink("Label8");
 }
 void TFormPrincipal::Label15Click() {
-    runHandler("Label15Click");
+    openLink("Label15");
 }
 void TFormPrincipal::Label14Click() {
-    runHandler("Label14Click");
+    openLink("Label14");
 }
 void TFormPrincipal::Label21Click() {
-    runHandler("Label21Click");
+    openLink("Label21");
 }
 void TFormPrincipal::Label26Click() {
-    runHandler("Label26Click");
+    openLink("Label26");
 }
 void TFormPrincipal::Label30Click() {
-    runHandler("Label30Click");
+    openLink("Label30");
 }
 void TFormPrincipal::Label36Click() {
-    runHandler("Label36Click");
+    openLink("Label36");
 }
 void TFormPrincipal::Label43Click() {
-    runHandler("Label43Click");
+    openLink("Label43");
 }
 void TFormPrincipal::Label59Click() {
-    runHandler("Label59Click");
+    openLink("Label59");
 }
 void TFormPrincipal::Label83Click() {
-    runHandler("Label83Click");
+    openLink("Label83");
 }
 void TFormPrincipal::Label99Click() {
-    runHandler("Label99Click");
+    openLink("Label99");
 }
 void TFormPrincipal::Label85Click() {
-    runHandler("Label85Click");
+    openLink("Label85");
 }
 void TFormPrincipal::Label106Click() {
-    runHandler("Label106Click");
+    openLink("Label106");
 }
 void TFormPrincipal::Label116Click() {
-    runHandler("Label116Click");
+    openLink("Label116");
 }
 void TFormPrincipal::Label117Click() {
-    runHandler("Label117Click");
+    openLink("Label117");
 }
 void TFormPrincipal::Label120Click() {
-    runHandler("Label120Click");
+    openLink("Label120");
 }
 void TFormPrincipal::Label121Click() {
-    runHandler("Label121Click");
+    openLink("Label121");
 }
 
 bool TFormPrincipal::runHandler(std::string_view handler) {
-    const res::DrillHandler* h = res::findDrillHandler(handler);
-    if (!h)
+    // A handler is named after the figure it belongs to: Label3Click, Label3.
+    if (!handler.ends_with("Click") || !res::findDrillHandler(handler))
         return false;
-    openDetail(qs(h->kind));
-    return true;
+    return openLink(handler.substr(0, handler.size() - 5));
 }
 
+// Every figure click, mouse or keyboard, and every named handler comes here.
 bool TFormPrincipal::openLink(std::string_view label) {
-    const res::DrillLink* link = res::findDrillLink(label);
-    const res::DrillHandler* h = link ? res::findDrillHandler(link->handler) : nullptr;
-    if (!h)
+    const std::optional<FigureClick> click = synced().figureClick(label);
+    if (!click)
         return false;
-    const BoardEntry* figure = shown_.find(label);
-    openDetail(qs(h->kind), data_->storeCode(), figure ? figure->text : std::string());
+    refuseWhenOff();
+    openDetail(qs(click->kind), click->route, click->boardText);
     return true;
 }
 
@@ -667,10 +688,14 @@ void TFormPrincipal::openDetail(const QString& kind) {
     openDetail(kind, data_->storeCode());
 }
 
-void TFormPrincipal::openDetail(const QString& kind, const std::string& store,
-                                const std::string& boardText) {
+void TFormPrincipal::openDetail(const QString& kind, const std::string& store) {
     DrillRoute route = synced().drillRoute(kind.toStdString());
     route.store = store;
+    openDetail(kind, route, {});
+}
+
+void TFormPrincipal::openDetail(const QString& kind, const DrillRoute& route,
+                                const std::string& boardText) {
     const int w = width();
     const int h = height();
     std::optional<WaitNotice> wait(std::in_place, *this, kWaitDetail);
@@ -695,11 +720,11 @@ void TFormPrincipal::openDetail(const QString& kind, const std::string& store,
 // ---------------------------------------------------------------- the print
 
 report::BoardSnapshot TFormPrincipal::boardSnapshot() const {
-    return printSnapshot(shown_);
+    return printSnapshot(board());
 }
 
 report::ReportHeader TFormPrincipal::reportHeader() const {
-    return synced().reportHeader(shown_);
+    return synced().reportHeader(board());
 }
 
 } // namespace lumeto::dashboard

@@ -53,8 +53,8 @@ class TRadioGroup;
 // The trial-balance dashboard: a top bar (toggle, print, refresh, wait text,
 // calculation stamp), a side bar (calculation date, comparison date, store)
 // and the scrolling figure board, built from the board table. The form owns
-// a BoardData (its service connection, the two balance views, its store) and
-// renders the board model onto its labels.
+// a BoardData, the board's one controller: it copies its controls into it,
+// calls it and renders the board and the notice it returns.
 //
 // The handlers below throw; the signals of the controls run them through the
 // error guard, so Qt never sees an exception. Tests and the command-line tool
@@ -109,13 +109,14 @@ public:
     const std::string& storeCode() const { return data_->storeCode(); }
 
     void dataUpdate() override;
-    // The observer watches each request of the load (null: none).
-    void getData(const QDate& fDate, velmora::TVelmoraView& xTable,
-                 http::Observer* observer = nullptr);
+    // Loads one view for a date (the observer watches each request; null:
+    // none) and returns why it brought no rows, empty when it went well.
+    std::string getData(const QDate& fDate, velmora::TVelmoraView& xTable,
+                        http::Observer* observer = nullptr);
     void getFilter(velmora::TVelmoraView& xTable);
     static QString dateText(const QDate& date) { return dashboard::dateText(date); }
 
-    // The failure notice of the top bar; empty after a good refresh.
+    // The notice of the top bar, the data's: empty after a good refresh.
     QString failureText() const;
 
     // --- handlers
@@ -137,7 +138,7 @@ public:
     void UpdateLabels();
     bool comparison() const;
 
-    // --- drill-down: each handler opens the detail of its kind.
+    // --- drill-down: each handler is its figure's click (Label3Click, Label3).
     void Label3Click();
     void Label5Click();
     void Label7Click();
@@ -163,13 +164,12 @@ public:
     // Runs the click handler of that name (e.g. "Label3Click"); false when none.
     bool runHandler(std::string_view handler);
     // Opens the detail of a linked figure (e.g. "Label106"), which shows the
-    // figure beside the rows' total; false when the label is no link.
+    // figure beside the rows' total; false when the label is no link. Every
+    // figure click, mouse or keyboard, goes this way.
     bool openLink(std::string_view label);
-    // The detail of that kind for the form's store, or for the one given;
-    // with the board's text of the figure it was opened from, if any.
+    // The detail of that kind for the form's store, or for the one given.
     void openDetail(const QString& kind);
-    void openDetail(const QString& kind, const std::string& store,
-                    const std::string& boardText = {});
+    void openDetail(const QString& kind, const std::string& store);
 
     // 95 % of a dashboard size, the half going to the even neighbour (1349 gives 1282).
     static int detailSize(int dashboardSize);
@@ -187,8 +187,8 @@ public:
     using StoresPresenter = std::function<void(std::unique_ptr<StoresWindow>)>;
     void setStoresPresenter(StoresPresenter presenter);
 
-    // What the board shows since its last fill (zeros before one).
-    const Board& board() const { return shown_; }
+    // What the board shows: the data's board (zeros before a fill).
+    const Board& board() const { return data_->board(); }
 
     // --- the print
     // The board as the report reads it, and the header inputs of a print.
@@ -209,11 +209,15 @@ private:
     void layoutBars();
     void showWait(const QString& text);
     void hideWait();
-    void setFailure(const QString& reason);
-    void setNotice(const QString& notice);
+    // Shows the data's notice in the top bar.
     void showNotice();
+    void showOffState();
+    // Throws the data's reason when the board holds no good figures.
+    void refuseWhenOff() const;
     void render();
     void placeFailure();
+    // The detail window of that route, with the board's text of the figure, if any.
+    void openDetail(const QString& kind, const DrillRoute& route, const std::string& boardText);
 
     // The data with the controls' dates copied in.
     BoardData& synced() const;
@@ -222,13 +226,8 @@ private:
     std::unique_ptr<report::TrialBalanceReport> report_;
     std::map<std::string, TLabel*, std::less<>> labels_;
     QWidget* board_ = nullptr;
-    Board shown_;
     DetailPresenter presenter_;
     StoresPresenter storesPresenter_;
-    QString failure_;
-    QString loadError_;       // what the client reported during the current load
-    std::string storeNotice_; // why the last fill showed no figures of the store
-    bool loaded_ = false;     // a refresh has completed
     struct PreviewRef;
     std::unique_ptr<PreviewRef> preview_;
 };

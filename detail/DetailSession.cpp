@@ -151,8 +151,9 @@ std::vector<std::string> DetailSession::closingLines() const {
             rowsText()};
 }
 
-void DetailSession::load(velmora::TDB& db, std::string_view kindName, std::string_view store,
-                         std::string_view date1, std::string_view date2, http::Observer* observer) {
+velmora::TOutcome DetailSession::load(velmora::TDB& db, std::string_view kindName,
+                                      std::string_view store, std::string_view date1,
+                                      std::string_view date2, http::Observer* observer) {
     const std::string path = route(kindName, store, date1, date2);
     const std::string member = text::lowerAscii(kindName);
     const DetailKind* kind = resources::findDetailKind(member);
@@ -162,17 +163,29 @@ void DetailSession::load(velmora::TDB& db, std::string_view kindName, std::strin
     // A table nobody shows and that holds nothing can take rows as they come.
     std::optional<ArrivingRows> arriving;
     if (kind && attached_ != &kindTable(*kind) && kindTable(*kind).recordCount() == 0)
-        arriving.emplace(observer, *kind, member, kindTable(*kind));
+        arriving.emplace(observer, *kind, member, kindTable(*kind), db.StreamPieces);
+    // Whatever went wrong, nothing of this reply stays: the rows that came
+    // while it arrived or before the fault are dropped, and the outcome says why.
+    const auto fail = [&](velmora::TOutcome outcome) {
+        if (arriving)
+            arriving->drop();
+        if (kind)
+            kindTable(*kind).emptyDataSet();
+        if (attached_ && kind && attached_ == &kindTable(*kind)) {
+            total_.clear();
+            totalValue_ = 0;
+        }
+        return outcome;
+    };
+    bool read = false;
     try {
         // Read in place as it is: one parse, no copy of the body.
-        db.GetStream(
+        const bool json = db.GetStream(
             path,
             [&](json::StreamDocument& reply) {
-                // A failed request answers an empty object; say why instead of "success" not found.
                 const velmora::TOutcome& outcome = db.LastOutcome();
-                if (outcome.Failed() && reply.isEmptyObject())
-                    throw velmora::Exception(outcome.ClassName, "Falha ao consultar o serviço: " +
-                                                                    outcome.ErrorMessage);
+                if (!outcome.Delivered())
+                    return;
                 auto rows = detailRows(reply, member);
                 if (!rows || !kind)
                     return;
@@ -180,6 +193,7 @@ void DetailSession::load(velmora::TDB& db, std::string_view kindName, std::strin
                 memtable::MemTable& table = kindTable(*kind);
                 const StreamedRows loaded =
                     arriving ? arriving->load(reply, *rows) : streamKindRows(*kind, *rows, table);
+                read = true;
                 if (loaded.rows == 0 && !kind->attachWhenEmpty)
                     return;
                 attached_ = &table;
@@ -188,19 +202,22 @@ void DetailSession::load(velmora::TDB& db, std::string_view kindName, std::strin
                 totalValue_ = loaded.value;
             },
             arriving ? &*arriving : observer);
-        if (arriving)
+        velmora::TOutcome outcome = db.LastOutcome();
+        if (outcome.Failed()) {
+            // Says the service was asked, then why it failed.
+            outcome.ErrorMessage = "Falha ao consultar o serviço: " + outcome.ErrorMessage;
+            return fail(std::move(outcome));
+        }
+        if (!json || !outcome.Delivered())
+            return fail(std::move(outcome));
+        if (arriving && !read)
             arriving->drop();
-    } catch (const json::SyntaxError&) {
-        if (arriving)
-            arriving->drop();
-        // Text that turns out not to be JSON loads nothing, as when it is refused whole.
-        title_.clear();
-        if (kind)
-            kindTable(*kind).emptyDataSet();
-    } catch (...) {
-        if (arriving)
-            arriving->drop();
-        throw;
+        return outcome;
+    } catch (const std::exception& e) {
+        velmora::TOutcome outcome = db.LastOutcome();
+        outcome.ClassName = velmora::classNameOf(e);
+        outcome.ErrorMessage = e.what();
+        return fail(std::move(outcome));
     }
 }
 

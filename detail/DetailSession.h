@@ -2,6 +2,7 @@
 
 #include "detail/FilterSteps.h"
 #include "platform/format/FormatSettings.h"
+#include "velmora/Velmora.DB.h"
 
 #include <memory>
 #include <optional>
@@ -9,9 +10,6 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora {
-class TDB;
-}
 namespace lumeto::http {
 class Observer;
 }
@@ -40,12 +38,14 @@ public:
                              std::string_view date2);
 
     // Fetches the kind's rows for the store and the period and loads them into
-    // the kind's table. Throws the failure (request failed, member missing, a
-    // value that does not convert); rows posted before it stay in the kind's
-    // table, unattached. A reply that is no JSON loads nothing. The observer
-    // (none: null) watches the request.
-    void load(velmora::TDB& db, std::string_view kind, std::string_view store,
-              std::string_view date1, std::string_view date2, http::Observer* observer = nullptr);
+    // the kind's table. What happened comes back as the outcome: a failed
+    // request, a reply that is not one whole JSON document, a refusal, a
+    // missing member or a value that does not convert is a failure whose
+    // Reason says why, and then no row of that reply stays in the table. The
+    // observer (none: null) watches the request.
+    velmora::TOutcome load(velmora::TDB& db, std::string_view kind, std::string_view store,
+                           std::string_view date1, std::string_view date2,
+                           http::Observer* observer = nullptr);
 
     // The table the rows were attached to; nullptr until a load attaches one.
     memtable::MemTable* table() const { return attached_; }

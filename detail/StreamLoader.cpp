@@ -322,10 +322,10 @@ StreamedRows streamKindRows(const DetailKind& kind, DetailRows& rows, memtable::
 }
 
 ArrivingRows::ArrivingRows(http::Observer* inner, const DetailKind& kind, std::string_view member,
-                           memtable::MemTable& table)
+                           memtable::MemTable& table, json::Pieces pieces)
     : inner_(inner), kind_(kind), member_(member), table_(table),
-      load_(std::make_unique<KindRowLoad>(kind, table)),
-      feed_(load_->keys().data(), load_->keys().size()) {}
+      load_(std::make_unique<KindRowLoad>(kind, table)), pieces_(pieces),
+      feed_(load_->keys().data(), load_->keys().size(), pieces) {}
 
 ArrivingRows::~ArrivingRows() = default;
 
@@ -336,11 +336,11 @@ bool ArrivingRows::progress(std::int64_t received, std::int64_t expected) {
 
 void ArrivingRows::arrived(std::string_view body) {
     // A smaller reply is read whole anyway.
-    if (taken_ || feed_.stopped() || body.size() < json::StreamDocument::piecesFrom())
+    if (taken_ || feed_.stopped() || body.size() < pieces_.from)
         return;
     seen_ = body.size();
     const auto accept = [&](const std::string& head) {
-        json::StreamDocument doc(head);
+        json::StreamDocument doc(head, pieces_);
         auto rows = detailRows(doc, member_);
         if (!rows)
             return false;

@@ -77,8 +77,9 @@ StreamedRows streamKindRows(const resources::DetailKind& kind, DetailRows& rows,
 // reply is read from the first row as streamKindRows reads it.
 class ArrivingRows : public http::Observer {
 public:
+    // pieces: as the reply's document will read it (the client's StreamPieces).
     ArrivingRows(http::Observer* inner, const resources::DetailKind& kind, std::string_view member,
-                 memtable::MemTable& table);
+                 memtable::MemTable& table, json::Pieces pieces = {});
     ~ArrivingRows() override;
 
     bool progress(std::int64_t received, std::int64_t expected) override;
@@ -96,6 +97,7 @@ private:
     std::string member_;
     memtable::MemTable& table_;
     std::unique_ptr<KindRowLoad> load_;
+    json::Pieces pieces_;
     json::RowFeed feed_;
     std::int64_t expected_ = -1;
     std::size_t seen_ = 0;

@@ -281,8 +281,14 @@ void TfrmLocalizarPedido::GetData(const QString& FModel, const QString& FCD, con
         TfrmLocalizarPedido* w;
         ~Show() { w->showSession(); }
     } show{this};
-    session_->load(db, FModel.toStdString(), FCD.toStdString(), FDate1.toStdString(),
-                   FDate2.toStdString(), &pump);
+    // A failed load is said, not shown as an empty window: the caller's guard
+    // shows the reason and the window is never shown.
+    const velmora::TOutcome outcome =
+        session_->load(db, FModel.toStdString(), FCD.toStdString(), FDate1.toStdString(),
+                       FDate2.toStdString(), &pump);
+    if (!outcome.Delivered())
+        throw velmora::Exception(outcome.ClassName.empty() ? "EDetailError" : outcome.ClassName,
+                                 outcome.Reason(db.URLBase));
 }
 
 void TfrmLocalizarPedido::setSession(std::unique_ptr<DetailSession> session) {

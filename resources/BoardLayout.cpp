@@ -17,275 +17,310 @@ constexpr Rgb kOrangeBrown{180, 95, 20};
 constexpr Rgb kPurple{100, 40, 130};
 constexpr Rgb kNavy{0, 0, 110};
 
-// Rows of each section in board order: caption, caption link label, value
-// label, field, tag, style, design colour, click handler, hand cursor,
-// percentage label and field, caption level.
+// One row of the board table, written as a sentence:
+//   row("Entradas", "Label3", "estoqueEntradas").underlined().opens("Label3Click")
+// is a plain black figure unless a step says otherwise.
+struct Row : BoardRow {
+    constexpr Row bold() const {
+        return with([](Row& r) { r.style |= kBold; });
+    }
+    constexpr Row italic() const {
+        return with([](Row& r) { r.style |= kItalic; });
+    }
+    constexpr Row underlined() const {
+        return with([](Row& r) { r.style |= kUnderline; });
+    }
+    // A total (not cleared, not turned red) in its own colour.
+    constexpr Row total(Rgb c) const {
+        return with([c](Row& r) {
+            r.tag = kTotalTag;
+            r.colour = c;
+        });
+    }
+    constexpr Row coloured(Rgb c) const {
+        return with([c](Row& r) { r.colour = c; });
+    }
+    // A link to the detail of that click handler, with the hand cursor or without it.
+    constexpr Row opens(std::string_view handler) const {
+        return with([handler](Row& r) {
+            r.click = handler;
+            r.handCursor = true;
+        });
+    }
+    constexpr Row opensWithoutHand(std::string_view handler) const {
+        return with([handler](Row& r) { r.click = handler; });
+    }
+    constexpr Row withPercent(std::string_view label, std::string_view field) const {
+        return with([label, field](Row& r) {
+            r.percentLabel = label;
+            r.percentField = field;
+        });
+    }
+    constexpr Row indented(int level) const {
+        return with([level](Row& r) { r.level = level; });
+    }
+
+private:
+    template <class F> constexpr Row with(F step) const {
+        Row r = *this;
+        step(r);
+        return r;
+    }
+};
+
+// A row captioned by its text; a row captioned by a product-line link label.
+constexpr Row row(std::string_view caption, std::string_view label, std::string_view field) {
+    return {{caption, "", label, field, kFigureTag, 0, kBlack, "", false, "", "", 0}};
+}
+constexpr Row line(std::string_view captionLabel, std::string_view label, std::string_view field) {
+    return {{"", captionLabel, label, field, kFigureTag, 0, kBlack, "", false, "", "", 0}};
+}
+
+// Rows of each section in board order.
 constexpr std::array<BoardRow, 29> kEstoque{{
-    {"Entradas", "", "Label3", "estoqueEntradas", kFigureTag, kUnderline, kBlack, "Label3Click",
-     true, "", "", 0},
-    {"Moto", "", "Label140", "estoqueEntradasMoto", kFigureTag, 0, kBlack, "Label3Click", true, "",
-     "", 1},
-    {"Bike", "", "Label142", "estoqueEntradasBike", kFigureTag, 0, kBlack, "Label3Click", true, "",
-     "", 1},
-    {"Ajustes", "", "Label5", "estoqueAjustes", kFigureTag, kUnderline, kBlack, "Label5Click", true,
-     "", "", 0},
-    {"Devoluções", "", "Label7", "estoqueDevolucoes", kFigureTag, kUnderline, kBlack, "Label7Click",
-     true, "", "", 0},
-    {"Vendas", "", "Label6", "estoqueVendas", kFigureTag, kBold | kUnderline, kBlack, "Label6Click",
-     true, "", "", 0},
-    {"Loja", "", "Label11", "estoqueVendasLoja", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Moto", "", "Label143", "estoqueVendasLojaMoto", kFigureTag, kItalic, kBlack, "Label3Click",
-     true, "", "", 2},
-    {"Bike", "", "Label144", "estoqueVendasLojaBike", kFigureTag, kItalic, kBlack, "Label3Click",
-     true, "", "", 2},
-    {"40 000", "", "Label10", "estoqueVendas40", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Transferências", "", "Label9", "estoqueTransferencias", kFigureTag, kUnderline, kBlack,
-     "Label9Click", true, "", "", 0},
-    {"Trocas", "", "Label8", "estoqueTrocas", kFigureTag, kUnderline, kBlack, "Label8Click", true,
-     "", "", 0},
-    {"Cálculos", "", "Label15", "estoqueCalculos", kFigureTag, kUnderline, kBlack, "Label15Click",
-     true, "", "", 0},
-    {"Merc. Avariadas", "", "Label14", "SALDOMERCADORIAAVARIADA", kFigureTag, kUnderline, kBlack,
-     "Label14Click", true, "", "", 0},
-    {"SubTotal", "", "Label13", "estoqueSubTotal", kFigureTag, kBold, kBlack, "", false, "", "", 0},
-    {"Bicicleta", "", "Label12", "estoqueBike", kFigureTag, kBold, kBlack, "", false, "", "", 0},
-    {"Peças", "", "Label19", "estoqueBikePecas", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Borrachas", "", "Label18", "estoqueBikeBorrachas", kFigureTag, 0, kBlack, "", false, "", "",
-     1},
-    {"Moto", "", "Label17", "estoqueMoto", kFigureTag, kBold, kBlack, "", false, "", "", 0},
-    {"Peças", "", "Label16", "estoqueMotoPecas", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Borrachas", "", "Label22", "estoqueMotoBorrachas", kFigureTag, 0, kBlack, "", false, "", "",
-     1},
-    {"Mov. Estoque", "", "Label150", "estoqueMovEstoque", kFigureTag, kBold, kBlack, "", false, "",
-     "", 0},
-    {"Faixa 10 anos", "", "Label151", "estoqueFaixa10", kFigureTag, 0, kBlack, "", false, "", "",
-     1},
-    {"Faixa 7 anos", "", "Label152", "estoqueFaixa7", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Faixa 4 anos", "", "Label153", "estoqueFaixa4", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Faixa 3 anos", "", "Label154", "estoqueFaixa3", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Faixa 2 anos", "", "Label155", "estoqueFaixa2", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Total Geral", "", "Label21", "estoqueTotal", kTotalTag, kBold | kUnderline, kTotalBlue,
-     "Label21Click", false, "", "", 0},
-    {"Total 40 000", "", "Label20", "estoque40", kFigureTag, kBold, kBlack, "", false, "", "", 0},
+    row("Entradas", "Label3", "estoqueEntradas").underlined().opens("Label3Click"),
+    row("Moto", "Label140", "estoqueEntradasMoto").opens("Label3Click").indented(1),
+    row("Bike", "Label142", "estoqueEntradasBike").opens("Label3Click").indented(1),
+    row("Ajustes", "Label5", "estoqueAjustes").underlined().opens("Label5Click"),
+    row("Devoluções", "Label7", "estoqueDevolucoes").underlined().opens("Label7Click"),
+    row("Vendas", "Label6", "estoqueVendas").bold().underlined().opens("Label6Click"),
+    row("Loja", "Label11", "estoqueVendasLoja").indented(1),
+    row("Moto", "Label143", "estoqueVendasLojaMoto").italic().opens("Label3Click").indented(2),
+    row("Bike", "Label144", "estoqueVendasLojaBike").italic().opens("Label3Click").indented(2),
+    row("40 000", "Label10", "estoqueVendas40").indented(1),
+    row("Transferências", "Label9", "estoqueTransferencias").underlined().opens("Label9Click"),
+    row("Trocas", "Label8", "estoqueTrocas").underlined().opens("Label8Click"),
+    row("Cálculos", "Label15", "estoqueCalculos").underlined().opens("Label15Click"),
+    row("Merc. Avariadas", "Label14", "SALDOMERCADORIAAVARIADA").underlined().opens("Label14Click"),
+    row("SubTotal", "Label13", "estoqueSubTotal").bold(),
+    row("Bicicleta", "Label12", "estoqueBike").bold(),
+    row("Peças", "Label19", "estoqueBikePecas").indented(1),
+    row("Borrachas", "Label18", "estoqueBikeBorrachas").indented(1),
+    row("Moto", "Label17", "estoqueMoto").bold(),
+    row("Peças", "Label16", "estoqueMotoPecas").indented(1),
+    row("Borrachas", "Label22", "estoqueMotoBorrachas").indented(1),
+    row("Mov. Estoque", "Label150", "estoqueMovEstoque").bold(),
+    row("Faixa 10 anos", "Label151", "estoqueFaixa10").indented(1),
+    row("Faixa 7 anos", "Label152", "estoqueFaixa7").indented(1),
+    row("Faixa 4 anos", "Label153", "estoqueFaixa4").indented(1),
+    row("Faixa 3 anos", "Label154", "estoqueFaixa3").indented(1),
+    row("Faixa 2 anos", "Label155", "estoqueFaixa2").indented(1),
+    row("Total Geral", "Label21", "estoqueTotal")
+        .bold()
+        .underlined()
+        .total(kTotalBlue)
+        .opensWithoutHand("Label21Click"),
+    row("Total 40 000", "Label20", "estoque40").bold(),
 }};
 
 constexpr std::array<BoardRow, 7> kInadimplencia{{
-    {"Cheques", "", "Label29", "inadimplenciaCheques", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Duplicatas", "", "Label28", "inadimplenciaDuplicatas", kFigureTag, 0, kBlack, "", false, "",
-     "", 0},
-    {"Promissórias", "", "Label27", "inadimplenciaPromissorias", kFigureTag, 0, kBlack, "", false,
-     "", "", 0},
-    {"Total Geral", "", "Label26", "inadimplenciaTotal", kTotalTag, kBold | kUnderline,
-     kTotalLightBlue, "Label26Click", true, "", "", 0},
-    {"Receb. no Mês", "", "Label25", "inadimplenciaRecebido", kFigureTag, kBold, kBlack, "", false,
-     "", "", 0},
-    {"Saldo Geral", "", "Label24", "inadimplenciaSaldoGeral", kTotalTag, kBold, kTotalLightBlue, "",
-     false, "", "", 0},
-    {"Últ. 6 meses", "", "Label23", "inadimplenciaUltAno", kFigureTag, kBold, kBlack, "", false, "",
-     "", 0},
+    row("Cheques", "Label29", "inadimplenciaCheques"),
+    row("Duplicatas", "Label28", "inadimplenciaDuplicatas"),
+    row("Promissórias", "Label27", "inadimplenciaPromissorias"),
+    row("Total Geral", "Label26", "inadimplenciaTotal")
+        .bold()
+        .underlined()
+        .total(kTotalLightBlue)
+        .opens("Label26Click"),
+    row("Receb. no Mês", "Label25", "inadimplenciaRecebido").bold(),
+    row("Saldo Geral", "Label24", "inadimplenciaSaldoGeral").bold().total(kTotalLightBlue),
+    row("Últ. 6 meses", "Label23", "inadimplenciaUltAno").bold(),
 }};
 
 constexpr std::array<BoardRow, 29> kLotes{{
-    {"Mês Corrente", "", "Label30", "lotesPedEnviados", kFigureTag, kBold | kUnderline, kBlack,
-     "Label30Click", true, "", "", 0},
-    {"Loja", "", "Label31", "pedEnviados", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"40 000", "", "Label32", "pedEnviados40", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Dif. Preços", "", "Label33", "lotesPedEnviadosDif", kFigureTag, kBold, kBlack, "", false, "",
-     "", 1},
-    {"Loja", "", "Label34", "pedEnviadosDiferenca", kFigureTag, 0, kBlack, "", false, "", "", 2},
-    {"40 000", "", "Label35", "pedEnviados40Diferenca", kFigureTag, 0, kBlack, "", false, "", "",
-     2},
-    {"Mês Anterior", "", "Label36", "lotesPedEnviadosAnterior", kFigureTag, kBold | kUnderline,
-     kBlack, "Label36Click", true, "", "", 0},
-    {"Loja", "", "Label37", "pedPendentes", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"40 000", "", "Label38", "pedEnviados40Anterior", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Dif. Preços", "", "Label39", "lotesPedPendentesDif", kFigureTag, kBold, kBlack, "", false, "",
-     "", 1},
-    {"Loja", "", "Label40", "pedPendentesDiferenca", kFigureTag, 0, kBlack, "", false, "", "", 2},
-    {"40 000", "", "Label41", "pedEnviados40DiferencaAnterior", kFigureTag, 0, kBlack, "", false,
-     "", "", 2},
-    {"SubTotal", "", "Label42", "lotesSubtol", kFigureTag, kBold, kBlack, "", false, "", "", 0},
-    {"Transferências", "", "Label43", "lotesTransferencias", kFigureTag, kBold | kUnderline, kBlack,
-     "Label43Click", true, "", "", 0},
-    {"Dif. Preços", "", "Label44", "transferenciasDif", kFigureTag, kBold, kBlack, "", false, "",
-     "", 1},
-    {"Transf. Pendêntes", "", "Label45", "transferenciasPendentes", kFigureTag, kBold, kBlack, "",
-     false, "", "", 0},
-    {"Dif. Preços", "", "Label46", "transferenciasPendentesDif", kFigureTag, kBold, kBlack, "",
-     false, "", "", 1},
-    {"SubTotal", "", "Label47", "lotesSubtotalTransf", kFigureTag, kBold, kBlack, "", false, "", "",
-     0},
-    {"Varençal", "", "Label48", "transfVarencal", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Osterna", "", "Label49", "transfOsterna", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Morené", "", "Label51", "transfMorene", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Talv. Nova", "", "Label50", "transfTalveraNova", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"PV-Talvera", "", "Label145", "transfPvTalvera", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Arvela", "", "Label55", "transfArvela", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Trevane", "", "Label54", "transfTrevane", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Pelvano", "", "Label53", "transfPelvano", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"PV-Corina", "", "Label180", "transfPvCorina", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Festamo", "", "Label181", "transfFestamo", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Total Geral", "", "Label52", "lotesTotalGeral", kTotalTag, kBold, kTotalBlue, "", false, "",
-     "", 0},
+    row("Mês Corrente", "Label30", "lotesPedEnviados").bold().underlined().opens("Label30Click"),
+    row("Loja", "Label31", "pedEnviados").indented(1),
+    row("40 000", "Label32", "pedEnviados40").indented(1),
+    row("Dif. Preços", "Label33", "lotesPedEnviadosDif").bold().indented(1),
+    row("Loja", "Label34", "pedEnviadosDiferenca").indented(2),
+    row("40 000", "Label35", "pedEnviados40Diferenca").indented(2),
+    row("Mês Anterior", "Label36", "lotesPedEnviadosAnterior")
+        .bold()
+        .underlined()
+        .opens("Label36Click"),
+    row("Loja", "Label37", "pedPendentes").indented(1),
+    row("40 000", "Label38", "pedEnviados40Anterior").indented(1),
+    row("Dif. Preços", "Label39", "lotesPedPendentesDif").bold().indented(1),
+    row("Loja", "Label40", "pedPendentesDiferenca").indented(2),
+    row("40 000", "Label41", "pedEnviados40DiferencaAnterior").indented(2),
+    row("SubTotal", "Label42", "lotesSubtol").bold(),
+    row("Transferências", "Label43", "lotesTransferencias")
+        .bold()
+        .underlined()
+        .opens("Label43Click"),
+    row("Dif. Preços", "Label44", "transferenciasDif").bold().indented(1),
+    row("Transf. Pendêntes", "Label45", "transferenciasPendentes").bold(),
+    row("Dif. Preços", "Label46", "transferenciasPendentesDif").bold().indented(1),
+    row("SubTotal", "Label47", "lotesSubtotalTransf").bold(),
+    row("Varençal", "Label48", "transfVarencal"),
+    row("Osterna", "Label49", "transfOsterna"),
+    row("Morené", "Label51", "transfMorene"),
+    row("Talv. Nova", "Label50", "transfTalveraNova"),
+    row("PV-Talvera", "Label145", "transfPvTalvera"),
+    row("Arvela", "Label55", "transfArvela"),
+    row("Trevane", "Label54", "transfTrevane"),
+    row("Pelvano", "Label53", "transfPelvano"),
+    row("PV-Corina", "Label180", "transfPvCorina"),
+    row("Festamo", "Label181", "transfFestamo"),
+    row("Total Geral", "Label52", "lotesTotalGeral").bold().total(kTotalBlue),
 }};
 
 constexpr std::array<BoardRow, 3> kOutros{{
-    {"Investimentos", "", "Label58", "outrosInvestimentos", kFigureTag, 0, kBlack, "", false, "",
-     "", 0},
-    {"Trocas", "", "Label57", "outrosTrocas", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Despesas (NÃO)", "", "Label56", "outrosDespesasNao", kFigureTag, kBold, kBlack, "", false, "",
-     "", 0},
+    row("Investimentos", "Label58", "outrosInvestimentos"),
+    row("Trocas", "Label57", "outrosTrocas"),
+    row("Despesas (NÃO)", "Label56", "outrosDespesasNao").bold(),
 }};
 
 constexpr std::array<BoardRow, 25> kReceber{{
-    {"Cheques", "", "Label80", "chTotal", kFigureTag, kBold, kBlack, "", false, "", "", 0},
-    {"A Vencer", "", "Label79", "chVencer", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Sem Fundo", "", "Label78", "chSemFundo", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Vencidos", "", "Label77", "chVencido", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Duplicatas", "", "Label76", "dpTotal", kFigureTag, kBold, kBlack, "", false, "", "", 0},
-    {"A Vencer", "", "Label75", "dpVencer", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Vencidas", "", "Label74", "dpVencido", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Promissórias", "", "Label73", "prTotal", kFigureTag, kBold, kBlack, "", false, "", "", 0},
-    {"A Vencer", "", "Label72", "prVencer", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Vencidas", "", "Label71", "prVencido", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Grupo", "", "Label70", "grupoTotal", kFigureTag, kBold, kBlack, "", false, "", "", 0},
-    {"Varençal", "", "Label69", "grupoVarencal", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Osterna", "", "Label68", "grupoOsterna", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Morené", "", "Label67", "grupoMorene", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Talv. Nova", "", "Label66", "grupoTalveraNova", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"PV-Talvera", "", "Label146", "grupoPvTalvera", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Arvela", "", "Label65", "grupoArvela", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Trevane", "", "Label64", "grupoDornave", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Pelvano", "", "Label63", "grupoPelvano", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"PV-Corina", "", "Label182", "grupoPvCorina", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Festamo", "", "Label183", "grupoFestamo", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Cartão de Crédito", "", "Label62", "cartaoCredito", kFigureTag, 0, kBlack, "", false, "", "",
-     0},
-    {"Vales", "", "Label61", "vales", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Outros", "", "Label60", "outros", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Total Geral", "", "Label59", "receberTotal", kTotalTag, kBold | kUnderline, kTotalBlue,
-     "Label59Click", true, "", "", 0},
+    row("Cheques", "Label80", "chTotal").bold(),
+    row("A Vencer", "Label79", "chVencer").indented(1),
+    row("Sem Fundo", "Label78", "chSemFundo").indented(1),
+    row("Vencidos", "Label77", "chVencido").indented(1),
+    row("Duplicatas", "Label76", "dpTotal").bold(),
+    row("A Vencer", "Label75", "dpVencer").indented(1),
+    row("Vencidas", "Label74", "dpVencido").indented(1),
+    row("Promissórias", "Label73", "prTotal").bold(),
+    row("A Vencer", "Label72", "prVencer").indented(1),
+    row("Vencidas", "Label71", "prVencido").indented(1),
+    row("Grupo", "Label70", "grupoTotal").bold(),
+    row("Varençal", "Label69", "grupoVarencal").indented(1),
+    row("Osterna", "Label68", "grupoOsterna").indented(1),
+    row("Morené", "Label67", "grupoMorene").indented(1),
+    row("Talv. Nova", "Label66", "grupoTalveraNova").indented(1),
+    row("PV-Talvera", "Label146", "grupoPvTalvera").indented(1),
+    row("Arvela", "Label65", "grupoArvela").indented(1),
+    row("Trevane", "Label64", "grupoDornave").indented(1),
+    row("Pelvano", "Label63", "grupoPelvano").indented(1),
+    row("PV-Corina", "Label182", "grupoPvCorina").indented(1),
+    row("Festamo", "Label183", "grupoFestamo").indented(1),
+    row("Cartão de Crédito", "Label62", "cartaoCredito"),
+    row("Vales", "Label61", "vales"),
+    row("Outros", "Label60", "outros"),
+    row("Total Geral", "Label59", "receberTotal")
+        .bold()
+        .underlined()
+        .total(kTotalBlue)
+        .opens("Label59Click"),
 }};
 
 constexpr std::array<BoardRow, 4> kMovimento{{
-    {"Caixa", "", "Label82", "caixaDinheiro", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Banco", "", "Label81", "caixaBanco", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Total Geral", "", "Label83", "caixaTotal", kTotalTag, kBold | kUnderline, kTotalBlue,
-     "Label83Click", true, "", "", 0},
-    {"Antecipado", "", "Label84", "caixaAntecipado", kFigureTag, 0, kBlack, "", false, "", "", 0},
+    row("Caixa", "Label82", "caixaDinheiro"),
+    row("Banco", "Label81", "caixaBanco"),
+    row("Total Geral", "Label83", "caixaTotal")
+        .bold()
+        .underlined()
+        .total(kTotalBlue)
+        .opens("Label83Click"),
+    row("Antecipado", "Label84", "caixaAntecipado"),
 }};
 
 constexpr std::array<BoardRow, 18> kPagar{{
-    {"Fornecedor", "", "Label99", "pagarFornecedor", kFigureTag, kUnderline, kBlack, "Label99Click",
-     true, "", "", 0},
-    {"Outros", "", "Label98", "pagarOutros", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Grupo", "", "Label97", "pagarGrupo", kFigureTag, kBold, kBlack, "", false, "", "", 0},
-    {"Varençal", "", "Label96", "pagarVarencal", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Osterna", "", "Label95", "pagarOsterna", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Morené", "", "Label94", "pagarMorene", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Talv. Nova", "", "Label93", "pagarTalvera", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"PV-Talvera", "", "Label147", "pagarPvTalvera", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Arvela", "", "Label92", "pagarArvela", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Trevane", "", "Label91", "pagarTrevane", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Pelvano", "", "Label90", "pagarPelvano", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"PV-Corina", "", "Label184", "pagarPvCorina", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Festamo", "", "Label185", "pagarFestamo", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Cartão de Crédito", "", "Label89", "pagarCartoes", kFigureTag, 0, kBlack, "", false, "", "",
-     0},
-    {"Empréstimos", "", "Label88", "pagarEmprestimos", kFigureTag, kBold, kBlack, "", false, "", "",
-     0},
-    {"Particular", "", "Label87", "pagarParticular", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Banco", "", "Label86", "pagarBanco", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Total Geral", "", "Label85", "pagarTotalGeral", kTotalTag, kBold | kUnderline, kTotalBlue,
-     "Label85Click", true, "", "", 0},
+    row("Fornecedor", "Label99", "pagarFornecedor").underlined().opens("Label99Click"),
+    row("Outros", "Label98", "pagarOutros"),
+    row("Grupo", "Label97", "pagarGrupo").bold(),
+    row("Varençal", "Label96", "pagarVarencal").indented(1),
+    row("Osterna", "Label95", "pagarOsterna").indented(1),
+    row("Morené", "Label94", "pagarMorene").indented(1),
+    row("Talv. Nova", "Label93", "pagarTalvera").indented(1),
+    row("PV-Talvera", "Label147", "pagarPvTalvera").indented(1),
+    row("Arvela", "Label92", "pagarArvela").indented(1),
+    row("Trevane", "Label91", "pagarTrevane").indented(1),
+    row("Pelvano", "Label90", "pagarPelvano").indented(1),
+    row("PV-Corina", "Label184", "pagarPvCorina").indented(1),
+    row("Festamo", "Label185", "pagarFestamo").indented(1),
+    row("Cartão de Crédito", "Label89", "pagarCartoes"),
+    row("Empréstimos", "Label88", "pagarEmprestimos").bold(),
+    row("Particular", "Label87", "pagarParticular").indented(1),
+    row("Banco", "Label86", "pagarBanco").indented(1),
+    row("Total Geral", "Label85", "pagarTotalGeral")
+        .bold()
+        .underlined()
+        .total(kTotalBlue)
+        .opens("Label85Click"),
 }};
 
 constexpr std::array<BoardRow, 16> kFaturamento{{
-    {"", "lFatBike", "Label100", "faturamentoBike", kFigureTag, kBold, kBlack, "", false, "lf1",
-     "perFaturamentoBike", 0},
-    {"", "lFatBikePecas", "Label101", "faturamentoPecasBike", kFigureTag, 0, kBlack, "", false,
-     "lf2", "perFaturamentoPecasBike", 1},
-    {"", "lFatBikeBorrahas", "Label102", "faturamentoBorrachasBike", kFigureTag, 0, kBlack, "",
-     false, "lf3", "perFaturamentoBorrachasBike", 1},
-    {"", "lFatMoto", "Label103", "faturamentoMoto", kFigureTag, kBold, kBlack, "", false, "lf4",
-     "perFaturamentoMoto", 0},
-    {"", "lFatMotoPecas", "Label104", "faturamentoPecasMoto", kFigureTag, 0, kBlack, "", false,
-     "lf5", "perFaturamentoPecasMoto", 1},
-    {"", "lFatMotoBorrachas", "Label105", "faturamentoBorrachasMoto", kFigureTag, 0, kBlack, "",
-     false, "lf6", "perFaturamentoBorrachasMoto", 1},
-    {"Serviços", "", "Label169", "servico1", kFigureTag, kBold, kBlack, "", false, "", "", 0},
-    {"Total Loja", "", "Label106", "faturamentoLoja", kFigureTag, kBold | kUnderline, kBlack,
-     "Label106Click", true, "", "", 0},
-    {"Total 40 000", "", "Label107", "faturamento40", kFigureTag, kBold, kBlack, "", false, "", "",
-     0},
-    {"Transferencias", "", "Label139", "faturamentoDevolucoes", kFigureTag, kBold, kBlack, "",
-     false, "", "", 0},
-    {"Total Geral", "", "Label108", "faturamentoTotalGeral", kTotalTag, kBold, kTotalBlue, "",
-     false, "lf7", "perFaturamentoTotalGeral", 0},
-    {"Normal", "", "Label109", "faturamentoNo", kFigureTag, kBold, kBlack, "", false, "lf8",
-     "perFaturamentoNo", 0},
-    {"40 000", "", "Label110", "faturamento40", kFigureTag, kBold, kBlack, "", false, "lf9",
-     "perFaturamento40", 0},
-    {"50 000", "", "Label111", "faturamento50", kFigureTag, kBold, kBlack, "", false, "lf10",
-     "perFaturamento50", 0},
-    {"70 000", "", "Label112", "faturamento70", kFigureTag, kBold, kBlack, "", false, "lf11",
-     "perFaturamento70", 0},
-    {"80 000", "", "Label113", "faturamento80", kFigureTag, kBold, kBlack, "", false, "lf12",
-     "perFaturamento80", 0},
+    line("lFatBike", "Label100", "faturamentoBike").bold().withPercent("lf1", "perFaturamentoBike"),
+    line("lFatBikePecas", "Label101", "faturamentoPecasBike")
+        .withPercent("lf2", "perFaturamentoPecasBike")
+        .indented(1),
+    line("lFatBikeBorrahas", "Label102", "faturamentoBorrachasBike")
+        .withPercent("lf3", "perFaturamentoBorrachasBike")
+        .indented(1),
+    line("lFatMoto", "Label103", "faturamentoMoto").bold().withPercent("lf4", "perFaturamentoMoto"),
+    line("lFatMotoPecas", "Label104", "faturamentoPecasMoto")
+        .withPercent("lf5", "perFaturamentoPecasMoto")
+        .indented(1),
+    line("lFatMotoBorrachas", "Label105", "faturamentoBorrachasMoto")
+        .withPercent("lf6", "perFaturamentoBorrachasMoto")
+        .indented(1),
+    row("Serviços", "Label169", "servico1").bold(),
+    row("Total Loja", "Label106", "faturamentoLoja").bold().underlined().opens("Label106Click"),
+    row("Total 40 000", "Label107", "faturamento40").bold(),
+    row("Transferencias", "Label139", "faturamentoDevolucoes").bold(),
+    row("Total Geral", "Label108", "faturamentoTotalGeral")
+        .bold()
+        .total(kTotalBlue)
+        .withPercent("lf7", "perFaturamentoTotalGeral"),
+    row("Normal", "Label109", "faturamentoNo").bold().withPercent("lf8", "perFaturamentoNo"),
+    row("40 000", "Label110", "faturamento40").bold().withPercent("lf9", "perFaturamento40"),
+    row("50 000", "Label111", "faturamento50").bold().withPercent("lf10", "perFaturamento50"),
+    row("70 000", "Label112", "faturamento70").bold().withPercent("lf11", "perFaturamento70"),
+    row("80 000", "Label113", "faturamento80").bold().withPercent("lf12", "perFaturamento80"),
 }};
 
 constexpr std::array<BoardRow, 4> kSaldoGeral{{
-    {"Capital Giro", "", "Label114", "saldoGeral", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Patrimônio", "", "Label148", "saldoPatrimonio", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Total Geral", "", "Label149", "saldoTotal", kTotalTag, kBold | kUnderline, kTotalBlue,
-     "Label85Click", true, "", "", 0},
-    {"Endividamento", "", "Label115", "saldoEndividadmento", kFigureTag, kItalic, kBlack, "", false,
-     "", "", 0},
+    row("Capital Giro", "Label114", "saldoGeral"),
+    row("Patrimônio", "Label148", "saldoPatrimonio"),
+    row("Total Geral", "Label149", "saldoTotal")
+        .bold()
+        .underlined()
+        .total(kTotalBlue)
+        .opens("Label85Click"),
+    row("Endividamento", "Label115", "saldoEndividadmento").italic(),
 }};
 
 constexpr std::array<BoardRow, 24> kSaldos{{
-    {"Líquido", "", "Label116", "saldoLiquido", kFigureTag, kBold | kUnderline, kBlack,
-     "Label116Click", true, "sa1", "perSaldoLiquido", 0},
-    {"Crédito", "", "Label117", "saldoCredito", kFigureTag, kUnderline, kBlack, "Label117Click",
-     true, "sa2", "perSaldoCredito", 0},
-    {"Serviços", "", "Label168", "servico1", kFigureTag, kUnderline, kBlack, "Label117Click", true,
-     "", "", 0},
-    {"Juros", "", "Label118", "saldoJuros", kFigureTag, 0, kBlack, "", false, "sa3",
-     "perSaldoJuros", 0},
-    {"Rend. Aplicações", "", "Label119", "saldoRendAplicacoes", kFigureTag, kBold, kBlack, "",
-     false, "sa4", "perSaldoRendAplicacoes", 0},
-    {"Despesas", "", "Label120", "saldoDespesasSim", kFigureTag, kUnderline, kBlack,
-     "Label120Click", true, "sa5", "perSaldoDespesasSim", 0},
-    {"Perdido", "", "Label121", "saldoPerdido", kFigureTag, kUnderline, kBlack, "Label121Click",
-     true, "sa6", "perSaldoPerdido", 0},
-    {"Dif. de Estoque", "", "Label122", "saldoDifEstoque", kFigureTag, kBold, kBlack, "", false, "",
-     "", 0},
-    {"Acertos Caixa", "", "Label123", "saldoAcertoCaixa", kFigureTag, 0, kBlack, "", false, "", "",
-     0},
-    {"Merc. Avariadas", "", "Label124", "saldoMercadoriaAvariada", kFigureTag, 0, kBlack, "", false,
-     "sa7", "perSaldoMercadoriaAvariada", 0},
-    {"Crédito", "", "Label125", "saldoTotalCredito", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"Débito", "", "Label126", "saldoTotalDebito", kFigureTag, 0, kBlack, "", false, "", "", 0},
-    {"SubTotal", "", "Label127", "saldoSubTotal", kFigureTag, kBold, kBlack, "", false, "sa8",
-     "perSaldoSubTotal", 0},
-    {"Inadimplência", "", "Label128", "saldoInadimplencia", kFigureTag, 0, kBlack, "", false, "",
-     "", 0},
-    {"Lucro", "", "Label129", "saldoLucro", kFigureTag, 0, kBlack, "", false, "sa9",
-     "perSaldoLucro", 0},
-    {"Despesas Futura", "", "Label130", "saldoDespesaFuturo", kFigureTag, 0, kBlack, "", false, "",
-     "", 0},
-    {"Imposto Futuro", "", "Label131", "saldoImpostoFuturo", kFigureTag, 0, kBlack, "", false, "",
-     "", 0},
-    {"Impostos", "", "Label132", "saldoImpostos", kFigureTag, kBold, kBlack, "", false, "", "", 0},
-    {"Créd. Merc.", "", "Label133", "saldoCredImpMercadorias", kFigureTag, 0, kBlack, "", false, "",
-     "", 1},
-    {"Déb. Merc.", "", "Label134", "saldoDebImpMercadorias", kFigureTag, 0, kBlack, "", false, "",
-     "", 1},
-    {"Total Frete", "", "Label135", "saldoFrete", kFigureTag, kBold, kBlack, "", false, "", "", 0},
-    {"Frete (+)", "", "Label136", "saldoFreteMais", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Frete (-)", "", "Label137", "saldoFreteMenos", kFigureTag, 0, kBlack, "", false, "", "", 1},
-    {"Total Geral", "", "Label138", "saldoTotalGeral", kFigureTag, kBold, kTotalBlue, "", false, "",
-     "", 0},
+    row("Líquido", "Label116", "saldoLiquido")
+        .bold()
+        .underlined()
+        .opens("Label116Click")
+        .withPercent("sa1", "perSaldoLiquido"),
+    row("Crédito", "Label117", "saldoCredito")
+        .underlined()
+        .opens("Label117Click")
+        .withPercent("sa2", "perSaldoCredito"),
+    row("Serviços", "Label168", "servico1").underlined().opens("Label117Click"),
+    row("Juros", "Label118", "saldoJuros").withPercent("sa3", "perSaldoJuros"),
+    row("Rend. Aplicações", "Label119", "saldoRendAplicacoes")
+        .bold()
+        .withPercent("sa4", "perSaldoRendAplicacoes"),
+    row("Despesas", "Label120", "saldoDespesasSim")
+        .underlined()
+        .opens("Label120Click")
+        .withPercent("sa5", "perSaldoDespesasSim"),
+    row("Perdido", "Label121", "saldoPerdido")
+        .underlined()
+        .opens("Label121Click")
+        .withPercent("sa6", "perSaldoPerdido"),
+    row("Dif. de Estoque", "Label122", "saldoDifEstoque").bold(),
+    row("Acertos Caixa", "Label123", "saldoAcertoCaixa"),
+    row("Merc. Avariadas", "Label124", "saldoMercadoriaAvariada")
+        .withPercent("sa7", "perSaldoMercadoriaAvariada"),
+    row("Crédito", "Label125", "saldoTotalCredito"),
+    row("Débito", "Label126", "saldoTotalDebito"),
+    row("SubTotal", "Label127", "saldoSubTotal").bold().withPercent("sa8", "perSaldoSubTotal"),
+    row("Inadimplência", "Label128", "saldoInadimplencia"),
+    row("Lucro", "Label129", "saldoLucro").withPercent("sa9", "perSaldoLucro"),
+    row("Despesas Futura", "Label130", "saldoDespesaFuturo"),
+    row("Imposto Futuro", "Label131", "saldoImpostoFuturo"),
+    row("Impostos", "Label132", "saldoImpostos").bold(),
+    row("Créd. Merc.", "Label133", "saldoCredImpMercadorias").indented(1),
+    row("Déb. Merc.", "Label134", "saldoDebImpMercadorias").indented(1),
+    row("Total Frete", "Label135", "saldoFrete").bold(),
+    row("Frete (+)", "Label136", "saldoFreteMais").indented(1),
+    row("Frete (-)", "Label137", "saldoFreteMenos").indented(1),
+    row("Total Geral", "Label138", "saldoTotalGeral").bold().coloured(kTotalBlue),
 }};
 
 // The columns of pictures; a second section of a column starts at its own first row.

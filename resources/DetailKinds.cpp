@@ -1,6 +1,7 @@
 #include "resources/DetailKinds.h"
 
 #include "platform/format/Text.h"
+#include "platform/http/HttpRequest.h"
 
 #include <array>
 
@@ -391,8 +392,10 @@ const DetailKind* findDetailKind(std::string_view name) {
 
 std::string detailRoute(std::string_view kind, std::string_view store, std::string_view date1,
                         std::string_view date2) {
-    return "balancete/detalhamento/" + text::lowerAscii(kind) + "/" + std::string(store) + "/" +
-           std::string(date1) + "/" + std::string(date2);
+    // Each value is one segment, whatever it holds.
+    return "balancete/detalhamento/" + http::pathSegment(text::lowerAscii(kind)) + "/" +
+           http::pathSegment(store) + "/" + http::pathSegment(date1) + "/" +
+           http::pathSegment(date2);
 }
 
 } // namespace lumeto::resources

@@ -72,10 +72,6 @@ const std::vector<DrillLink>& links() {
     return built.links;
 }
 
-std::string dateText(const DateParts& d) {
-    return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
-}
-
 } // namespace
 
 std::span<const DrillHandler> drillHandlers() {
@@ -114,10 +110,16 @@ DetailPeriod detailPeriod(DateDays calculationDate, bool comparison, DateDays co
         // The movements between the two balances, whichever date is later.
         const DateDays earlier = std::min(calculationDate, comparisonDate);
         const DateDays later = std::max(calculationDate, comparisonDate);
-        return {dateText(civilFromDays(earlier + 1)), dateText(civilFromDays(later))};
+        return {serviceDate(earlier + 1), serviceDate(later)};
     }
     // The first of the month keeps its leading zero, unlike every other date text.
-    return {std::to_string(last.year) + "-" + std::to_string(last.month) + "-01", dateText(last)};
+    return {std::to_string(last.year) + "-" + std::to_string(last.month) + "-01",
+            serviceDate(calculationDate)};
+}
+
+std::string serviceDate(DateDays days) {
+    const DateParts d = civilFromDays(days);
+    return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
 }
 
 } // namespace lumeto::resources

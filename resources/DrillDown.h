@@ -47,4 +47,8 @@ struct DetailPeriod {
 };
 DetailPeriod detailPeriod(DateDays calculationDate, bool comparison, DateDays comparisonDate);
 
+// A date as the service's routes carry it: year, month and day without leading
+// zeros joined by "-" (2018-10-1).
+std::string serviceDate(DateDays days);
+
 } // namespace lumeto::resources

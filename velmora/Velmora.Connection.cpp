@@ -1,5 +1,7 @@
 #include "velmora/Velmora.Connection.h"
 
+#include "platform/format/ServiceText.h"
+
 namespace velmora {
 
 TVelmoraConnection::TVelmoraConnection() = default;
@@ -25,7 +27,8 @@ void TVelmoraConnection::SetConnected(bool Value, lumeto::http::Observer* Observ
     if (success && success->text() == "true") {
         FConnected = Value;
         const auto message = reply->get("message");
-        FMessage = message ? message->text() : std::string();
+        FMessage = message ? lumeto::text::inertText(message->text(), lumeto::text::kLongText)
+                           : std::string();
     } else {
         FConnected = false;
     }

@@ -61,7 +61,9 @@ std::optional<lumeto::DateTimeMs> parseIso8601(std::string_view s) {
     if (!digits(s, pos, 4, p.year) || !accept(s, pos, '-') || !digits(s, pos, 2, p.month) ||
         !accept(s, pos, '-') || !digits(s, pos, 2, p.day))
         return std::nullopt;
-    if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > daysInMonth(p.year, p.month))
+    // No calendar date has year 0.
+    if (p.year < 1 || p.month < 1 || p.month > 12 || p.day < 1 ||
+        p.day > daysInMonth(p.year, p.month))
         return std::nullopt;
     std::int64_t offsetMs = 0;
     if (pos < s.size()) {

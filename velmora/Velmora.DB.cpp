@@ -3,8 +3,10 @@
 #include "platform/crypto/Digest.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/format/FormatSettings.h"
+#include "platform/format/ServiceText.h"
 #include "platform/format/Text.h"
 #include "platform/http/Failures.h"
+#include "platform/json/JsonCheck.h"
 #include "platform/json/JsonNode.h"
 #include "velmora/Velmora.Errors.h"
 #include "velmora/Velmora.Registry.h"
@@ -82,6 +84,15 @@ std::string TDB::GetAuthentication(const std::string& URI, const std::string& Me
 }
 
 std::string TOutcome::Reason(std::string_view url, std::string_view rows) const {
+    // Messages quote the service; none may paint on a terminal or fill a window.
+    return lumeto::text::inertText(FullReason(url, rows), lumeto::text::kShortText);
+}
+
+std::string TOutcome::Details(std::string_view url, std::string_view rows) const {
+    return lumeto::text::inertText(FullReason(url, rows), lumeto::text::kLongText);
+}
+
+std::string TOutcome::FullReason(std::string_view url, std::string_view rows) const {
     if (Failed())
         return ErrorMessage;
     switch (Body) {
@@ -89,6 +100,8 @@ std::string TOutcome::Reason(std::string_view url, std::string_view rows) const 
     case TBody::Blank:
         return "sem resposta do serviço em " + std::string(url);
     case TBody::NotJson:
+        if (!Fault.empty())
+            return "a resposta do serviço não é JSON: " + Fault;
         return "a resposta do serviço não é JSON";
     case TBody::Json:
         break;
@@ -157,10 +170,13 @@ std::optional<json::Value> TDB::ParseResponse(const std::string& Body) {
         CheckStatus();
         return json::Value::emptyObject();
     }
-    // Parsed as Unicode, so accented names reach the caller intact.
-    auto reply = json::Value::tryParse(Body);
+    // Parsed as Unicode, so accented names reach the caller intact. Only a
+    // whole document counts: the parser alone would let a few faults pass.
+    auto fault = json::wholeFault(Body);
+    auto reply = fault ? std::nullopt : json::Value::tryParse(Body);
     if (!reply) {
         FOutcome.Body = TOutcome::TBody::NotJson;
+        FOutcome.Fault = fault.value_or("");
         CheckStatus();
         return std::nullopt;
     }
@@ -182,8 +198,9 @@ template <class Reply> void TDB::CheckEnvelope(Reply& R) {
     }
     const auto refused = [&] {
         FOutcome.Refused = true;
+        // Kept bounded and inert: it may be huge and hold anything.
         if (const auto message = R.get("message"))
-            FOutcome.Message = message->text();
+            FOutcome.Message = lumeto::text::inertText(message->text(), lumeto::text::kLongText);
     };
     if (R.at("success").text() == "false")
         return refused();
@@ -222,8 +239,22 @@ bool TDB::ReadBody(std::string Body, json::FunctionRef<void(json::StreamDocument
                 into = reply->release();
         }
     } keep{reply, FLastMessage};
+    // The stream reader reads only what it needs, so the text is checked
+    // whole first: a cut, trailing bytes or an invalid text further on would
+    // pass unseen.
+    if (auto fault = json::wholeFault(Body)) {
+        FLastMessage = std::move(Body);
+        FOutcome.Body = TOutcome::TBody::NotJson;
+        FOutcome.Fault = std::move(*fault);
+        if (FOutcome.HttpStatus < 300)
+            return false;
+        ReportError(StatusFailure());
+        json::StreamDocument empty("{}");
+        Read(empty);
+        return true;
+    }
     try {
-        reply.emplace(std::move(Body));
+        reply.emplace(std::move(Body), StreamPieces);
         FOutcome.Body = TOutcome::TBody::Json;
         CheckEnvelope(*reply);
     } catch (const json::SyntaxError&) {
@@ -315,11 +346,7 @@ std::string TDB::RemoveDataAttributes(const std::string& Source,
 }
 
 void TDB::ReportError(const std::exception& e) {
-    std::string className = "Exception";
-    if (const auto* v = dynamic_cast<const Exception*>(&e))
-        className = v->className();
-    else if (const auto* j = dynamic_cast<const json::Error*>(&e))
-        className = j->className();
+    const std::string className = classNameOf(e);
     FOutcome.ClassName = className;
     FOutcome.ErrorMessage = e.what();
     if (OnError)

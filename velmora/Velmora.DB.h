@@ -43,13 +43,28 @@ struct TOutcome {
     bool Refused = false;     // "success" false, or a "status" of 300 or more
     std::int64_t Status = 0;  // the envelope's "status" when it was read
     std::string Message;      // the envelope's "message" of a refusal
+    // Why a body is not one whole JSON document ("veio incompleta..."), when known.
+    std::string Fault;
     // A result set found no rows where the reply should hold them.
     bool RowsMissing = false;
 
     bool Failed() const { return !ClassName.empty(); }
+    // The call brought one whole reply that the service did not refuse: what
+    // every load needs before it believes the data. Reason is empty then.
+    bool Delivered() const {
+        return !Failed() && Body == TBody::Json && !EmptyObject && !Refused && !RowsMissing;
+    }
     // Why the call brought no data, in Portuguese; empty when it did. url
     // names the service when nothing came back, rows what was asked for.
+    // At most a line (cut with "…"), without control characters.
     std::string Reason(std::string_view url, std::string_view rows = "os registros pedidos") const;
+    // The same, whole within a bound, for where a user can read and copy it all.
+    std::string Details(std::string_view url, std::string_view rows = "os registros pedidos") const;
+
+private:
+    std::string FullReason(std::string_view url, std::string_view rows) const;
+
+public:
 };
 
 // The client of the data service: one authenticated HTTP request per
@@ -75,6 +90,8 @@ public:
     TNotifyEvent OnCancelled;
     // An extra CA bundle for HTTPS; empty uses the system's.
     std::string CAFile;
+    // How a large reply read in place is read in pieces (GetStream, ReadStream).
+    lumeto::json::Pieces StreamPieces;
 
     // The last reply body that reached the reply reader.
     const std::string& LastMessage() const { return FLastMessage; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/json/JsonError.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +17,15 @@ public:
 private:
     std::string className_;
 };
+
+// The class name a failure goes to the error event and outcomes with.
+inline std::string classNameOf(const std::exception& e) {
+    if (const auto* v = dynamic_cast<const Exception*>(&e))
+        return v->className();
+    if (const auto* j = dynamic_cast<const lumeto::json::Error*>(&e))
+        return j->className();
+    return "Exception";
+}
 
 // An object that is not of the class the caller needs; what says which.
 inline Exception invalidCast(const std::string& what) {

@@ -29,11 +29,11 @@ constexpr int kSyncFlags = O_RDONLY | O_CLOEXEC;
 #endif
 
 std::string failure(const std::string& path, const std::string& why) {
-    return "Não foi possível gravar o arquivo \"" + path + "\": " + why;
+    return "Não foi possível gravar o arquivo \"" + fs::shown(path) + "\": " + why;
 }
 
 [[noreturn]] void fail(const std::string& path, int error) {
-    throw WriteError(failure(path, std::strerror(error)));
+    throw WriteError(failure(path, fs::reason(error)));
 }
 
 // Removes the temporary file unless the rename has taken it over.
@@ -44,7 +44,7 @@ public:
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile() {
         if (!path.empty())
-            ::unlink(path.c_str());
+            fs::removeFile(path);
     }
     std::string path;
 };
@@ -60,7 +60,7 @@ int createBeside(const std::string& dir, const std::string& base, std::string& m
         std::snprintf(suffix, sizeof suffix, ".%012llx",
                       static_cast<unsigned long long>(random() & 0xffffffffffffULL));
         made = dir + "." + base + suffix;
-        const int fd = ::open(made.c_str(), kNewFileFlags, 0666);
+        const int fd = fs::openFd(made, kNewFileFlags, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -93,7 +93,7 @@ void syncFolder([[maybe_unused]] const std::string& dir) {
 
 // The data of a file, however it was written, on the disk.
 bool syncFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), kSyncFlags);
+    const int fd = fs::openFd(path, kSyncFlags);
     if (fd < 0)
         return false;
 #ifdef _WIN32
@@ -137,8 +137,7 @@ void replace(const std::string& path,
     if (!syncFile(temp.path))
         fail(path, errno);
 
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (fs::isFolder(path))
         throw WriteError(failure(path, "já existe uma pasta com esse nome"));
     if (!fs::replaceFile(temp.path, path))
         fail(path, errno);

@@ -229,6 +229,24 @@ std::string FormatSettings::formatNumber(double value) const {
     return s;
 }
 
+namespace {
+
+// How many characters the part at index of a date text has, blanks aside.
+std::size_t yearDigits(std::string_view text, char separator, std::size_t index) {
+    std::size_t part = 0, count = 0;
+    for (const char c : text) {
+        if (c == separator) {
+            ++part;
+            continue;
+        }
+        if (part == index && !text::isSpaceAscii(c))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
 std::optional<DateDays> FormatSettings::parseDate(std::string_view text) const {
     std::vector<int> parts;
     if (!splitNumbers(text, dateSeparator, parts) || parts.size() != 3)
@@ -245,9 +263,11 @@ std::optional<DateDays> FormatSettings::parseDate(std::string_view text) const {
     int y = 0, m = 0, d = 0;
     for (std::size_t i = 0; i < 3; ++i)
         (order[i] == 'd' ? d : order[i] == 'm' ? m : y) = parts[i];
-    if (y < 100)
+    // Only a year written with one or two digits is one of a century; "0000"
+    // is year 0, which no calendar date has.
+    if (y < 100 && yearDigits(text, dateSeparator, order.find('y')) <= 2)
         y += y < 50 ? 2000 : 1900;
-    if (!validDate(y, m, d))
+    if (y < 1 || !validDate(y, m, d))
         return std::nullopt;
     return daysFromCivil(y, m, d);
 }

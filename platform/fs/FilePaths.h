@@ -1,45 +1,50 @@
-// The steps of writing a file beside its target and renaming it over it that
-// differ on Windows: the path separators and a rename over an existing file.
+// How the module names and opens files, the one place that differs on
+// Windows: paths are UTF-8 everywhere in the module, and on Windows they go
+// through the wide (UTF-16) calls, so any name a user can type works, not
+// only those of the ANSI code page.
 #pragma once
 
-#include <string>
-
-#ifdef _WIN32
-#include <windows.h>
-
-#include <cerrno>
-#else
+#include <cstddef>
 #include <cstdio>
-#endif
+#include <string>
 
 namespace lumeto::fs {
 
 // The position of the last path separator, or npos.
-inline std::size_t lastSeparator(const std::string& path) {
-#ifdef _WIN32
-    return path.find_last_of("/\\");
-#else
-    return path.find_last_of('/');
-#endif
-}
+std::size_t lastSeparator(const std::string& path);
 
-// Renames from over to, replacing it; false with errno set otherwise. Paths
-// are in the C run time's code page, as for every other file call.
-inline bool replaceFile(const std::string& from, const std::string& to) {
+// A path as the user's system writes it in a message: backslashes on Windows.
+std::string shown(const std::string& path);
+
+// Why a file call failed (an errno value), in Portuguese.
+std::string reason(int error);
+
+// open(2) with a UTF-8 name; -1 with errno set on failure.
+int openFd(const std::string& path, int flags, int mode = 0);
+
+// fopen with a UTF-8 name; null with errno set on failure.
+std::FILE* openFile(const std::string& path, const char* mode);
+
+// Removes a file; false with errno set otherwise.
+bool removeFile(const std::string& path);
+
+// Whether a folder of that name exists.
+bool isFolder(const std::string& path);
+
+// Whether a regular file of that name exists; errno tells why not.
+enum class Entry { Missing, File, Other };
+Entry entryAt(const std::string& path);
+
+// Renames from over to, replacing it; false with errno set otherwise.
+bool replaceFile(const std::string& from, const std::string& to);
+
+// The whole file; false with errno set when it cannot be opened or read.
+bool readFile(const std::string& path, std::string& bytes);
+
 #ifdef _WIN32
-    // Windows' rename refuses an existing target; the move replaces it and is
-    // on disk before it returns.
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    const DWORD e = GetLastError();
-    errno = e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION ? EACCES
-            : e == ERROR_PATH_NOT_FOUND || e == ERROR_FILE_NOT_FOUND ? ENOENT
-            : e == ERROR_DISK_FULL                                   ? ENOSPC
-                                                                     : EIO;
-    return false;
-#else
-    return std::rename(from.c_str(), to.c_str()) == 0;
+// UTF-8 to UTF-16 and back, for the wide Windows calls.
+std::wstring wide(const std::string& utf8);
+std::string narrow(const std::wstring& utf16);
 #endif
-}
 
 } // namespace lumeto::fs

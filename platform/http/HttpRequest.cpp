@@ -159,6 +159,19 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
     return 0;
 }
 
+// A Content-Encoding value as a message may name it: its first few
+// letters, digits and separators, nothing the service could use to paint.
+std::string codingName(std::string_view value) {
+    std::string out;
+    for (const char c : text::trim(value)) {
+        if (out.size() >= 32)
+            break;
+        if (text::isAlphaAscii(c) || text::isDigitAscii(c) || c == '-' || c == ',' || c == ' ')
+            out += text::lowerAscii(c);
+    }
+    return out;
+}
+
 bool hasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -479,6 +492,15 @@ Response perform(const Request& request) {
                 continue;
             }
         }
+        // Nothing asks for a compressed reply, so the body would be bytes no
+        // reader can take for what the service meant.
+        if (const std::string coding = codingName(response.header("Content-Encoding"));
+            !coding.empty() && coding != "identity") {
+            response.error = Error{kTransportError, "o serviço em " + where.where() +
+                                                        " enviou a resposta codificada (" + coding +
+                                                        "), o que não foi pedido"};
+            return response;
+        }
         const bool accepted = (status >= 200 && status < 300) ||
                               std::find(request.passThrough.begin(), request.passThrough.end(),
                                         status) != request.passThrough.end();
@@ -486,6 +508,25 @@ Response perform(const Request& request) {
             response.error = Error{kHttpError, statusFailure(response.status, where.where())};
         return response;
     }
+}
+
+std::string pathSegment(std::string_view value) {
+    const bool dotsOnly = !value.empty() && value.find_first_not_of('.') == std::string_view::npos;
+    std::string out;
+    out.reserve(value.size());
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (text::isAlphaAscii(ch) || text::isDigitAscii(ch) || ch == '-' || ch == '_' ||
+            ch == '~' || (ch == '.' && !dotsOnly)) {
+            out += ch;
+            continue;
+        }
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 0x0F];
+    }
+    return out;
 }
 
 std::string addressOf(const std::string& url) {

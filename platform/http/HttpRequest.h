@@ -87,6 +87,12 @@ struct Response {
 // transport failures: they come back in Response::error.
 Response perform(const Request& request);
 
+// A value placed into a route as one path segment: every byte but letters,
+// digits and "-._~" percent-encoded, and a segment of dots alone encoded
+// whole, so no value can change the path ("/", ".."), add a query ("?") or
+// a fragment ("#"). A plain store code or date text comes back unchanged.
+std::string pathSegment(std::string_view value);
+
 // "host:port" of a URL, the port filled in from its scheme, as failure
 // messages name a service; the URL itself when it cannot be read.
 std::string addressOf(const std::string& url);

@@ -1,6 +1,8 @@
 #include "platform/ini/IniFile.h"
+
 #include "platform/format/Text.h"
 #include "platform/format/Utf8.h"
+#include "platform/fs/FilePaths.h"
 
 #include <ini.h>
 
@@ -72,10 +74,9 @@ IniFile IniFile::fromText(std::string_view text) {
 }
 
 IniFile IniFile::fromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!fs::readFile(path, text))
         return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return fromText(text);
 }
 

@@ -112,10 +112,6 @@ std::string numberText(const Scalar& n) {
 
 namespace {
 
-// Pieces small enough that their parser stays small and in the cache.
-std::size_t splitFrom = 8 * 1024 * 1024;
-std::size_t splitPiece = 1024 * 1024;
-
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -238,6 +234,7 @@ std::optional<Split> findSplit(const std::string& t) {
 
 struct StreamDocument::Impl {
     const kernel::Ops* ops = nullptr;
+    Pieces pieces;
     const std::string* text = nullptr;
     // The document read: the whole text, or the skeleton of a split one.
     std::unique_ptr<kernel::Doc> doc;
@@ -282,11 +279,14 @@ struct StreamDocument::Impl {
                     FunctionRef<void(const RowBatch&)> batch);
 };
 
-StreamDocument::StreamDocument(std::string text) : text_(std::move(text)), impl_(new Impl) {
+StreamDocument::StreamDocument(std::string text, Pieces pieces)
+    : text_(std::move(text)), impl_(new Impl) {
     text_.reserve(text_.size() + kernel::kPadding);
     impl_->ops = &kernel::chosen();
+    impl_->pieces = pieces;
+    impl_->pieces.size = std::max<std::size_t>(pieces.size, 1);
     impl_->text = &text_;
-    if (text_.size() >= splitFrom)
+    if (text_.size() >= impl_->pieces.from)
         impl_->split = findSplit(text_);
     if (impl_->split) {
         std::string& sk = impl_->split->skeleton;
@@ -303,13 +303,8 @@ StreamDocument::StreamDocument(std::string text) : text_(std::move(text)), impl_
         impl_->doc.reset(impl_->ops->open(text_.data(), text_.size(), text_.capacity(), true));
 }
 
-std::size_t StreamDocument::piecesFrom() {
-    return splitFrom;
-}
-
-void StreamDocument::setPieces(std::size_t fromSize, std::size_t piece) {
-    splitFrom = fromSize;
-    splitPiece = std::max<std::size_t>(piece, 1);
+const Pieces& StreamDocument::pieces() const {
+    return impl_->pieces;
 }
 
 void StreamDocument::Impl::scanPieces(const std::string_view* keys, std::size_t count,
@@ -321,7 +316,7 @@ void StreamDocument::Impl::scanPieces(const std::string_view* keys, std::size_t 
     std::string buffer;
     std::size_t pos = resumeAt ? resumeAt : split->open + 1;
     bool moved = resumeAt != 0;
-    std::size_t piece = splitPiece;
+    std::size_t piece = pieces.size;
     try {
         for (;;) {
             pos = skipSpace(t, pos, close);
@@ -415,8 +410,8 @@ bool StreamDocument::resumeRows(std::size_t open, std::size_t pos) {
     return true;
 }
 
-RowFeed::RowFeed(const std::string_view* keys, std::size_t count)
-    : keys_(keys), count_(count), piece_(splitPiece) {}
+RowFeed::RowFeed(const std::string_view* keys, std::size_t count, Pieces pieces)
+    : keys_(keys), count_(count), piece_(std::max<std::size_t>(pieces.size, 1)) {}
 
 RowFeed::~RowFeed() = default;
 

@@ -42,6 +42,15 @@ private:
     R (*call_)(void*, A...);
 };
 
+// How a large text is read: from size `from` on, its rows in pieces of about
+// `size` bytes when its shape allows it, so no index of the whole text is
+// built. Pieces small enough that their parser stays small and in the cache;
+// tests read small texts that way.
+struct Pieces {
+    std::size_t from = 8 * 1024 * 1024;
+    std::size_t size = 1024 * 1024;
+};
+
 class StreamDocument;
 namespace kernel {
 struct Ops;
@@ -104,7 +113,7 @@ public:
     Value toValue();
 
     // Reads an array of row objects in one pass: of each row only the members
-    // named by keys (as sent, escapes matched too; the first one counts),
+    // named by keys (as sent, escapes matched too; the last one counts),
     // each value's kind and number read once. A row that is not an object has
     // no member. The rows go to the callback in batches of complete rows, in
     // order, valid until it returns; when the text turns out not to be JSON,
@@ -140,7 +149,7 @@ class StreamDocument {
 public:
     // Takes the text without copying it (room for the parser's padding is
     // reserved in place). Never throws for the text: reads do.
-    explicit StreamDocument(std::string text);
+    explicit StreamDocument(std::string text, Pieces pieces = {});
     ~StreamDocument();
     StreamDocument(const StreamDocument&) = delete;
     StreamDocument& operator=(const StreamDocument&) = delete;
@@ -162,10 +171,8 @@ public:
 
     // The name of the parser kernel documents are read with ("haswell"...).
     static const char* kernelName();
-    // Texts from this size on are read in pieces of about piece bytes when
-    // their shape allows it; for tests, which read small texts that way.
-    static void setPieces(std::size_t fromSize, std::size_t piece);
-    static std::size_t piecesFrom();
+    // How this document reads its rows.
+    const Pieces& pieces() const;
     // Skips the rows a RowFeed read from [open + 1, pos) of this same text
     // when the text splits at the same array; false (nothing changed) when
     // it does not, and the rows are read from the first.
@@ -188,7 +195,7 @@ private:
 // skips what the feed read (StreamDocument::resumeRows).
 class RowFeed {
 public:
-    RowFeed(const std::string_view* keys, std::size_t count);
+    RowFeed(const std::string_view* keys, std::size_t count, Pieces pieces = {});
     ~RowFeed();
     RowFeed(const RowFeed&) = delete;
     RowFeed& operator=(const RowFeed&) = delete;

@@ -396,8 +396,9 @@ void scanRows(StreamValue& sv, const std::string_view* keys, std::size_t count, 
                     if (position < kLearned)
                         order[position] = s;
                     ++position;
-                    if (s == count || row[s].present)
-                        continue; // a member no one asked for, or a repeat
+                    if (s == count)
+                        continue; // a member no one asked for
+                    // A repeat replaces what came before, as the parsed reading keeps the last.
                     readCell(field.value(), row[s]);
                 }
             }

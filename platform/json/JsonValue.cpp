@@ -234,11 +234,13 @@ std::optional<Value> Value::get(std::string_view name) const {
     const dom::element e = Access::element(*this);
     if (e.type() != dom::element_type::OBJECT)
         return std::nullopt;
-    // at_key compares raw bytes, which is the exact-name lookup we want.
-    auto r = e.get_object().value_unsafe().at_key(name);
-    if (r.error())
-        return std::nullopt;
-    return Access::make(doc_, r.value_unsafe());
+    // Exact names; a repeated member keeps its last value, as common readers do.
+    std::optional<Value> found;
+    const dom::object object = e.get_object().value_unsafe();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (it.key() == name)
+            found = Access::make(doc_, it.value());
+    return found;
 }
 
 Value Value::at(std::string_view name) const {

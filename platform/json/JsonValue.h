@@ -68,7 +68,7 @@ public:
     // is valid while this value lives.
     Scalar scalar() const;
 
-    // Member of an object by exact name (the first one when repeated);
+    // Member of an object by exact name (the last one when repeated);
     // nullopt when missing or when this is not an object.
     std::optional<Value> get(std::string_view name) const;
     // As get, but throws "Value 'name' not found".

@@ -3,6 +3,7 @@
 #include "platform/report/ReportPage.h"
 
 #include "platform/file/AtomicFile.h"
+#include "platform/fs/FilePaths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -29,13 +30,11 @@ void writeTextFileAtomically(const std::string& path, std::string_view content) 
 }
 
 std::string readTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw ReportError("Não foi possível abrir o arquivo \"" + path +
-                          "\": " + std::strerror(errno));
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string bytes;
+    if (!fs::readFile(path, bytes))
+        throw ReportError("Não foi possível abrir o arquivo \"" + fs::shown(path) +
+                          "\": " + fs::reason(errno));
+    return bytes;
 }
 
 } // namespace lumeto::reporting

@@ -1,6 +1,7 @@
 #include "platform/report/PageExport.h"
 
 #include "platform/format/FormatSettings.h"
+#include "platform/fs/FilePaths.h"
 #include "platform/report/AtomicFile.h"
 #include "platform/report/HtmlWriter.h"
 #include "platform/report/PagePainter.h"
@@ -55,7 +56,8 @@ void writePdf(const PreparedPage& page, const PdfExportSettings& settings, const
 void writePdf(std::span<const PreparedPage> pages, const PdfExportSettings& settings,
               const std::string& title, const std::string& path) {
     if (pages.empty())
-        throw ReportError("Nada a gravar em \"" + path + "\": o relatório não tem páginas");
+        throw ReportError("Nada a gravar em \"" + fs::shown(path) +
+                          "\": o relatório não tem páginas");
     writeFileAtomically(path, [&](const std::string& tmp) {
         // Drawn in memory: the PDF writer does not report a failed write to
         // its file, the final fwrite below does.
@@ -69,15 +71,15 @@ void writePdf(std::span<const PreparedPage> pages, const PdfExportSettings& sett
             writer.setTitle(QString::fromStdString(title));
             QPainter painter;
             if (!painter.begin(&writer))
-                throw ReportError("Não foi possível criar o PDF \"" + path + "\"");
+                throw ReportError("Não foi possível criar o PDF \"" + fs::shown(path) + "\"");
             for (std::size_t i = 0; i < pages.size(); ++i) {
                 if (i > 0 && !writer.newPage())
-                    throw ReportError("Não foi possível gravar o PDF \"" + path + "\"");
+                    throw ReportError("Não foi possível gravar o PDF \"" + fs::shown(path) + "\"");
                 paintPage(pages[i], painter, QRectF(0, 0, writer.width(), writer.height()),
                           settings.background);
             }
             if (!painter.end())
-                throw ReportError("Não foi possível gravar o PDF \"" + path + "\"");
+                throw ReportError("Não foi possível gravar o PDF \"" + fs::shown(path) + "\"");
         }
         // Qt's writer has no author or subject: add them to what it wrote.
         std::string creator = QCoreApplication::applicationName().toStdString();
@@ -95,15 +97,15 @@ void writePdf(std::span<const PreparedPage> pages, const PdfExportSettings& sett
             info.emplace_back("Subject", settings.subject);
         const std::string pdf = withPdfInfo(
             std::string(drawn.constData(), static_cast<std::size_t>(drawn.size())), info);
-        std::FILE* f = std::fopen(tmp.c_str(), "wb");
+        std::FILE* f = fs::openFile(tmp, "wb");
         if (!f)
-            throw ReportError("Não foi possível gravar o PDF \"" + path +
-                              "\": " + std::strerror(errno));
+            throw ReportError("Não foi possível gravar o PDF \"" + fs::shown(path) +
+                              "\": " + fs::reason(errno));
         const bool ok = std::fwrite(pdf.data(), 1, pdf.size(), f) == pdf.size();
         const int why = ok ? 0 : errno;
         if (std::fclose(f) != 0 || !ok)
-            throw ReportError("Não foi possível gravar o PDF \"" + path +
-                              "\": " + std::strerror(why ? why : errno));
+            throw ReportError("Não foi possível gravar o PDF \"" + fs::shown(path) +
+                              "\": " + fs::reason(why ? why : errno));
     });
 }
 
@@ -115,7 +117,7 @@ void writeJpeg(const PreparedPage& page, const JpegExportSettings& settings,
         // Settings above the 1-100 scale mean the best quality there is.
         writer.setQuality(std::clamp(settings.jpegQuality, 1, 100));
         if (!writer.write(image))
-            throw ReportError("Não foi possível gravar a imagem \"" + path +
+            throw ReportError("Não foi possível gravar a imagem \"" + fs::shown(path) +
                               "\": " + writer.errorString().toStdString());
     });
 }

@@ -1,6 +1,7 @@
 #include "platform/report/TableSheet.h"
 
 #include "platform/format/DisplayFormat.h"
+#include "platform/fs/FilePaths.h"
 #include "platform/report/AtomicFile.h"
 #include "platform/report/XlsxSupport.h"
 
@@ -186,11 +187,11 @@ void writeXlsx(const SheetTable& table, const SheetRows& rows, const std::string
         options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
         WorkbookPtr wb(workbook_new_opt(tmp.c_str(), &options));
         if (!wb)
-            throw ReportError("Não foi possível criar a planilha \"" + path + "\"");
+            throw ReportError("Não foi possível criar a planilha \"" + fs::shown(path) + "\"");
         try {
             lxw_worksheet* ws = workbook_add_worksheet(wb.get(), table.name.c_str());
             if (!ws)
-                throw ReportError("Não foi possível criar a planilha \"" + path + "\"");
+                throw ReportError("Não foi possível criar a planilha \"" + fs::shown(path) + "\"");
             Formats formats(wb.get(), table);
 
             for (std::size_t c = 0; c < table.columnWidths.size(); ++c) {
@@ -268,17 +269,17 @@ void writeTableCsv(const SheetTable& table, const std::string& path) {
 void writeTableCsv(const SheetTable& table, const SheetRows& rows, const std::string& path,
                    const SheetProgress& progress) {
     writeFileAtomically(path, [&](const std::string& tmp) {
-        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(tmp.c_str(), "wb"));
+        const std::unique_ptr<std::FILE, FileCloser> file(fs::openFile(tmp, "wb"));
         if (!file)
-            throw ReportError("Não foi possível gravar o arquivo \"" + path +
-                              "\": " + std::strerror(errno));
+            throw ReportError("Não foi possível gravar o arquivo \"" + fs::shown(path) +
+                              "\": " + fs::reason(errno));
         const CsvLines lines(table);
         std::string buffer = "\xEF\xBB\xBF";
         lines.head(buffer);
         auto flush = [&] {
             if (std::fwrite(buffer.data(), 1, buffer.size(), file.get()) != buffer.size())
-                throw ReportError("Não foi possível gravar o arquivo \"" + path +
-                                  "\": " + std::strerror(errno));
+                throw ReportError("Não foi possível gravar o arquivo \"" + fs::shown(path) +
+                                  "\": " + fs::reason(errno));
             buffer.clear();
         };
         SheetRow row;
@@ -293,8 +294,8 @@ void writeTableCsv(const SheetTable& table, const SheetRows& rows, const std::st
         }
         flush();
         if (std::fflush(file.get()) != 0)
-            throw ReportError("Não foi possível gravar o arquivo \"" + path +
-                              "\": " + std::strerror(errno));
+            throw ReportError("Não foi possível gravar o arquivo \"" + fs::shown(path) +
+                              "\": " + fs::reason(errno));
         report(progress, count, count);
     });
 }

@@ -82,10 +82,10 @@ void writeXlsx(const PreparedPage& page, const XlsxExportSettings&, const std::s
     writeFileAtomically(path, [&](const std::string& tmp) {
         WorkbookPtr wb(workbook_new(tmp.c_str()));
         if (!wb)
-            throw ReportError("Não foi possível criar a planilha \"" + path + "\"");
+            throw ReportError("Não foi possível criar a planilha \"" + fs::shown(path) + "\"");
         lxw_worksheet* ws = workbook_add_worksheet(wb.get(), "Página 1");
         if (!ws)
-            throw ReportError("Não foi possível criar a planilha \"" + path + "\"");
+            throw ReportError("Não foi possível criar a planilha \"" + fs::shown(path) + "\"");
 
         const auto& s = page.setup;
         if (s.isA4())

@@ -1,5 +1,7 @@
 #include "platform/secret/SecretWin32.h"
 
+#include "platform/fs/FilePaths.h"
+
 // windows.h first: the other Windows headers need its types.
 #include <windows.h>
 
@@ -44,13 +46,13 @@ bool keepsAccessLists(const std::wstring& path) {
 } // namespace
 
 std::string othersMayRead(const std::string& path) {
-    const std::string open = "O arquivo de senha '" + path +
+    const std::string open = "O arquivo de senha '" + fs::shown(path) +
                              "' pode ser lido ou alterado por "
                              "outros usuários; restrinja-o ao dono (nas propriedades do arquivo, "
                              "Segurança: só o dono, SYSTEM e Administradores).";
     const std::wstring name = wide(path);
     if (!keepsAccessLists(name))
-        return "O arquivo de senha '" + path +
+        return "O arquivo de senha '" + fs::shown(path) +
                "' está num disco que não guarda permissões "
                "(FAT); não é possível saber quem o lê. Use um disco NTFS ou VELMORA_PASSWORD.";
     PSID owner = nullptr;
@@ -59,7 +61,7 @@ std::string othersMayRead(const std::string& path) {
     if (GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT,
                               OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
                               nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS)
-        return "Não foi possível ler as permissões do arquivo de senha '" + path + "'.";
+        return "Não foi possível ler as permissões do arquivo de senha '" + fs::shown(path) + "'.";
     const std::unique_ptr<void, decltype(&LocalFree)> release(sd, &LocalFree);
     if (!dacl)
         return open; // no access list: everyone has every right

@@ -17,6 +17,7 @@ class BoardKeys : public testing::BoardFixture {
 protected:
     void SetUp() override {
         BoardFixture::SetUp();
+        answerDetailsEmpty();
         form->setDetailPresenter([this](std::unique_ptr<detail::TfrmLocalizarPedido> w) {
             opened.push_back(w->windowTitle().toStdString());
         });
@@ -63,8 +64,8 @@ TEST_F(BoardKeys, EnterOrSpaceOpensTheFocusedFigureAndF5AndCtrlPRefreshAndPrint)
     turnover->setFocus(Qt::TabFocusReason);
     QTest::keyClick(turnover, Qt::Key_Return);
     QTest::keyClick(turnover, Qt::Key_Space);
-    // The service has no rows for it: the window keeps the kind as its title.
-    EXPECT_EQ(opened, (std::vector<std::string>{"BalFaturamento", "BalFaturamento"}));
+    // The service has no rows for it: the window takes the kind's title.
+    EXPECT_EQ(opened, (std::vector<std::string>{"Faturamento", "Faturamento"}));
 
     const std::size_t loads = balanceRequests().size();
     QTest::keyClick(turnover, Qt::Key_F5);

@@ -4,6 +4,7 @@
 #include "dashboard/TLabel.h"
 #include "dashboard/UPrincipal.h"
 #include "platform/ui/ErrorGuard.h"
+#include "resources/DetailKinds.h"
 #include "tests/support/ErrorRecorder.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/ScopedEnv.h"
@@ -108,6 +109,16 @@ protected:
         auto& c = form->Connection();
         c.URL = server.url(kBasePath);
         c.SetConnected(true);
+    }
+
+    // Every target without its own answer, the detail routes among them,
+    // answers with no rows: a refusal would make every detail a failure.
+    void answerDetailsEmpty() {
+        std::string members;
+        for (const auto& kind : resources::detailKinds())
+            members += (members.empty() ? "\"" : ",\"") + std::string(kind.segment) + "\":[]";
+        server.reply(lumeto::testing::Reply::json(
+            R"({"success":true,"status":200,"count":0,"data":{)" + members + "}}"));
     }
 
     void answer(const std::string& date, const std::vector<StoreRecord>& records) {

@@ -65,9 +65,10 @@ TEST_F(DateField, TypingAWholeDateSendsOneRequestWhenTheEditIsDone) {
     struct Case {
         const char* how;
         std::function<void(DateField&)> finish;
+        bool pause = false;
     } cases[] = {
         {"Enter", [](DateField& f) { QTest::keyClick(f.dt1(), Qt::Key_Return); }},
-        {"a pause", [](DateField&) { QTest::qWait(1000); }},
+        {"a pause", [](DateField&) {}, true},
         {"leaving", [](DateField& f) { f.board().Dt2->dateBox()->setFocus(Qt::TabFocusReason); }},
     };
     for (const auto& c : cases) {
@@ -79,6 +80,9 @@ TEST_F(DateField, TypingAWholeDateSendsOneRequestWhenTheEditIsDone) {
         EXPECT_EQ(form->Dt1->Date(), QDate(1990, 3, 15)) << c.how;
         EXPECT_TRUE(since(before).empty()) << c.how << ": nothing while typing";
         c.finish(*this);
+        // The settle timer fires however late a busy machine runs it.
+        if (c.pause)
+            (void)QTest::qWaitFor([&] { return !since(before).empty(); }, 30000);
         EXPECT_EQ(since(before),
                   std::vector<std::string>{"/velmora/v2/dornave/balancete/1990-3-15"})
             << c.how;
@@ -154,7 +158,8 @@ TEST_F(DateField, TheFirstClickAfterADateCounts) {
                                                          pelvano->mapToGlobal(at), Qt::LeftButton,
                                                          Qt::NoButton, Qt::NoModifier));
     QTest::mousePress(pelvano, Qt::LeftButton, {}, at);
-    QTest::qWait(50);
+    (void)QTest::qWaitFor(
+        [&] { return form->storeCode() == "pelvano" && text("Label3") == "2,00"; }, 30000);
     EXPECT_EQ(balanceRequests(),
               std::vector<std::string>{"/velmora/v2/dornave/balancete/2019-3-15"});
     EXPECT_EQ(form->eLojas->ItemIndex(), 1);
@@ -165,7 +170,8 @@ TEST_F(DateField, TheFirstClickAfterADateCounts) {
     // leaving the date, two for the comparison.
     dt1()->setFocus();
     QTest::mouseClick(form->Dt2->checkBox(), Qt::LeftButton);
-    QTest::qWait(50);
+    (void)QTest::qWaitFor([&] { return form->Dt2->Checked() && balanceRequests().size() >= 4; },
+                          30000);
     EXPECT_TRUE(form->Dt2->Checked());
     EXPECT_EQ(balanceRequests().size(), 4u);
 }

@@ -8,6 +8,10 @@
 #include <QLabel>
 #include <QTest>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace lumeto::dashboard {
 namespace {
 
@@ -88,6 +92,25 @@ TEST_F(DrillProof, RowsThatDoNotAddUpTurnTheFigureRedAndSayWhy) {
     EXPECT_EQ(figure->toolTip(), "O total do detalhe difere do valor do quadro");
     window->ensurePolished();
     EXPECT_EQ(figure->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+// The mouse, the keyboard and the named handler take one route: each shows the figure.
+TEST_F(DrillProof, EveryWayToClickAFigureShowsItBesideTheTotal) {
+    open(1410.0, 1410.0);
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"Enter", [this] { QTest::keyClick(form->boardLabel("Label106"), Qt::Key_Return); }},
+        {"Label106Click", [this] { form->Label106Click(); }},
+        {"runHandler", [this] { EXPECT_TRUE(form->runHandler("Label106Click")); }},
+    };
+    for (const auto& [way, click] : ways) {
+        SCOPED_TRACE(way);
+        window.reset();
+        click();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->boardFigureLabel()->text(), "Quadro: 1.410,00");
+        EXPECT_FALSE(window->boardFigureLabel()->isHidden());
+    }
+    EXPECT_FALSE(form->runHandler("Label106"));
 }
 
 TEST_F(DrillProof, ADetailOpenedFromElsewhereShowsNoFigure) {

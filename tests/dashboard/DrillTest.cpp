@@ -20,6 +20,7 @@ class Drill : public testing::BoardFixture {
 protected:
     void SetUp() override {
         BoardFixture::SetUp();
+        answerDetailsEmpty();
         form->setDetailPresenter([this](std::unique_ptr<detail::TfrmLocalizarPedido> w) {
             shown.push_back({w->windowTitle(), w->size()});
         });

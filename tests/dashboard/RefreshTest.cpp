@@ -263,24 +263,46 @@ TEST_F(Refresh, FailedLoadIsNoticedUntilTheNextGoodOne) {
 
         server.route(testing::balanceTarget("2019-3-15"), c.reply);
         form->SpeedButton2Click();
-        EXPECT_TRUE(form->failureText().startsWith(QStringLiteral("Falha ao atualizar os dados: ")))
+        // The last good figures stay, marked as old; print and links stay on.
+        EXPECT_TRUE(form->failureText().startsWith(
+            QStringLiteral("Dados de 15/03/2019 06:05 — falha ao atualizar: ")))
             << form->failureText().toStdString();
         EXPECT_TRUE(form->failureText().endsWith(QString::fromUtf8(c.reason)))
             << form->failureText().toStdString();
         EXPECT_TRUE(form->lblFalha->isVisibleTo(form.get()));
         EXPECT_EQ(form->lblFalha->palette().color(QPalette::WindowText).red(), 255);
-        EXPECT_EQ(text("Label3"), "0,00");
-        EXPECT_EQ(text("Label141"), "Calculado em:  ");
+        EXPECT_EQ(text("Label3"), "1.234.567,89");
+        EXPECT_EQ(text("Label141"), "Calculado em: 15/03/2019 06:05:09");
+        EXPECT_TRUE(form->SpeedButton1->isEnabled());
 
-        // A store choice re-filters the empty views: the notice stays.
+        // Another store has no good figures: none shown, and the print, the
+        // stores window and the links say why they are off.
         form->eLojas->setItemIndex(1);
-        EXPECT_FALSE(form->failureText().isEmpty());
+        EXPECT_TRUE(form->failureText().startsWith("Falha ao atualizar os dados: "))
+            << form->failureText().toStdString();
+        EXPECT_EQ(text("Label3"), "");
+        EXPECT_EQ(text("Label141"), "");
+        EXPECT_FALSE(form->SpeedButton1->isEnabled());
+        EXPECT_FALSE(form->SpeedButton3->isEnabled());
+        EXPECT_TRUE(form->SpeedButton1->toolTip().startsWith("Quadro sem valores. Falha ao"));
+        EXPECT_EQ(form->boardLabel("Label3")->toolTip(), form->SpeedButton1->toolTip());
+        EXPECT_FALSE(form->boardLabel("Label3")->font().underline());
+        {
+            ui::ErrorRecorder errors;
+            QTest::keyClick(form->boardLabel("Label3"), Qt::Key_Return);
+            ASSERT_EQ(errors.messages().size(), 1);
+            EXPECT_EQ(errors.messages()[0], form->SpeedButton1->toolTip());
+            EXPECT_THROW(form->SpeedButton1Click(), std::runtime_error);
+            EXPECT_EQ(form->preview(), nullptr);
+        }
 
         answer("2019-3-15", twoStores());
         form->eLojas->setItemIndex(0);
         form->SpeedButton2Click();
         EXPECT_TRUE(form->failureText().isEmpty());
         EXPECT_FALSE(form->lblFalha->isVisibleTo(form.get()));
+        EXPECT_TRUE(form->SpeedButton1->isEnabled());
+        EXPECT_TRUE(form->boardLabel("Label3")->font().underline());
     }
 }
 
@@ -291,7 +313,8 @@ TEST_F(Refresh, ClientFailureIsNoticedWithTheClientsMessage) {
     form->dataUpdate();
     EXPECT_TRUE(form->failureText().startsWith("Falha ao atualizar os dados: "));
     EXPECT_GT(form->failureText().size(), QString("Falha ao atualizar os dados: ").size());
-    EXPECT_EQ(text("Label3"), "0,00");
+    // No good figures before: the board shows none, not zeros.
+    EXPECT_EQ(text("Label3"), "");
 }
 
 // Not connected, each load first tests the connection on a fresh client:
@@ -309,7 +332,7 @@ TEST(RefreshUnreachable, RefusedConnectionIsNoticedWithTheClientsMessage) {
                   std::to_string(port) + ": conexão recusada");
     EXPECT_TRUE(errors.messages().isEmpty());
     EXPECT_FALSE(form.Connection().Connected());
-    EXPECT_EQ(form.boardLabel("Label3")->Caption(), "0,00");
+    EXPECT_EQ(form.boardLabel("Label3")->Caption(), "");
     // The hook was the load's: the client left behind reports to no one.
     EXPECT_FALSE(form.Connection().OnError);
     EXPECT_FALSE(form.Connection().DB()->OnError);
@@ -338,8 +361,8 @@ TEST_F(Refresh, UnstorableReplyReachesTheErrorBoxAndResetsTheWait) {
     EXPECT_EQ(errors.messages()[0], "Field 'semCampo' not found");
     EXPECT_FALSE(form->lblAguarde->isVisibleTo(form.get()));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    // The board was not filled: it keeps its zeros, never a placeholder.
-    EXPECT_EQ(text("Label3"), "0,00");
+    // The board was not filled: it shows no figures, never a placeholder.
+    EXPECT_EQ(text("Label3"), "");
     EXPECT_EQ(form->failureText(), "Falha ao atualizar os dados: Field 'semCampo' not found");
 }
 

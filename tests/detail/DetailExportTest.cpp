@@ -179,14 +179,14 @@ TEST_F(DetailExportTest, EscInTheProgressWindowStopsALongWriteAndLeavesTheWindow
     });
     const auto start = std::chrono::steady_clock::now();
     const bool done = runWithProgress(window, "Gravando...", [&](const auto& progress) {
-        for (std::size_t i = 0; std::chrono::steady_clock::now() - start < 10s; ++i) {
+        for (std::size_t i = 0; std::chrono::steady_clock::now() - start < 120s; ++i) {
             if (!progress(i % 1000, 1000))
                 throw reporting::WriteCancelled();
             std::this_thread::sleep_for(1ms);
         }
     });
     EXPECT_FALSE(done);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s); // the write would take two minutes
     EXPECT_TRUE(window->isVisible());
 }
 

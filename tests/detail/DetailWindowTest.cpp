@@ -121,7 +121,7 @@ TEST_F(DetailWindow, AnEmptyArrayShowsOnlyTheTitleButTurnoverShowsItsColumnsAndZ
     }
 }
 
-TEST_F(DetailWindow, AFailedRowKeepsThePostedOnesUnattachedWithoutTotal) {
+TEST_F(DetailWindow, AFailedRowDropsTheWholeReplyUnattachedWithoutTotal) {
     const auto& kind = *resources::findDetailKind("BalPagarFornecedor");
     struct Case {
         const char* rows;
@@ -143,7 +143,7 @@ TEST_F(DetailWindow, AFailedRowKeepsThePostedOnesUnattachedWithoutTotal) {
         }
         EXPECT_EQ(window->windowTitle().toStdString(), kind.title);
         EXPECT_EQ(window->attachedTable(), nullptr);
-        EXPECT_EQ(window->kindTable(kind).totalRowCount(), 1);
+        EXPECT_EQ(window->kindTable(kind).totalRowCount(), 0);
         EXPECT_EQ(window->totalText(), "");
     }
 }
@@ -183,16 +183,30 @@ TEST_F(DetailWindow, StoreAndDatesGoIntoTheRouteUnchanged) {
               "balancete/detalhamento/balentradas/x/2021-1-1/2021-1-5");
 }
 
-TEST_F(DetailWindow, RepliesThatCarryNothingLeaveTheWindowEmpty) {
-    for (auto body : {std::string(R"({"success":false,"status":500})"),
-                      std::string("<html><body>erro</body></html>")}) {
+// A refusal or a body that is no JSON is a failure the caller shows, not an
+// empty window that reads as "no rows".
+TEST_F(DetailWindow, RepliesThatCarryNothingAreFailuresWithTheirReason) {
+    const struct {
+        std::string body;
+        const char* reason;
+    } cases[] = {
+        {R"({"success":false,"status":500})", "o serviço recusou a consulta"},
+        {R"({"success":false,"status":500,"message":"Data inválida"})", "Data inválida"},
+        {"<html><body>erro</body></html>", "a resposta do serviço não é JSON"},
+    };
+    for (const auto& c : cases) {
         delete window.data();
         window = new TfrmLocalizarPedido();
         window->setWindowTitle("BalFaturamento");
-        server.reply(lumeto::testing::Reply::json(body));
-        window->GetData("BalFaturamento", "arvela", "2019-3-01", "2019-3-15", &connection);
-        EXPECT_EQ(window->windowTitle(), "BalFaturamento") << body;
-        EXPECT_EQ(window->attachedTable(), nullptr) << body;
+        server.reply(lumeto::testing::Reply::json(c.body));
+        try {
+            window->GetData("BalFaturamento", "arvela", "2019-3-01", "2019-3-15", &connection);
+            ADD_FAILURE() << "no failure for " << c.body;
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), c.reason);
+        }
+        EXPECT_EQ(window->windowTitle(), "BalFaturamento") << c.body;
+        EXPECT_EQ(window->attachedTable(), nullptr) << c.body;
     }
 }
 

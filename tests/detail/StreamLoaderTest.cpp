@@ -55,11 +55,11 @@ Outcome parsed(const DetailKind& kind, const std::string& reply) {
     return o;
 }
 
-Outcome streamed(const DetailKind& kind, const std::string& reply) {
+Outcome streamed(const DetailKind& kind, const std::string& reply, json::Pieces pieces) {
     auto t = tableOf(kind);
     Outcome o;
     try {
-        json::StreamDocument doc(reply);
+        json::StreamDocument doc(reply, pieces);
         auto rows = detailRows(doc, kind.segment);
         o.total = streamKindRows(kind, *rows, *t).total;
     } catch (const std::exception& e) {
@@ -71,15 +71,16 @@ Outcome streamed(const DetailKind& kind, const std::string& reply) {
 
 // The reply read while it arrives, step bytes more each time, then whole,
 // as a detail load reads it.
-Outcome arrived(const DetailKind& kind, const std::string& reply, std::size_t step) {
+Outcome arrived(const DetailKind& kind, const std::string& reply, std::size_t step,
+                json::Pieces pieces) {
     auto t = tableOf(kind);
     Outcome o;
-    ArrivingRows rows(nullptr, kind, kind.segment, *t);
+    ArrivingRows rows(nullptr, kind, kind.segment, *t, pieces);
     try {
         for (std::size_t n = step; n < reply.size(); n += step)
             rows.arrived(std::string_view(reply).substr(0, n));
         rows.arrived(reply);
-        json::StreamDocument doc(reply);
+        json::StreamDocument doc(reply, pieces);
         if (auto found = detailRows(doc, kind.segment))
             o.total = rows.load(doc, *found).total;
         rows.drop();
@@ -91,18 +92,19 @@ Outcome arrived(const DetailKind& kind, const std::string& reply, std::size_t st
     return o;
 }
 
-void expectSame(const DetailKind& kind, const std::string& reply) {
+void expectSame(const DetailKind& kind, const std::string& reply, json::Pieces pieces) {
     const Outcome want = parsed(kind, reply);
     for (const std::size_t step : {std::size_t(0), std::size_t(7), std::size_t(1000)}) {
-        const Outcome got = step ? arrived(kind, reply, step) : streamed(kind, reply);
+        const Outcome got =
+            step ? arrived(kind, reply, step, pieces) : streamed(kind, reply, pieces);
         EXPECT_EQ(got.error, want.error) << kind.name << " step " << step;
         EXPECT_EQ(got.total, want.total) << kind.name << " step " << step;
         EXPECT_EQ(got.cells, want.cells) << kind.name << " step " << step;
     }
 }
 
-void everyKind();
-void oddRows();
+void everyKind(json::Pieces pieces = {});
+void oddRows(json::Pieces pieces = {});
 
 TEST(StreamLoader, EveryKindLoadsAsTheParsedLoaderDoes) {
     everyKind();
@@ -112,14 +114,12 @@ TEST(StreamLoader, EveryKindLoadsAsTheParsedLoaderDoes) {
 // of a few bytes put their ends everywhere a row can be cut.
 TEST(StreamLoader, RowsReadInPiecesLoadAsTheParsedLoaderDoes) {
     for (const std::size_t piece : {1, 97, 1000}) {
-        json::StreamDocument::setPieces(0, piece);
-        everyKind();
-        oddRows();
+        everyKind({0, piece});
+        oddRows({0, piece});
     }
-    json::StreamDocument::setPieces(8 * 1024 * 1024, 1024 * 1024);
 }
 
-void everyKind() {
+void everyKind(json::Pieces pieces) {
     FormatSettings::setCurrent(FormatSettings::fromLocaleName("pt_BR"));
     demo::DemoSettings settings;
     settings.rowsPerReply = 40;
@@ -129,7 +129,7 @@ void everyKind() {
                                 daysFromCivil(2019, 3, 31));
         demo::StringSink sink;
         reply.writeAll(sink);
-        expectSame(kind, sink.text());
+        expectSame(kind, sink.text(), pieces);
     }
 }
 
@@ -139,7 +139,7 @@ TEST(StreamLoader, OddRowsAndFailuresMatchTheParsedLoader) {
     oddRows();
 }
 
-void oddRows() {
+void oddRows(json::Pieces pieces) {
     FormatSettings::setCurrent(FormatSettings::fromLocaleName("pt_BR"));
     const DetailKind& kind = *resources::findDetailKind("BalFaturamento");
     const std::string good =
@@ -173,7 +173,7 @@ void oddRows() {
         "",
     };
     for (const std::string& r : rows)
-        expectSame(kind, R"({"success":true,"data":{"balfaturamento":[)" + r + "]}}");
+        expectSame(kind, R"({"success":true,"data":{"balfaturamento":[)" + r + "]}}", pieces);
     // Members or another array after the rows: read in pieces, the text is
     // read whole after all.
     const std::string tails[] = {
@@ -183,7 +183,8 @@ void oddRows() {
     };
     for (const std::string& t : tails)
         expectSame(kind,
-                   R"({"success":true,"data":{"balfaturamento":[)" + good + "," + good + "]" + t);
+                   R"({"success":true,"data":{"balfaturamento":[)" + good + "," + good + "]" + t,
+                   pieces);
 }
 
 TEST(StreamLoader, SuccessAndTheDataMemberAsGetDataReadsThem) {

@@ -62,15 +62,13 @@ RawServer::Script inParts(const std::string& answer, std::size_t cut = std::stri
 
 class ArrivingRows : public ::testing::Test {
 protected:
-    // Pieces from the first byte on, small enough that many come before the end.
-    void SetUp() override { lumeto::json::StreamDocument::setPieces(0, 4096); }
-    void TearDown() override {
-        lumeto::json::StreamDocument::setPieces(8 * 1024 * 1024, 1024 * 1024);
-    }
-
-    void load(lumeto::detail::DetailSession& session, const RawServer& server) {
+    // Why the load failed; empty when it did not.
+    std::string load(lumeto::detail::DetailSession& session, const RawServer& server) {
         velmora::TDB db(server.url(kBase), "admin", "segredo", "Velmora");
-        session.load(db, "BalFaturamento", "arvela", "2019-3-01", "2019-3-31");
+        // Pieces from the first byte on, small enough that many come before the end.
+        db.StreamPieces = {0, 4096};
+        return session.load(db, "BalFaturamento", "arvela", "2019-3-01", "2019-3-31")
+            .Reason(db.URLBase);
     }
 };
 
@@ -95,21 +93,16 @@ TEST_F(ArrivingRows, AReplyThatBreaksOrRefusesLoadsNothing) {
     struct Case {
         std::string answer;
         std::size_t cut;
-        bool fails;
+        const char* reason; // how it begins
     } cases[] = {
-        {Peer::answer(200, rows), rows.size() / 2, true},
-        {Peer::answer(200, refused), std::string::npos, false},
+        {Peer::answer(200, rows), rows.size() / 2, "Falha ao consultar o serviço: "},
+        {Peer::answer(200, refused), std::string::npos, "o serviço recusou a consulta"},
     };
     for (const Case& c : cases) {
         RawServer server(inParts(c.answer, c.cut));
         lumeto::detail::DetailSession session;
-        std::string error;
-        try {
-            load(session, server);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        EXPECT_EQ(error.rfind("Falha ao consultar o serviço: ", 0) == 0, c.fails) << error;
+        const std::string error = load(session, server);
+        EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
         EXPECT_EQ(session.table(), nullptr);
         const auto& kind = *lumeto::resources::findDetailKind("BalFaturamento");
         EXPECT_EQ(session.kindTable(kind).recordCount(), 0);

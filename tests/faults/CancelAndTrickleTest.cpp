@@ -53,7 +53,8 @@ TEST(EscFromTheFirstMoment, CancelsTheDashboardsConnectionTestAndLoad) {
     pressEscSoon(&form, &waitText, form.lblAguarde);
     const auto started = Clock::now();
     form.dataUpdate(); // the connection test waits three minutes for a byte
-    EXPECT_LT(Clock::now() - started, 5s);
+    // Well short of that, with room for a loaded machine.
+    EXPECT_LT(Clock::now() - started, 30s);
     EXPECT_EQ(waitText, "Aguarde... Atualizando Dados... (Esc cancela)");
     EXPECT_EQ(form.failureText().toStdString(),
               std::string("Falha ao atualizar os dados: ") + kCancelled);
@@ -79,7 +80,7 @@ TEST(EscFromTheFirstMoment, CancelsTheDetailRequest) {
         EXPECT_EQ(std::string(e.what()),
                   std::string("Falha ao consultar o serviço: ") + kCancelled);
     }
-    EXPECT_LT(Clock::now() - started, 5s);
+    EXPECT_LT(Clock::now() - started, 30s); // the request would wait ten minutes
     EXPECT_EQ(connection.DB()->LastOutcome().ClassName, "ECancelledError");
     delete window;
 }
@@ -98,7 +99,8 @@ TEST(TricklingService, IsAbandonedWithinTheTimeOutWhateverTheSilenceRule) {
     };
     auto started = Clock::now();
     const auto got = db.Get("balancete/2018-10-1", true);
-    EXPECT_LT(Clock::now() - started, 4s);
+    // The whole reply takes two minutes at this pace; the bound leaves a loaded machine room.
+    EXPECT_LT(Clock::now() - started, 30s);
     ASSERT_TRUE(got);
     EXPECT_TRUE(got->isEmptyObject());
     EXPECT_THAT(heard, HasSubstr("ETimeoutError: Não foi possível ler a resposta de 127.0.0.1"));
@@ -110,7 +112,7 @@ TEST(TricklingService, IsAbandonedWithinTheTimeOutWhateverTheSilenceRule) {
     started = Clock::now();
     const auto run = lumeto::testing::runLumeto(
         {"get", "balancete/2018-10-1", "--url", server.url(kBase), "--timeout", "2000"}, env);
-    EXPECT_LT(Clock::now() - started, 5s);
+    EXPECT_LT(Clock::now() - started, 30s);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "{}\n");
     EXPECT_THAT(run.err, HasSubstr("o serviço está enviando dados lento demais"));

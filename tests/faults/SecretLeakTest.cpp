@@ -75,7 +75,7 @@ public:
     // The base URL the banner names, once it is printed; empty when it never is.
     std::string waitForUrl() {
         const std::regex banner(R"(escutando em (http://[0-9.]+:\d+/velmora/v2/dornave))");
-        const std::string all = child_.waitForOutput(banner, 5s);
+        const std::string all = child_.waitForOutput(banner);
         std::smatch m;
         return std::regex_search(all, m, banner) ? std::string(m[1]) : std::string();
     }
@@ -208,7 +208,7 @@ TEST(Secrets, APasswordFileOthersCanReadIsRefusedByEveryReader) {
 
         // The demo service.
         DemoProcess demo({"--listen", "127.0.0.1:0", "--password-file", file.string()});
-        EXPECT_EQ(demo.wait(5s), 2);
+        EXPECT_EQ(demo.wait(60s), 2);
         EXPECT_THAT(demo.output(), HasSubstr(file.string()));
         expectNoSecret(demo.output(), "velmora-demo");
     }

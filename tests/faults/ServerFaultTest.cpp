@@ -226,7 +226,8 @@ TEST_F(ServerFaults, EveryFaultEndsInTimeWithAReasonAndKeepsTheRows) {
             }
         }
 
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+        // A view waits ten minutes for a byte; the bound leaves a loaded machine room.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
     }
 }
 

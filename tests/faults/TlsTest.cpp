@@ -171,7 +171,7 @@ struct Outcome {
 
 Outcome get(const std::string& url, const std::string& caFile) {
     velmora::TDB db(url, "admin", "segredo", "Velmora");
-    db.TimeOut = 5000;
+    db.TimeOut = 30000; // nothing here is meant to time out; a loaded machine is slow
     db.CAFile = caFile;
     Outcome o;
     db.OnError = [&](velmora::TDB&, const std::string& cls, const std::string& message) {

@@ -261,12 +261,18 @@ TEST(ModuleOpeningFailure, AnErrorIsShownInAnInformationBoxAndTheDashboardStaysO
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Balancete"));
-    // The board it shows is the zero state, never the design placeholders.
+    // No refresh came of it: the board shows no figures, never zeros or the
+    // design placeholders, and the print says why it is off.
     for (const char* name : {"Label3", "Label21", "lf1", "sa1"}) {
         auto* label = form->findChild<QLabel*>(QString::fromLatin1(name));
         ASSERT_NE(label, nullptr) << name;
-        EXPECT_EQ(label->text(), QStringLiteral("0,00")) << name;
+        EXPECT_EQ(label->text(), QString()) << name;
     }
+    auto* print = form->findChild<QWidget*>(QStringLiteral("SpeedButton1"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(print->toolTip().startsWith(QStringLiteral("Quadro sem valores.")))
+        << print->toolTip().toStdString();
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(reset(), std::vector<std::int32_t>{5});

@@ -39,6 +39,11 @@ TEST(FormatSettings, RejectsWhatTheLocaleDoesNotWrite) {
     EXPECT_FALSE(br.parseDateTime("10/02/2020 -900:0:00"));
     EXPECT_FALSE(br.parseDate("2019-03-15"));
     EXPECT_EQ(us.parseDate("3/15/2019"), br.parseDate("15/03/2019"));
+    // Year 0 is no date; a year of two digits is one of the window.
+    EXPECT_FALSE(br.parseDate("01/03/0000"));
+    EXPECT_FALSE(br.parseDate("01/03/000"));
+    EXPECT_EQ(br.parseDate("01/03/00"), br.parseDate("01/03/2000"));
+    EXPECT_EQ(br.parseDate("01/03/0019"), lumeto::daysFromCivil(19, 3, 1));
 }
 
 TEST(FormatSettings, NoRegionalChoiceMeansTheBrazilianConvention) {

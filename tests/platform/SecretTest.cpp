@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,8 @@ using lumeto::secret::SecretError;
 
 namespace {
 fs::path writeFile(const std::string& name, const std::string& text, mode_t mode) {
-    const fs::path p = fs::temp_directory_path() / name;
+    // Another run of the suite on the machine shares the folder.
+    const fs::path p = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
     std::ofstream(p) << text;
     ::chmod(p.c_str(), mode);
     return p;

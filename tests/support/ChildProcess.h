@@ -110,7 +110,7 @@ public:
     // Standard output and error once they hold a match of the pattern, as
     // far as they go then; what there is when `within` passes or it ends first.
     std::string waitForOutput(const std::regex& pattern,
-                              std::chrono::milliseconds within = std::chrono::seconds(10)) {
+                              std::chrono::milliseconds within = std::chrono::seconds(60)) {
         using namespace std::chrono_literals;
         for (auto waited = 0ms;; waited += 10ms) {
             // Looks without reaping, so wait still tells the status.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 using lumeto::testing::Reply;
 using lumeto::testing::TestServer;
@@ -64,7 +65,7 @@ protected:
 
     std::unique_ptr<TDB> makeClient(const std::string& url) {
         auto c = std::make_unique<TDB>(url, "admin", "s3cr3t", "Velmora");
-        c->TimeOut = 3000;
+        c->TimeOut = 30000; // the server answers at once; a loaded machine may run it late
         c->OnError = [this](TDB&, const std::string& cls, const std::string& msg) {
             events.push_back("OnError: " + cls + ": " + msg);
         };
@@ -417,7 +418,8 @@ TEST(DBStatic, CapitalizeAndIsEmptyJSON) {
 TEST_F(DBTest, SaveToFileWritesTheLastMessageWithCrLf) {
     server.reply(Reply::json("{\"success\":false,\n\"a\":1\r\n}"));
     db->Get("x", true);
-    const auto path = std::filesystem::temp_directory_path() / "lumeto-db-save.txt";
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("lumeto-db-save-" + std::to_string(::getpid()) + ".txt");
     db->SaveToFile(path.string());
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;

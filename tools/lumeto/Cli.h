@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/UsageError.h"
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,11 +15,7 @@ class TDB;
 
 namespace lumeto::cli {
 
-// A wrong command line: printed with a hint to --help, exit status 2.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using tools::UsageError;
 
 struct OptionSpec {
     std::string name; // without the leading "--"

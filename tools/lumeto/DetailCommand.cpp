@@ -113,9 +113,10 @@ int runDetail(const std::vector<std::string>& words) {
     connection.SetDB(connect(args));
 
     auto session = std::make_unique<detail::DetailSession>();
-    session->load(*connection.DB(), args.positional()[0], *store, from, to);
-    // A refusing envelope loads no rows and raises nothing; it is still a failure.
-    if (const velmora::TOutcome& outcome = connection.DB()->LastOutcome(); outcome.Refused) {
+    // Known whole before anything is printed or any file is touched.
+    if (const velmora::TOutcome outcome =
+            session->load(*connection.DB(), args.positional()[0], *store, from, to);
+        !outcome.Delivered()) {
         std::cerr << "lumeto: " << outcome.Reason(connection.DB()->URLBase) << std::endl;
         return 1;
     }

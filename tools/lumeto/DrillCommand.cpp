@@ -9,6 +9,7 @@
 #include "resources/DrillDown.h"
 
 #include <iostream>
+#include <optional>
 
 namespace lumeto::cli {
 
@@ -30,8 +31,7 @@ int runDrill(const std::vector<std::string>& words) {
     if (args.positional().size() > 1)
         throw UsageError("argumento a mais: " + args.positional()[1]);
     const std::string& label = args.positional()[0];
-    const std::string_view kind = resources::drillKindOf(label);
-    if (kind.empty())
+    if (resources::drillKindOf(label).empty())
         throw UsageError("o rótulo '" + label +
                          "' não abre detalhe (rótulos com detalhe: " + linkedLabels() + ")");
     const BoardChoice choice = boardChoice(args);
@@ -41,16 +41,21 @@ int runDrill(const std::vector<std::string>& words) {
         std::cerr << "lumeto: " << why << std::endl;
         return 1;
     }
-    // The route the board's click sends, loaded as its detail window loads it.
-    const dashboard::DrillRoute route = session.data().drillRoute(kind);
+    // The board's click of the figure, loaded as its detail window loads it.
+    const std::optional<dashboard::FigureClick> click = session.data().figureClick(label);
+    const dashboard::DrillRoute& route = click->route;
     detail::DetailSession detail;
-    detail.load(session.data().db(), route.kind, route.store, route.first, route.last);
+    if (const velmora::TOutcome outcome =
+            detail.load(session.data().db(), route.kind, route.store, route.first, route.last);
+        !outcome.Delivered()) {
+        std::cerr << "lumeto: " << outcome.Reason(session.data().db().URLBase) << std::endl;
+        return 1;
+    }
     json::Node out =
         detail::detailSnapshot(detail, detail.title().empty() ? route.kind : detail.title());
     // Whether the rows explain the figure clicked.
-    const dashboard::BoardEntry* figure = session.data().board().find(label);
-    const detail::DrillProof proof = detail::drillProof(
-        detail, figure ? figure->text : std::string(), FormatSettings::current());
+    const detail::DrillProof proof =
+        detail::drillProof(detail, click->boardText, FormatSettings::current());
     out.add("board", proof.board);
     out.add("matches", proof.matches);
     out.add("route", route.route());

@@ -1,6 +1,7 @@
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
 
+#include "platform/format/ServiceText.h"
 #include "velmora/Velmora.DB.h"
 
 #include <iostream>
@@ -21,7 +22,7 @@ int runGet(const std::vector<std::string>& words) {
     bool failed = false;
     db->OnError = [&](velmora::TDB&, const std::string& className, const std::string& message) {
         failed = true;
-        std::cerr << "OnError: " << className << ": " << message << std::endl;
+        std::cerr << "OnError: " << className << ": " << text::inertText(message) << std::endl;
     };
     db->OnResponse = [](velmora::TDB&, std::int32_t count) {
         std::cerr << "OnResponse: " << count << std::endl;
@@ -29,9 +30,16 @@ int runGet(const std::vector<std::string>& words) {
     db->OnCancelled = [](velmora::TDB&) { std::cerr << "OnCancelled" << std::endl; };
 
     const auto reply = args.has("options") ? db->Options(route, true) : db->Get(route, true);
-    std::cout << (reply ? reply->toJson(lumeto::json::Style::Utf8) : "null") << std::endl;
-    // An envelope that says the service refused is a failure, whatever the status.
+    // An envelope that says the service refused is a failure, whatever the
+    // status, and so is a reply that is not one whole JSON document.
     const velmora::TOutcome& outcome = db->LastOutcome();
+    if (!failed && outcome.Body == velmora::TOutcome::TBody::NotJson) {
+        std::cout << "null" << std::endl;
+        std::cerr << "lumeto: " << outcome.Reason(db->URLBase) << std::endl;
+        return 1;
+    }
+    // The reply as JSON escapes every control character it holds.
+    std::cout << (reply ? reply->toJson(lumeto::json::Style::Utf8) : "null") << std::endl;
     if (!failed && outcome.Refused) {
         std::cerr << "lumeto: " << outcome.Reason(db->URLBase) << std::endl;
         return 1;

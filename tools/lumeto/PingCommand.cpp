@@ -1,6 +1,7 @@
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
 
+#include "platform/format/ServiceText.h"
 #include "platform/json/JsonValue.h"
 #include "velmora/Velmora.Connection.h"
 
@@ -17,7 +18,7 @@ std::string refusal(const velmora::TVelmoraConnection& connection) {
     if (!reply || !reply->isObject() || reply->isEmptyObject())
         return "o serviço não respondeu ao teste de conexão";
     if (const auto message = reply->get("message"); message && !message->text().empty())
-        return message->text();
+        return text::inertText(message->text());
     return "o serviço recusou o teste de conexão";
 }
 
@@ -47,11 +48,11 @@ int runPing(const std::vector<std::string>& words) {
     };
     connection.SetConnected(true);
     std::cout << "Connected: " << (connection.Connected() ? "true" : "false") << "\n"
-              << "Message: " << connection.Message() << std::endl;
+              << "Message: " << text::inertText(connection.Message()) << std::endl;
     if (connection.Connected())
         return 0;
     std::cerr << "lumeto: sem conexão com " << connection.URL << ": "
-              << (failure.empty() ? refusal(connection) : failure) << std::endl;
+              << (failure.empty() ? refusal(connection) : text::inertText(failure)) << std::endl;
     return 1;
 }
 

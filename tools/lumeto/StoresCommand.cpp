@@ -1,6 +1,7 @@
 #include "tools/lumeto/BoardSession.h"
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
+#include "tools/lumeto/OffScreen.h"
 
 #include "board/BoardData.h"
 #include "board/StoresGrid.h"
@@ -15,25 +16,11 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace lumeto::cli {
 
 namespace {
-
-// The chart and the window are widgets: they need an application, off screen
-// unless the caller picked a display.
-void ensureWidgets() {
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "lumeto";
-    static char* argv[] = {name, nullptr};
-    // Left to the process's end: a static one would go after Qt's own globals.
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
 
 std::size_t rowOf(const dashboard::StoresGrid& grid, const std::string& label) {
     for (std::size_t i = 0; i < grid.rows.size(); ++i)
@@ -44,7 +31,6 @@ std::size_t rowOf(const dashboard::StoresGrid& grid, const std::string& label) {
 
 void screenshot(const dashboard::StoresGrid& grid, const BoardChoice& choice,
                 std::optional<std::size_t> row, const std::string& path) {
-    ensureWidgets();
     dashboard::StoresWindow window;
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.resize(dashboard::TFormPrincipal::detailSize(dashboard::TFormPrincipal::kDesignWidth),
@@ -109,6 +95,10 @@ int runStores(const std::vector<std::string>& words) {
     if (grid.notices.size() == grid.stores.size())
         return 1;
     const auto order = dashboard::storesRowOrder(grid, std::nullopt, false);
+    // The chart and the window are widgets: they need the tool's one application.
+    std::optional<WidgetApplication> app;
+    if (chartLabel || args.value("screenshot"))
+        app.emplace();
 
     if (const auto xlsx = args.value("xlsx"))
         reporting::writeTableXlsx(dashboard::storesSheet(grid, order), *xlsx);
@@ -117,7 +107,6 @@ int runStores(const std::vector<std::string>& words) {
     std::optional<std::size_t> chartRow;
     if (chartLabel) {
         chartRow = rowOf(grid, *chartLabel);
-        ensureWidgets();
         dashboard::StoresChart chart;
         chart.showRow(grid, *chartRow);
         chart.savePng(QString::fromStdString(*png),

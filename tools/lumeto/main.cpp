@@ -1,6 +1,8 @@
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
 
+#include "platform/format/ServiceText.h"
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -56,7 +58,8 @@ int main(int argc, char** argv) {
         } catch (const lumeto::cli::UsageError& e) {
             return usageError(e.what());
         } catch (const std::exception& e) {
-            std::cerr << "lumeto: " << e.what() << std::endl;
+            // A failure may quote the service: bounded, and nothing that acts on a terminal.
+            std::cerr << "lumeto: " << lumeto::text::inertText(e.what(), 1000) << std::endl;
             return 1;
         }
     }

@@ -4,6 +4,7 @@
 #include "platform/secret/Secret.h"
 #include "resources/BalanceRecord.h"
 #include "site/Stores.h"
+#include "tools/UsageError.h"
 #include "tools/velmora-demo/DemoDates.h"
 #include "tools/velmora-demo/DemoServer.h"
 
@@ -37,10 +38,7 @@ constexpr const char* kUsage =
     "  --password-file ARQUIVO  arquivo com a senha, legível só pelo dono\n"
     "A senha vem de VELMORA_PASSWORD ou de --password-file; nunca da linha de comando.\n";
 
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using lumeto::tools::UsageError;
 
 std::int64_t number(std::string_view option, const std::string& text, std::int64_t min,
                     std::int64_t max) {

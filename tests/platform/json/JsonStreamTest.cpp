@@ -129,7 +129,7 @@ namespace lumeto::json {
 namespace {
 
 // Every row in order across batches, the members asked for as sent (escaped
-// keys too, the first of repeats), kinds and numbers read once; a fault in
+// keys too, the last of repeats as a parsed reading keeps), kinds and numbers read once; a fault in
 // the text still hands over the rows before it.
 TEST(JsonStream, ScanRowsReadsTheKeysOfEveryRowInBatches) {
     std::string text =
@@ -167,7 +167,7 @@ TEST(JsonStream, ScanRowsReadsTheKeysOfEveryRowInBatches) {
                  SyntaxError);
     ASSERT_EQ(seen.size(), 20003u);
     EXPECT_GT(batches, 1u);
-    EXPECT_EQ(seen[0], R"(1;x"y(x\"y);)");
+    EXPECT_EQ(seen[0], R"(9;x"y(x\"y);)");
     EXPECT_EQ(seen[1], "-;-;");
     EXPECT_EQ(seen[2], "2.5;JSON null;");
     EXPECT_EQ(seen[3], "0;t(t);");

@@ -195,3 +195,9 @@ TEST(JsonNode, BuildsAndChangesObjects) {
 }
 
 } // namespace
+
+TEST(JsonValue, ARepeatedMemberKeepsItsLastValue) {
+    const auto v = lumeto::json::Value::parse(R"({"a":1,"b":2,"a":3})");
+    EXPECT_EQ(v.at("a").asInt32(), 3);
+    EXPECT_EQ(v.at("b").asInt32(), 2);
+}

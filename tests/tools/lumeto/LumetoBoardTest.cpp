@@ -77,7 +77,7 @@ TEST(LumetoBoard, AStoreWithoutItsRecordOrAnUnknownStoreShowsNoFigures) {
 }
 
 // A password file others may read stops the opening before any request:
-// the board is the zero state, never its design placeholders, and exit 1.
+// the board shows no figures (neither zeros nor its design placeholders), and exit 1.
 TEST(LumetoBoard, AFailedOpeningShowsTheZeroState) {
     char pattern[] = "/tmp/lumeto-open-XXXXXX";
     const fs::path dir = ::mkdtemp(pattern);
@@ -93,8 +93,8 @@ TEST(LumetoBoard, AFailedOpeningShowsTheZeroState) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("chmod 600"), std::string::npos) << r.err;
     const auto board = json::Value::parse(r.out);
-    for (const char* label : {"Label3", "Label21", "lf1", "sa1"})
-        EXPECT_EQ(board.at(label).at("text").text(), "0,00") << label;
+    for (const char* label : {"Label3", "Label21", "lf1", "sa1", "Label141"})
+        EXPECT_EQ(board.at(label).at("text").text(), "") << label;
 }
 
 // The first record (ARVELA's) lacks estoqueEntradas: the other stores still

@@ -7,6 +7,7 @@
 #include "tests/tools/lumeto/LumetoRun.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -54,7 +55,7 @@ TEST(LumetoGet, PrintsTheReplyAndItsEvents) {
          "\n",
          "OnResponse: 2\n"},
         {{"get", "vazio", "--url=" + base + "/"}, 0, "{}\n", ""},
-        {{"get", "html", "--url", base}, 0, "null\n", ""},
+        {{"get", "html", "--url", base}, 1, "null\n", "lumeto: a resposta do serviço não é JSON\n"},
         // A refusal is printed and fails, with the service's word when it gives one.
         {{"get", "nada", "--url", base},
          1,
@@ -100,7 +101,8 @@ TEST(LumetoGet, PasswordComesFromTheEnvironmentOrAnOwnerOnlyFile) {
     TestServer server;
     server.reply(Reply::json(R"({"success":true,"status":200,"count":0})"));
     const std::string base = server.url("/b");
-    const fs::path file = fs::temp_directory_path() / "lumeto-cli-password";
+    const fs::path file =
+        fs::temp_directory_path() / ("lumeto-cli-password-" + std::to_string(::getpid()));
     std::ofstream(file) << "do-arquivo\n";
     ::chmod(file.c_str(), 0600);
     CliRun r = lumeto({"get", "x", "--url", base, "--basic", "--password-file", file}, "");

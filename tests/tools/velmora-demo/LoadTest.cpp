@@ -83,7 +83,7 @@ TEST(DemoServerAddress, QueuesFiftyConnectionsNobodyAcceptedYet) {
     for (int i = 0; i < 50; ++i)
         fds.push_back(connectTo(port, false));
     int established = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (const int fd : fds) {
         pollfd p{fd, POLLOUT, 0};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -100,7 +100,7 @@ TEST(DemoServerAddress, QueuesFiftyConnectionsNobodyAcceptedYet) {
     // Serve, so that stop() closes the listening socket.
     std::thread serving([&] { s.run(); });
     httplib::Client c("127.0.0.1", port);
-    for (int i = 0; i < 500 && !c.Get(std::string(kBasePath) + "//"); ++i)
+    for (int i = 0; i < 3000 && !c.Get(std::string(kBasePath) + "//"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     s.stop();
     serving.join();

@@ -1,0 +1,120 @@
+#include "platform/format/ServiceText.h"
+
+#include "platform/format/Utf8.h"
+
+namespace lumeto::text {
+
+namespace {
+
+// One code point from s at i, advancing i; U+FFFD for a byte that starts no
+// valid sequence (which is then skipped alone).
+char32_t next(std::string_view s, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    std::size_t len = 0;
+    char32_t cp = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2;
+        cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        cp = b & 0x0F;
+        lo = b == 0xE0 ? 0xA0 : 0x80;
+        hi = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        cp = b & 0x07;
+        lo = b == 0xF0 ? 0x90 : 0x80;
+        hi = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        if (i + k >= s.size())
+            break;
+        const auto c = static_cast<unsigned char>(s[i + k]);
+        if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF))
+            break;
+        cp = cp << 6 | (c & 0x3F);
+        if (k + 1 == len) {
+            i += len;
+            return cp;
+        }
+    }
+    ++i;
+    return 0xFFFD;
+}
+
+bool bidiControl(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
+std::string inertText(std::string_view s, std::size_t maxChars) {
+    std::string out;
+    std::size_t chars = 0;
+    std::size_t i = 0;
+    bool blank = false; // the last character kept is a blank from a control
+    while (i < s.size()) {
+        const std::size_t at = i;
+        char32_t c = next(s, i);
+        if (c == 0x1B || c == 0x9B) {
+            // ESC [ ... final, ESC ] ... BEL or ESC \, ESC and one more; CSI alone too.
+            const bool csi = c == 0x9B || (i < s.size() && s[i] == '[');
+            const bool osc = c == 0x1B && i < s.size() &&
+                             (s[i] == ']' || s[i] == 'P' || s[i] == '_' || s[i] == '^');
+            if (c == 0x1B && i < s.size())
+                ++i;
+            if (csi) {
+                while (i < s.size()) {
+                    const auto b = static_cast<unsigned char>(s[i++]);
+                    if (b >= 0x40 && b <= 0x7E)
+                        break;
+                }
+            } else if (osc) {
+                while (i < s.size()) {
+                    if (s[i] == '\a') {
+                        ++i;
+                        break;
+                    }
+                    if (s[i] == 0x1B && i + 1 < s.size() && s[i + 1] == '\\') {
+                        i += 2;
+                        break;
+                    }
+                    ++i;
+                }
+            }
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+            // A line break or tab reads as a blank; other controls are dropped.
+            if (c != '\n' && c != '\r' && c != '\t')
+                continue;
+            if (blank || out.empty())
+                continue;
+            c = ' ';
+        } else if (bidiControl(c)) {
+            continue;
+        }
+        if (chars == maxChars) {
+            // One more character kept would make the text longer than asked.
+            while (!out.empty() && out.back() == ' ')
+                out.pop_back();
+            out += "\u2026";
+            return out;
+        }
+        blank = c == ' ' && (s[at] == '\n' || s[at] == '\r' || s[at] == '\t');
+        appendUtf8(out, c);
+        ++chars;
+    }
+    return out;
+}
+
+} // namespace lumeto::text
