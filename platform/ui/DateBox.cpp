@@ -36,9 +36,9 @@ QString twoDigits(int n) {
 }
 
 QString monthName(int month) {
-    static const char* const names[] = {"janeiro", "fevereiro", "março",    "abril",
-                                        "maio",    "junho",     "julho",    "agosto",
-                                        "setembro", "outubro",  "novembro", "dezembro"};
+    static const char* const names[] = {"janeiro",  "fevereiro", "março",    "abril",
+                                        "maio",     "junho",     "julho",    "agosto",
+                                        "setembro", "outubro",   "novembro", "dezembro"};
     return QString::fromUtf8(names[month - 1]);
 }
 
@@ -72,7 +72,8 @@ DateBox::DateBox(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(static_cast<int>(pattern_.size()));
     setText(blankText());
     setPlaceholderText(pattern_);
-    setToolTip(QStringLiteral("Digite a data como %1; ↑ e ↓ mudam a parte do cursor").arg(pattern_));
+    setToolTip(
+        QStringLiteral("Digite a data como %1; ↑ e ↓ mudam a parte do cursor").arg(pattern_));
 
     QAction* open = addAction(style()->standardIcon(QStyle::SP_ArrowDown), TrailingPosition);
     open->setObjectName(QStringLiteral("openCalendar"));
@@ -201,7 +202,8 @@ void DateBox::clearHint() {
         return;
     hint_.clear();
     setStyleSheet(QString());
-    setToolTip(QStringLiteral("Digite a data como %1; ↑ e ↓ mudam a parte do cursor").arg(pattern_));
+    setToolTip(
+        QStringLiteral("Digite a data como %1; ↑ e ↓ mudam a parte do cursor").arg(pattern_));
     setAccessibleDescription(QString());
     QToolTip::hideText();
 }
@@ -376,14 +378,16 @@ void DateBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void DateBox::showCalendar() {
-    calendar_->setSelectedDate(typedDate().value_or(date_.isValid() ? date_ : QDate::currentDate()));
+    calendar_->setSelectedDate(
+        typedDate().value_or(date_.isValid() ? date_ : QDate::currentDate()));
     popup_->adjustSize();
     QPoint at = mapToGlobal(QPoint(0, height()));
     if (const QScreen* s = screen()) {
         const QRect room = s->availableGeometry();
         if (at.y() + popup_->height() > room.bottom())
             at.setY(mapToGlobal(QPoint(0, 0)).y() - popup_->height());
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - popup_->width())));
+        at.setX(
+            std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - popup_->width())));
     }
     popup_->move(at);
     popup_->show();
