@@ -60,8 +60,9 @@ void key(QWidget* window, Qt::Key k, Qt::KeyboardModifiers mods = {}) {
 void type(QWidget* window, const QString& text) {
     for (QChar c : text) {
         const Qt::Key k = c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue())
-                          : c == QLatin1Char('/') ? Qt::Key_Slash
-                                                  : Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A'));
+                          : c == QLatin1Char('/')
+                              ? Qt::Key_Slash
+                              : Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A'));
         QTest::keyClick(window->windowHandle(), k, {}, c.toLatin1());
     }
 }
@@ -162,12 +163,14 @@ protected:
             return inMenu(menu, finishing);
         if (auto* box = modal<QMessageBox>()) {
             QAbstractButton* b = box->buttons().at(pick(int(box->buttons().size())));
-            expect("message box: " + b->text().toStdString(), [box = QPointer(box)] { return !box || !box->isVisible(); });
+            expect("message box: " + b->text().toStdString(),
+                   [box = QPointer(box)] { return !box || !box->isVisible(); });
             return act([b] { click(b); });
         }
         if (auto* dialog = modal<QFileDialog>())
             return inFileDialog(dialog, finishing);
-        if (auto* preview = qobject_cast<reporting::ReportPreview*>(QApplication::activeModalWidget())) {
+        if (auto* preview =
+                qobject_cast<reporting::ReportPreview*>(QApplication::activeModalWidget())) {
             expect("preview: Esc", [p = QPointer(preview)] { return !p || !p->isVisible(); });
             return act([preview] { key(preview, Qt::Key_Escape); });
         }
@@ -178,7 +181,8 @@ protected:
         if (auto* detail = modal<detail::TfrmLocalizarPedido>())
             return inDetail(detail, finishing);
         if (QWidget* other = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "a window the walk does not know: " << other->metaObject()->className();
+            ADD_FAILURE() << "a window the walk does not know: "
+                          << other->metaObject()->className();
             failed = true;
             return;
         }
@@ -194,8 +198,7 @@ protected:
             return act([l] { click(l); });
         }
         if (r < 8) {
-            expect("board: Imprimir",
-                   [] { return modal<reporting::ReportPreview>() != nullptr; });
+            expect("board: Imprimir", [] { return modal<reporting::ReportPreview>() != nullptr; });
             return act([this] { click(form->SpeedButton1); });
         }
         expect("board: Lojas", [] { return modal<StoresWindow>() != nullptr; });
@@ -261,7 +264,8 @@ protected:
         QHeaderView* header = w->grid()->horizontalHeader();
         if (r < 5 && header->count() > 0) {
             const int column = pick(header->count());
-            const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+            const QPoint at(header->sectionViewportPosition(column) +
+                                header->sectionSize(column) / 2,
                             header->height() / 2);
             // A date-and-time column opens no menu: the click is answered by nothing else.
             const bool opens = w->DBGrid1TitleClick(column, false) != nullptr;
@@ -272,7 +276,8 @@ protected:
         }
         if (r < 8) {
             QPushButton* b = w->output()->exportButton();
-            expect("detail: Exportar", [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); });
+            expect("detail: Exportar",
+                   [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); });
             return act([b] { click(b); });
         }
         expect("detail: Imprimir", [] { return modal<reporting::ReportPreview>() != nullptr; });
@@ -299,11 +304,12 @@ protected:
         // Answered: the box closes, or it stays with the refusal said (a
         // hint in a date box, an error for a value the filter refuses).
         const int errorsBefore = int(errors.messages().size());
-        expect("filter box: " + text.toStdString() + " Enter", [this, hidden, errorsBefore, focus = QPointer(focus)] {
-            auto* date = qobject_cast<ui::DateBox*>(focus.data());
-            return hidden() || int(errors.messages().size()) > errorsBefore ||
-                   (date && !date->hint().isEmpty());
-        });
+        expect("filter box: " + text.toStdString() + " Enter",
+               [this, hidden, errorsBefore, focus = QPointer(focus)] {
+                   auto* date = qobject_cast<ui::DateBox*>(focus.data());
+                   return hidden() || int(errors.messages().size()) > errorsBefore ||
+                          (date && !date->hint().isEmpty());
+               });
         act([w, focus, text] {
             if (auto* date = qobject_cast<ui::DateBox*>(focus))
                 key(w, Qt::Key_A, Qt::ControlModifier), (void)date;
@@ -361,9 +367,9 @@ TEST_F(Walk, EveryClickOfALongRandomWalkIsAnswered) {
         if (HasFatalFailure())
             return;
         // Back on the board, its figures, Lojas and Imprimir still answer.
-        for (QWidget* target : {static_cast<QWidget*>(links.front()),
-                                static_cast<QWidget*>(form->SpeedButton3),
-                                static_cast<QWidget*>(form->SpeedButton1)}) {
+        for (QWidget* target :
+             {static_cast<QWidget*>(links.front()), static_cast<QWidget*>(form->SpeedButton3),
+              static_cast<QWidget*>(form->SpeedButton1)}) {
             bool opened = false;
             QTimer::singleShot(100, [&opened] {
                 if (QWidget* m = QApplication::activeModalWidget()) {
@@ -380,4 +386,3 @@ TEST_F(Walk, EveryClickOfALongRandomWalkIsAnswered) {
 
 } // namespace
 } // namespace lumeto::dashboard
-

@@ -117,8 +117,8 @@ TEST(WidePaths, FailuresNameTheFileWithBackslashesInPortuguese) {
         ADD_FAILURE() << "gravou numa pasta que não existe";
     } catch (const ReportError& e) {
         const std::string what = e.what();
-        EXPECT_NE(what.find("Não foi possível gravar o arquivo \"" +
-                            lumeto::fs::shown(missing) + "\": a pasta ou o arquivo não existe"),
+        EXPECT_NE(what.find("Não foi possível gravar o arquivo \"" + lumeto::fs::shown(missing) +
+                            "\": a pasta ou o arquivo não existe"),
                   std::string::npos)
             << what;
         EXPECT_EQ(what.find('/'), std::string::npos) << what;
