@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -181,7 +182,7 @@ bool DateBox::accept() {
     else if (y < 1)
         showHint(QStringLiteral("Data inexistente: o ano 0000 não existe"));
     else
-        showHint(QStringLiteral("Data inexistente: %1 não existe (%2 de %3 tem %4 dias)")
+        showHint(QStringLiteral("%1 não existe: %2 de %3 tem %4 dias")
                      .arg(t, monthName(m))
                      .arg(y)
                      .arg(QDate(y, m, 1).daysInMonth()));
@@ -193,8 +194,11 @@ void DateBox::showHint(const QString& hint) {
     setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #d00000; color: #b00000; }"));
     setToolTip(hint);
     setAccessibleDescription(hint);
-    if (isVisible())
-        QToolTip::showText(mapToGlobal(QPoint(0, height())), hint, this, QRect(), kHintMs);
+    // Once the focus has settled: a tip shown while it moves is hidden at once.
+    QTimer::singleShot(0, this, [this] {
+        if (!hint_.isEmpty() && isVisible())
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), hint_, this, QRect(), kHintMs);
+    });
 }
 
 void DateBox::clearHint() {

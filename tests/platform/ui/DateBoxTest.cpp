@@ -115,7 +115,7 @@ TEST_F(DateBoxTest, AcceptTakesARealDateAndRefusesTheRestWithAHint) {
         const char* hint; // a part of the hint
     } cases[] = {
         {"15032019", true, ""},
-        {"31022019", false, "31/02/2019 não existe (fevereiro de 2019 tem 28 dias)"},
+        {"31022019", false, "31/02/2019 não existe: fevereiro de 2019 tem 28 dias"},
         {"29022019", false, "fevereiro de 2019 tem 28 dias"},
         {"15132019", false, "o mês 13 não existe"},
         {"00032019", false, "00/03/2019 não existe"},
