@@ -62,7 +62,6 @@ private:
     QCheckBox* check_ = nullptr;
     ui::DateBox* edit_ = nullptr;
     QTimer* settle_ = nullptr;
-    bool silent_ = false;
     bool pending_ = false;
     QDate announced_; // the date of the last change announced or set from code
     bool awaitingRelease_ = false;
