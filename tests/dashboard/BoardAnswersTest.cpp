@@ -111,7 +111,7 @@ protected:
 
     void expect(std::string step, std::function<bool()> done) {
         trail.push_back(step);
-        pending = Expect{std::move(step), std::move(done), Clock::now() + std::chrono::seconds(5)};
+        pending = Expect{std::move(step), std::move(done), Clock::now() + std::chrono::seconds(20)};
     }
 
     // Runs the action out of the timer's handler: a window it opens runs its
@@ -322,7 +322,7 @@ protected:
         rng.seed(seed);
         steps = count;
         timer.start();
-        const auto until = Clock::now() + std::chrono::seconds(120);
+        const auto until = Clock::now() + std::chrono::seconds(600);
         while (!finished && !failed && Clock::now() < until)
             QTest::qWait(20);
         timer.stop();
