@@ -2,6 +2,7 @@
 // detail, filter, sort, export, print, Esc, close), each step done with
 // mouse and key events through the window system, and each one checked to be
 // answered by the window it should open or close.
+#include "dashboard/SideControls.h"
 #include "dashboard/StoresWindow.h"
 #include "dashboard/TLabel.h"
 #include "dashboard/UPrincipal.h"
@@ -201,8 +202,22 @@ protected:
             expect("board: Imprimir", [] { return modal<reporting::ReportPreview>() != nullptr; });
             return act([this] { click(form->SpeedButton1); });
         }
-        expect("board: Lojas", [] { return modal<StoresWindow>() != nullptr; });
-        act([this] { click(form->SpeedButton3); });
+        if (r < 9) {
+            expect("board: Lojas", [] { return modal<StoresWindow>() != nullptr; });
+            return act([this] { click(form->SpeedButton3); });
+        }
+        // A date typed over the whole of Dt1, and Enter: the box takes it.
+        const QDate day(2019, 3, 10 + pick(10));
+        const QString text = day.toString(QStringLiteral("ddMMyyyy"));
+        expect("board: Dt1 " + text.toStdString(),
+               [this, day] { return form->Dt1->dateBox()->date() == day; });
+        act([this, text] {
+            ui::DateBox* box = form->Dt1->dateBox();
+            click(box);
+            key(form.get(), Qt::Key_A, Qt::ControlModifier);
+            type(form.get(), text);
+            key(form.get(), Qt::Key_Return);
+        });
     }
 
     void inMenu(QMenu* menu, bool finishing) {
