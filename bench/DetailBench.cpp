@@ -7,6 +7,7 @@
 #include "bench/ReplyInputs.h"
 #include "bench/SqlitePeer.h"
 
+#include "detail/FilterSteps.h"
 #include "detail/KindLoader.h"
 #include "detail/StreamLoader.h"
 #include "platform/json/JsonValue.h"
@@ -183,6 +184,27 @@ void BM_SortSqlite(benchmark::State& state) {
         benchmark::DoNotOptimize(db.rowids(sql).size());
 }
 
+// Filters added one after another in the window's steps (each joined onto
+// the last with "and"), 5,000 of them on 15 rows: the time grows with their
+// number, each step reading only what it adds.
+void BM_AccumulatedFilters(benchmark::State& state) {
+    bench::useBrazilianSettings();
+    const auto& kind = bench::salesKind();
+    auto table = kindTable(kind);
+    for (int r = 0; r < 15; ++r) {
+        table->append();
+        table->fieldByName("Total").setFloat(100.0 + r);
+        table->post();
+    }
+    for (auto _ : state) {
+        detail::FilterSteps steps;
+        for (std::int64_t i = 0; i < state.range(0); ++i)
+            steps.apply(*table, 2, "Total", {std::to_string(i % 50), "", "", 0, 0});
+        benchmark::DoNotOptimize(table->recordCount());
+        steps.clear(*table);
+    }
+}
+
 } // namespace
 
 // Names: <case>/<who>/<size or variant>; scripts/bench pairs them up by case.
@@ -199,5 +221,6 @@ LUMETO_CASE(BM_FilterOurs, "filter/ours")->DenseRange(0, 1)->MinTime(0.2)->MinWa
 LUMETO_CASE(BM_FilterSqlite, "filter/sqlite")->DenseRange(0, 1)->MinTime(0.2)->MinWarmUpTime(0.2);
 LUMETO_CASE(BM_SortOurs, "sort/ours")->DenseRange(0, 1)->MinTime(0.2)->MinWarmUpTime(0.2);
 LUMETO_CASE(BM_SortSqlite, "sort/sqlite")->DenseRange(0, 1)->MinTime(0.2)->MinWarmUpTime(0.2);
+LUMETO_CASE(BM_AccumulatedFilters, "filters/ours")->Arg(1'000)->Arg(5'000)->Iterations(1);
 
 BENCHMARK_MAIN();

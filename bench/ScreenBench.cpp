@@ -3,10 +3,14 @@
 //     a detail window from the request to its first paint, then closed; per
 //     round: "detail <ms> <resident before> <peak> <resident after close>"
 //     (bytes), the first round in a fresh process;
+//   bench_screens export URL ROUNDS
+//     the rows written to XLSX and CSV as Exportar writes them, each beside a
+//     plain peer of the same cells, interleaved;
 //   bench_screens board ROUNDS
 //     fillBoard on a refreshed dashboard (KRV_INI names the service):
 //     "board <ms>" per round.
 
+#include "bench/ExportPeers.h"
 #include "bench/PeakMemory.h"
 
 #include "dashboard/UPrincipal.h"
@@ -14,6 +18,7 @@
 #include "detail/DetailSession.h"
 #include "detail/UClique.h"
 #include "platform/format/FormatSettings.h"
+#include "platform/memtable/MemTable.h"
 #include "platform/ui/ErrorGuard.h"
 #include "velmora/Velmora.Connection.h"
 #include "velmora/Velmora.DB.h"
@@ -88,21 +93,40 @@ int boardRounds(int rounds) {
     return 0;
 }
 
-// The detail rows written out as the window's Exportar does it, once loaded.
+// The detail rows written out as the window's Exportar does it, once loaded,
+// each beside its peer in the same round (ours, peer, ours, peer). Per
+// write: "<name> <ms> <resident before> <peak during>" (bytes).
 int exportRounds(const std::string& url, int rounds) {
     const char* password = std::getenv("VELMORA_PASSWORD");
     velmora::TDB db(url, "admin", password ? password : "", "Velmora");
     detail::DetailSession session;
     session.load(db, "BalFaturamento", "arvela", "2019-1-1", "2019-12-31");
+    if (!session.table()) {
+        std::cerr << "bench_screens: the rows did not load\n";
+        return 1;
+    }
     const std::string folder = std::filesystem::temp_directory_path().string();
-    for (int r = 0; r < rounds; ++r)
-        for (const char* ending : {"xlsx", "csv"}) {
-            const std::string path = folder + "/lumeto-bench-rows." + ending;
-            const auto start = Clock::now();
-            detail::writeDetailFile(session, "Faturamento", path);
-            std::cout << "rows_" << ending << " " << msSince(start) << std::endl;
-            std::filesystem::remove(path);
-        }
+    const auto measure = [&](const char* name, const std::string& path, const auto& write) {
+        PeakMemory::reset();
+        const std::int64_t before = PeakMemory::residentBytes();
+        const auto start = Clock::now();
+        write(path);
+        const double ms = msSince(start);
+        std::cout << name << " " << ms << " " << before << " " << PeakMemory::peakBytes()
+                  << std::endl;
+        std::filesystem::remove(path);
+    };
+    const memtable::MemTable& table = *session.table();
+    for (int r = 0; r < rounds; ++r) {
+        measure("rows_xlsx", folder + "/lumeto-bench-rows.xlsx",
+                [&](const std::string& p) { detail::writeDetailFile(session, "Faturamento", p); });
+        measure("peer_xlsx", folder + "/lumeto-bench-peer.xlsx",
+                [&](const std::string& p) { bench::peerXlsx(table, p); });
+        measure("rows_csv", folder + "/lumeto-bench-rows.csv",
+                [&](const std::string& p) { detail::writeDetailFile(session, "Faturamento", p); });
+        measure("peer_csv", folder + "/lumeto-bench-peer.csv",
+                [&](const std::string& p) { bench::peerCsv(table, p); });
+    }
     return 0;
 }
 

@@ -3,6 +3,8 @@
 #include "platform/format/DisplayFormat.h"
 #include "velmora/Velmora.View.h"
 
+#include <algorithm>
+
 namespace lumeto::dashboard {
 
 namespace {
@@ -37,14 +39,40 @@ std::string stampString(std::string_view data, std::string_view hora) {
 
 BoardRecord viewRecord(velmora::TVelmoraView& view) {
     return {[&view](std::string_view field) { return view.fieldByName(field).asFloat(); },
-            [&view](std::string_view field) { return view.fieldByName(field).asString(); }};
+            [&view](std::string_view field) { return view.fieldByName(field).asString(); },
+            [&view](std::string_view field) {
+                return view.MemberMissing(view.fieldByName(field).index());
+            }};
 }
+
+namespace {
+
+bool missingIn(const BoardRecord& record, std::string_view field) {
+    return record.missing && !field.empty() && record.missing(field);
+}
+
+} // namespace
 
 Board Board::fill(const BoardRecord& calculation, const BoardRecord* compared, int storeIndex,
                   const FormatSettings& fs) {
     Board board;
     for (const res::BoardLabel& def : res::boardLabels()) {
         BoardEntry e{def.name, {}, ColorRole::Design, def.colour, &def};
+        const bool figure = def.kind == res::LabelKind::Figure ||
+                            def.kind == res::LabelKind::Total ||
+                            (def.kind == res::LabelKind::Percentage && !compared);
+        // A value the record lacks is told as missing: a dash, not "0,00".
+        if (figure &&
+            (missingIn(calculation, def.field) || (compared && missingIn(*compared, def.field)))) {
+            e.text = kMissingText;
+            e.missing = true;
+            if (def.tag == res::kFigureTag) {
+                e.role = ColorRole::Positive;
+                e.color = res::kBlack;
+            }
+            board.entries_.push_back(std::move(e));
+            continue;
+        }
         switch (def.kind) {
         case res::LabelKind::Figure:
         case res::LabelKind::Total: {
@@ -79,6 +107,27 @@ Board Board::fill(const BoardRecord& calculation, const BoardRecord* compared, i
                               stampString(calculation.text("data"), calculation.text("hora")),
                               ColorRole::Design, kStampColor});
     return board;
+}
+
+std::vector<std::string_view> Board::missingFields() const {
+    std::vector<std::string_view> out;
+    for (const BoardEntry& e : entries_)
+        if (e.missing && e.def && std::find(out.begin(), out.end(), e.def->field) == out.end())
+            out.push_back(e.def->field);
+    return out;
+}
+
+std::string missingNotice(std::string_view store, const std::vector<std::string_view>& fields) {
+    if (fields.empty())
+        return {};
+    std::string out = "A loja " + std::string(store) +
+                      (fields.size() == 1 ? " não trouxe o campo " : " não trouxe os campos ");
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += i + 1 == fields.size() ? " e " : ", ";
+        out += fields[i];
+    }
+    return out;
 }
 
 const BoardEntry* Board::find(std::string_view name) const {

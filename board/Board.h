@@ -26,13 +26,20 @@ struct BoardEntry {
     ColorRole role = ColorRole::Design;
     resources::Rgb color = resources::kBlack;
     const resources::BoardLabel* def = nullptr; // its row of the board table; none for the stamp
+    bool missing = false; // the record lacks the value: the text is kMissingText
 };
+
+// What a value the record lacks shows instead of a figure.
+inline constexpr const char* kMissingText = "—";
 
 // A balance record as the board reads it: a number by field name (case
 // ignored) and a text by field name (the stamp's "data" and "hora").
 struct BoardRecord {
     std::function<double(std::string_view field)> number;
     std::function<std::string(std::string_view field)> text;
+    // Whether the record lacks that field's member (others of its reply
+    // carry it); none: nothing is missing.
+    std::function<bool(std::string_view field)> missing = {};
 };
 
 // The current record of a balance view (zero and empty without one).
@@ -52,6 +59,8 @@ public:
                       const FormatSettings& fs = FormatSettings::current());
 
     std::span<const BoardEntry> entries() const { return entries_; }
+    // The record fields whose labels show as missing, in board order, once each.
+    std::vector<std::string_view> missingFields() const;
     // The label of that name (exact); nullptr when the board has none.
     const BoardEntry* find(std::string_view name) const;
     // The text of Label141, "Calculado em: " and the record's date and time;
@@ -64,6 +73,10 @@ public:
 private:
     std::vector<BoardEntry> entries_;
 };
+
+// The notice for values a store's record lacks, naming the store and the
+// fields ("A loja ARVELA não trouxe o campo estoqueEntradas"); empty for none.
+std::string missingNotice(std::string_view store, const std::vector<std::string_view>& fields);
 
 // The stamp's name: the one entry that is not in the board table.
 inline constexpr std::string_view kStampLabel = "Label141";

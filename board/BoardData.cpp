@@ -96,7 +96,7 @@ void BoardData::setDates(DateDays calculation, DateDays comparison, bool compare
 }
 
 std::string BoardData::getConfig() {
-    const std::string configured = readConfig();
+    std::string configured = readConfig();
     connection_->SetConnected(true);
     return configured;
 }
@@ -128,6 +128,7 @@ std::string BoardData::configure() {
             "PasswordFile da seção [Lumeto_Win] de " +
             config.iniPath + " (um arquivo legível só pelo dono).");
     c.AuthPassword = *password;
+    c.PasswordSource = site::passwordSource(config);
     return config.currentStore;
 }
 
@@ -161,9 +162,9 @@ void BoardData::dataUpdate(const RefreshSteps& steps) {
     std::string why;
     try {
         // The first failed load gives the reason.
-        why = getData(calculationDate_, *calculation_, steps.observer);
+        why = reason(getData(calculationDate_, *calculation_, steps.observer));
         if (compare_) {
-            std::string second = getData(comparisonDate_, *comparison_, steps.observer);
+            std::string second = reason(getData(comparisonDate_, *comparison_, steps.observer));
             if (why.empty())
                 why = std::move(second);
         }
@@ -225,19 +226,27 @@ std::string BoardData::offReason() const {
     return hasFigures() ? std::string() : "Quadro sem valores. " + notice();
 }
 
-std::string BoardData::getData(DateDays date, velmora::TVelmoraView& view,
-                               http::Observer* observer) {
+velmora::TOutcome BoardData::getData(DateDays date, velmora::TVelmoraView& view,
+                                     http::Observer* observer) {
     view.emptyDataSet();
     view.Clear();
     view.Params.ParamByName("route").SetAsString("balancete/:data");
     view.Params.ParamByName("data").SetAsString(res::serviceDate(date));
     view.Reload(observer);
     // The load's own outcome: a failed connection test before it does not count.
-    const velmora::TDB* db = connection_->DB();
-    std::string why = db ? db->LastOutcome().Reason(connection_->URL, "os registros do balancete")
-                         : std::string("sem cliente do serviço de dados");
+    velmora::TOutcome outcome;
+    if (const velmora::TDB* db = connection_->DB()) {
+        outcome = db->LastOutcome();
+    } else {
+        outcome.ClassName = "EComponentError";
+        outcome.ErrorMessage = "sem cliente do serviço de dados";
+    }
     getFilter(view);
-    return why;
+    return outcome;
+}
+
+std::string BoardData::reason(const velmora::TOutcome& outcome) const {
+    return outcome.Reason(connection_->URL, "os registros do balancete");
 }
 
 void BoardData::getFilter(velmora::TVelmoraView& view) const {
@@ -290,7 +299,16 @@ std::string BoardData::notice() const {
         return "Dados de " + good_->when + " — falha ao atualizar: " + failure_;
     if (!failure_.empty())
         return failureNotice(failure_);
-    return refreshed_ ? storeNotice_ : std::string();
+    if (!refreshed_)
+        return {};
+    return storeNotice_.empty() ? missingNotice() : storeNotice_;
+}
+
+std::string BoardData::missingNotice() const {
+    if (storeIndex_ < 0)
+        return {};
+    return dashboard::missingNotice(site::stores()[std::size_t(storeIndex_)].filterCode,
+                                    board_.missingFields());
 }
 
 DrillRoute BoardData::drillRoute(std::string_view kind) const {
@@ -303,9 +321,10 @@ std::optional<FigureClick> BoardData::figureClick(std::string_view label) const 
     const res::DrillHandler* h = link ? res::findDrillHandler(link->handler) : nullptr;
     if (!h)
         return std::nullopt;
-    const BoardEntry* figure = board_.find(label);
+    // The detail is proven against the figure its rows make up.
+    const BoardEntry* figure = board_.find(link->proofLabel);
     return FigureClick{std::string(h->kind), drillRoute(h->kind),
-                       figure ? figure->text : std::string()};
+                       figure ? figure->text : std::string(), std::string(link->proofName)};
 }
 
 report::ReportHeader BoardData::reportHeader(const Board& board) const {

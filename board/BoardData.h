@@ -15,6 +15,7 @@ namespace velmora {
 class TDB;
 class TVelmoraConnection;
 class TVelmoraView;
+struct TOutcome;
 } // namespace velmora
 
 namespace lumeto::http {
@@ -72,7 +73,10 @@ struct DrillRoute {
 struct FigureClick {
     std::string kind;
     DrillRoute route;
+    // The board's text of the figure the rows make up: the one clicked, or the
+    // larger one its rows belong to, then named by wholeName ("Entradas").
     std::string boardText;
+    std::string wholeName;
 };
 
 // What a refresh does beside loading: the observer watches each request (null:
@@ -135,10 +139,12 @@ public:
     void setStoreIndex(int index);
 
     // Loads one view for a date and filters it to the selected store; returns
-    // why the load brought no rows, empty when it went well. The observer
-    // watches each request (null: none).
-    std::string getData(DateDays date, velmora::TVelmoraView& view,
-                        http::Observer* observer = nullptr);
+    // what the load came to (reason() says why it brought no rows, empty when
+    // it went well). The observer watches each request (null: none).
+    velmora::TOutcome getData(DateDays date, velmora::TVelmoraView& view,
+                              http::Observer* observer = nullptr);
+    // Why a load brought no rows, in Portuguese; empty when it delivered.
+    std::string reason(const velmora::TOutcome& outcome) const;
     // Filters the view to the selected store's row (no filter without a store).
     void getFilter(velmora::TVelmoraView& view) const;
 
@@ -159,8 +165,13 @@ public:
     // before the first refresh. After a failed refresh the board keeps the last
     // good figures of the same store and mode, and the notice says how old they
     // are ("Dados de 15/03/2019 07:15 — falha ao atualizar: ..."); without such
-    // figures it shows none (Board::withoutFigures).
+    // figures it shows none (Board::withoutFigures). Else, when the store's
+    // record lacks members that others of its reply carry (on either date),
+    // it names them (missingNotice).
     std::string notice() const;
+    // "A loja ARVELA não trouxe o campo estoqueEntradas": the fields the board
+    // shows as missing ("—"), with the selected store; empty when none.
+    std::string missingNotice() const;
     // Whether the board shows figures from a good load: false after a failed
     // refresh or configuration that kept none. Links, print and the stores
     // window are off then, and offReason() says why; empty while they are on.

@@ -19,7 +19,7 @@ std::string hexColor(resources::Rgb c) {
 
 } // namespace
 
-std::string boardJson(const Board& board) {
+std::string boardJson(const Board& board, const std::vector<std::string>& notices) {
     json::Node out = json::Node::object();
     for (const BoardEntry& e : board.entries()) {
         if (e.def && e.def->kind == resources::LabelKind::Static)
@@ -28,6 +28,12 @@ std::string boardJson(const Board& board) {
         n.add("text", e.text);
         n.add("color", hexColor(e.color));
         out.add(e.name, std::move(n));
+    }
+    if (!notices.empty()) {
+        json::Node list = json::Node::array();
+        for (const std::string& n : notices)
+            list.push(n);
+        out.add("notices", std::move(list));
     }
     return out.toJson(json::Style::Utf8);
 }

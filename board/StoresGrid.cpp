@@ -38,7 +38,7 @@ std::string caption(const res::BoardRow& row) {
     return std::string(l ? l->caption : row.caption);
 }
 
-std::string percentCaption(std::string amountCaption) {
+std::string percentCaption(const std::string& amountCaption) {
     return amountCaption + " (%)";
 }
 

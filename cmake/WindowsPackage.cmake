@@ -1,6 +1,8 @@
 # Gathers Lumeto_Win.dll with every DLL it needs into STAGE and zips it into ZIP:
-#   cmake -DDLL=... -DPREFIX=... -DGCCLIB=... -DSTRIP=... -DREADME=... -DQM=... -DSTAGE=... -DZIP=... -P
-# The zip's single folder holds what goes beside the host's executable.
+#   cmake -DDLL=... -DPREFIX=... -DGCCLIB=... -DSTRIP=... -DREADME=... -DQM=... -DSTAGE=... -DZIP=...
+#     [-DMAKENSIS=... -DNSI=... -DSETUP=... -DVERSION=...] -P
+# The zip's single folder holds what goes beside the host's executable; with
+# makensis, SETUP is the installer of the same files.
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}/platforms" "${STAGE}/imageformats" "${STAGE}/styles"
   "${STAGE}/translations")
@@ -21,6 +23,19 @@ if(STRIP)
   file(GLOB_RECURSE dlls "${STAGE}/*.dll")
   execute_process(COMMAND ${STRIP} --strip-unneeded ${dlls})
 endif()
+# Arial Narrow and Calibri come with Office, not with Windows: their
+# metric-compatible twins (fonts-liberation, fonts-crosextra-carlito) and
+# their licences go along, so captions measure as designed.
+file(MAKE_DIRECTORY "${STAGE}/fonts")
+file(GLOB fonts /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf
+  /usr/share/fonts/truetype/liberation/LiberationSansNarrow-*.ttf
+  /usr/share/fonts/truetype/crosextra/Carlito-*.ttf)
+file(COPY ${fonts} DESTINATION "${STAGE}/fonts")
+foreach(pkg fonts-liberation fonts-crosextra-carlito)
+  if(EXISTS "/usr/share/doc/${pkg}/copyright")
+    configure_file("/usr/share/doc/${pkg}/copyright" "${STAGE}/fonts/${pkg}-copyright.txt" COPYONLY)
+  endif()
+endforeach()
 if(EXISTS "${QM}")
   file(COPY "${QM}" DESTINATION "${STAGE}/translations")
 endif()
@@ -39,4 +54,43 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${ZIP}" --format=zip "${fold
   WORKING_DIRECTORY "${parent}" RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "não foi possível gravar ${ZIP}")
+endif()
+
+if(NOT MAKENSIS)
+  return()
+endif()
+# The installer's two lists: every file of the folder to install, and the
+# same files and folders to remove (folders only once empty).
+file(GLOB_RECURSE files RELATIVE "${STAGE}" "${STAGE}/*")
+list(SORT files)
+set(install "")
+set(remove "")
+set(folders "")
+set(size 0)
+foreach(f ${files})
+  get_filename_component(dir "${f}" DIRECTORY)
+  string(REPLACE "/" "\\" wdir "${dir}")
+  string(REPLACE "/" "\\" wf "${f}")
+  string(APPEND install "SetOutPath \"$INSTDIR\\${wdir}\"\nFile \"${STAGE}/${f}\"\n")
+  string(APPEND remove "Delete \"$INSTDIR\\${wf}\"\n")
+  if(dir)
+    list(APPEND folders "${wdir}")
+  endif()
+  file(SIZE "${STAGE}/${f}" bytes)
+  math(EXPR size "${size} + ${bytes} / 1024 + 1")
+endforeach()
+string(APPEND install "SetOutPath \"$INSTDIR\"\n")
+list(REMOVE_DUPLICATES folders)
+foreach(d ${folders})
+  string(APPEND remove "RMDir \"$INSTDIR\\${d}\"\n")
+endforeach()
+file(WRITE "${parent}/install-files.nsh" "${install}")
+file(WRITE "${parent}/uninstall-files.nsh" "${remove}")
+file(REMOVE "${SETUP}")
+execute_process(COMMAND "${MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-DVERSION=${VERSION}"
+    "-DOUTFILE=${SETUP}" "-DFILES=${parent}/install-files.nsh"
+    "-DUNFILES=${parent}/uninstall-files.nsh" "-DSIZEKB=${size}" "${NSI}"
+  RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "makensis não gravou ${SETUP}")
 endif()

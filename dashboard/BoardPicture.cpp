@@ -41,6 +41,13 @@ void drawHeading(QPainter& p, const QRect& bar, const QColor& hue, const QString
     p.drawText(bar, Qt::AlignCenter, text);
 }
 
+// A picture scaled with the board draws in its design coordinates.
+void scaleToDesign(QPainter& p, QSize shown, QSize design) {
+    if (shown != design && !design.isEmpty())
+        p.scale(qreal(shown.width()) / design.width(), qreal(shown.height()) / design.height());
+    p.setRenderHint(QPainter::TextAntialiasing);
+}
+
 } // namespace
 
 SectionPicture::SectionPicture(std::string_view picture, QWidget* parent) : QWidget(parent) {
@@ -60,14 +67,17 @@ QRect SectionPicture::rectOf(const resources::Rect& r) const {
 
 void SectionPicture::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    // Drawn at the design size, scaled to the size the board gives it.
+    const QRect design(0, 0, area_.width, area_.height);
+    scaleToDesign(p, size(), design.size());
+    p.fillRect(design, Qt::white);
     for (const auto* s : sections_) {
         const int top = s->headingTop - area_.top;
         const int barHeight = s->firstRowY - s->headingTop - 2;
-        drawHeading(p, QRect(0, top, width(), barHeight), toQColor(s->heading), qs(s->name));
+        drawHeading(p, QRect(0, top, design.width(), barHeight), toQColor(s->heading), qs(s->name));
         for (std::size_t i = 0; i < s->rows.size(); ++i) {
             const auto& row = s->rows[i];
-            const QRect band = rowBand(0, width(), s->rowTop(int(i)) - area_.top);
+            const QRect band = rowBand(0, design.width(), s->rowTop(int(i)) - area_.top);
             p.fillRect(band, i % 2 ? kStripe : QColor(Qt::white));
             if (row.caption.empty())
                 continue; // a link label captions it
@@ -79,10 +89,10 @@ void SectionPicture::paintEvent(QPaintEvent*) {
         }
         const int bottom = s->rowTop(int(s->rows.size())) - 1 - area_.top;
         p.setPen(kGridLine);
-        p.drawLine(0, bottom, width() - 1, bottom);
+        p.drawLine(0, bottom, design.width() - 1, bottom);
     }
     p.setPen(kGridLine);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.drawRect(design.adjusted(0, 0, -1, -1));
 }
 
 StockAgePicture::StockAgePicture(QWidget* parent) : QWidget(parent) {
@@ -97,9 +107,11 @@ void StockAgePicture::paintEvent(QPaintEvent*) {
     const int left = t.pictureRect.left;
     const int top = t.pictureRect.top;
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    const QRect design(0, 0, t.pictureRect.width, t.pictureRect.height);
+    scaleToDesign(p, size(), design.size());
+    p.fillRect(design, Qt::white);
 
-    const QRect bar(0, 0, width(), t.firstRowY - top - 2);
+    const QRect bar(0, 0, design.width(), t.firstRowY - top - 2);
     QLinearGradient g(bar.topLeft(), bar.bottomLeft());
     g.setColorAt(0, toQColor(t.heading).lighter(150));
     g.setColorAt(1, toQColor(t.heading));
@@ -118,7 +130,7 @@ void StockAgePicture::paintEvent(QPaintEvent*) {
     }
 
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
-        const QRect band = rowBand(0, width(), t.rowTop(int(i)) - top);
+        const QRect band = rowBand(0, design.width(), t.rowTop(int(i)) - top);
         p.fillRect(band, i % 2 ? kStripe : QColor(Qt::white));
         p.setPen(Qt::black);
         p.setFont(boardFont(t.rows[i].bold ? resources::kBold : 0, 13));
@@ -126,7 +138,7 @@ void StockAgePicture::paintEvent(QPaintEvent*) {
                    qs(t.rows[i].caption));
     }
     p.setPen(kGridLine);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.drawRect(design.adjusted(0, 0, -1, -1));
 }
 
 BarBackground::BarBackground(Qt::Orientation orientation, QWidget* parent)

@@ -24,7 +24,7 @@ protected:
 private:
     QRect rectOf(const resources::Rect& r) const; // board coordinates to the picture's
     std::vector<const resources::BoardSection*> sections_;
-    resources::Rect area_;
+    resources::Rect area_{};
 };
 
 // The stock-age turnover table: the navy header row and six striped rows.

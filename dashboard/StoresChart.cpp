@@ -73,6 +73,7 @@ QString StoresChart::title() const {
 
 void StoresChart::clearRow() {
     bars_.clear();
+    rowName_.clear();
     positive_->remove(0, positive_->count());
     negative_->remove(0, negative_->count());
     axisX_->clear();
@@ -88,7 +89,9 @@ void StoresChart::showRow(const StoresGrid& grid, std::size_t row) {
     if (row >= grid.rows.size())
         return;
     const StoresGrid::Row& r = grid.rows[row];
-    chart()->setTitle(QString::fromStdString(r.def->section + " › " + r.def->caption));
+    rowName_ = QString::fromStdString(r.def->section + " › " + r.def->caption);
+    chart()->setTitle(dateText_.isEmpty() ? rowName_
+                                          : rowName_ + QStringLiteral(" · ") + dateText_);
     QStringList categories;
     double low = 0, high = 0;
     for (std::size_t i = 0; i < r.cells.size() && i < grid.stores.size(); ++i) {

@@ -48,6 +48,10 @@ public:
 
     const std::vector<Bar>& bars() const { return bars_; }
     QString title() const;
+    // The date (or dates) of the figures, which the title carries after the row.
+    void setDateText(const QString& text) { dateText_ = text; }
+    // "Estoque › Entradas" of the row shown; empty when none.
+    const QString& rowName() const { return rowName_; }
 #ifndef LUMETO_NO_QTCHARTS
     // The two sets of bars: the positive values, and the negative ones in red.
     QBarSet* positiveSet() const {
@@ -76,6 +80,8 @@ protected:
 
 private:
     std::vector<Bar> bars_;
+    QString dateText_;
+    QString rowName_;
 #ifdef LUMETO_NO_QTCHARTS
     void paint(QPainter& painter, const QSize& size) const;
     QString title_;

@@ -40,6 +40,7 @@ QString StoresChart::title() const {
 
 void StoresChart::clearRow() {
     bars_.clear();
+    rowName_.clear();
     title_ = QStringLiteral("Selecione uma linha para ver o gráfico das lojas");
     update();
 }
@@ -49,7 +50,8 @@ void StoresChart::showRow(const StoresGrid& grid, std::size_t row) {
     if (row >= grid.rows.size())
         return;
     const StoresGrid::Row& r = grid.rows[row];
-    title_ = QString::fromStdString(r.def->section + " › " + r.def->caption);
+    rowName_ = QString::fromStdString(r.def->section + " › " + r.def->caption);
+    title_ = dateText_.isEmpty() ? rowName_ : rowName_ + QStringLiteral(" · ") + dateText_;
     for (std::size_t i = 0; i < r.cells.size() && i < grid.stores.size(); ++i) {
         const StoresCell& c = r.cells[i];
         bars_.push_back(Bar{QString::fromStdString(grid.stores[i]), c.value.value_or(0.0),

@@ -47,9 +47,9 @@ public:
 
 private:
     struct Line {
-        std::size_t section;
+        std::size_t section = 0;
         std::optional<std::size_t> row; // none: the section's heading
-        int stripe;                     // its place among the section's figures
+        int stripe = 0;                 // its place among the section's figures
     };
     void layoutLines(const std::vector<std::size_t>& order);
 

@@ -24,7 +24,7 @@ void TFormPrincipal::openStores() {
     window->resize(detailSize(width()), detailSize(height()));
     window->setGrid(storesGridOf(rvBalancete(), cmp ? &rvBalancete2() : nullptr,
                                  toDateDays(Dt1->Date()), toDateDays(Dt2->Date())));
-    window->setSubtitle(StoresWindow::datesSubtitle(Dt1->Date(), Dt2->Date(), cmp));
+    window->setDates(Dt1->Date(), Dt2->Date(), cmp);
     window->setDrillHandler([this](const std::string& label, const std::string& store) {
         openDetail(ui::qs(resources::drillKindOf(label)), store);
     });

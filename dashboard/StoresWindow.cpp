@@ -5,6 +5,7 @@
 #include "dashboard/StoresGridModel.h"
 #include "detail/WindowLook.h"
 #include "platform/ui/ErrorGuard.h"
+#include "platform/ui/SaveFolder.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -179,6 +180,40 @@ QString StoresWindow::datesSubtitle(const QDate& calculation, const QDate& compa
                : QStringLiteral("Data do cálculo: %1").arg(text(calculation));
 }
 
+void StoresWindow::setDates(const QDate& calculation, const QDate& comparison, bool compare) {
+    setSubtitle(datesSubtitle(calculation, comparison, compare));
+    // Day first with dashes: no reader takes it the other way round, and a
+    // file name takes no slash.
+    const auto file = [](const QDate& d) { return d.toString(QStringLiteral("dd-MM-yyyy")); };
+    fileDates_ = compare ? file(calculation) + QStringLiteral(" comparado a ") + file(comparison)
+                         : file(calculation);
+    const auto text = [](const QDate& d) {
+        return QString::fromStdString(FormatSettings::current().formatDate(toDateDays(d)));
+    };
+    chart_->setDateText(
+        compare ? QStringLiteral("diferença entre %1 e %2").arg(text(calculation), text(comparison))
+                : text(calculation));
+}
+
+QString StoresWindow::proposedExportName() const {
+    return QStringLiteral("Lojas lado a lado") +
+           (fileDates_.isEmpty() ? QString() : QStringLiteral(" - ") + fileDates_) +
+           QStringLiteral(".xlsx");
+}
+
+QString StoresWindow::proposedChartName() const {
+    QString name = QStringLiteral("Gráfico");
+    if (!chart_->rowName().isEmpty())
+        name += QStringLiteral(" - ") + chart_->rowName();
+    if (!fileDates_.isEmpty())
+        name += QStringLiteral(" - ") + fileDates_;
+    // "Movimento - Caixa/Banco › Total Geral": nothing may reach another folder.
+    name.replace(QStringLiteral(" › "), QStringLiteral(" - "));
+    for (const QChar c : QStringLiteral("/\\:*?\"<>|"))
+        name.replace(c, QLatin1Char('-'));
+    return name + QStringLiteral(".png");
+}
+
 void StoresWindow::setDrillHandler(DrillHandler handler) {
     drill_ = std::move(handler);
 }
@@ -240,19 +275,21 @@ void StoresWindow::exportTo(const QString& path) const {
 void StoresWindow::ExportarClick() {
     QString filter = kXlsxFilter;
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Exportar"), QStringLiteral("Lojas lado a lado.xlsx"),
+        this, QStringLiteral("Exportar"), ui::proposedSavePath(proposedExportName()),
         kXlsxFilter + QStringLiteral(";;") + kCsvFilter, &filter);
     if (path.isEmpty())
         return;
+    ui::rememberSaveFolder(path);
     exportTo(withEnding(path, filter));
 }
 
 void StoresWindow::SalvarGraficoClick() {
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar gráfico"),
-                                                QStringLiteral("Gráfico.png"),
+                                                ui::proposedSavePath(proposedChartName()),
                                                 QStringLiteral("Imagem PNG (*.png)"));
     if (path.isEmpty())
         return;
+    ui::rememberSaveFolder(path);
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         path += QStringLiteral(".png");
     chart_->savePng(path, {StoresChart::kPngWidth, StoresChart::kPngHeight});

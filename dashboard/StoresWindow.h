@@ -38,6 +38,15 @@ public:
     // "Data do cálculo: 15/03/2019", or in comparison mode
     // "Diferença entre 15/03/2019 e 14/03/2019", dates as the user writes them.
     static QString datesSubtitle(const QDate& calculation, const QDate& comparison, bool compare);
+    // The dates the grid shows: the subtitle, the chart's title and the names
+    // proposed for the files ("Lojas lado a lado - 15-03-2019.xlsx").
+    void setDates(const QDate& calculation, const QDate& comparison, bool compare);
+    // The dates as a file name carries them: "15-03-2019", or in comparison
+    // mode "15-03-2019 comparado a 14-03-2019"; empty before setDates.
+    const QString& fileDates() const { return fileDates_; }
+    // The names proposed by "Exportar" and "Salvar gráfico...".
+    QString proposedExportName() const;
+    QString proposedChartName() const;
 
     // Opens the detail of a figure for a store: the board's label and the
     // store's lower-case code.
@@ -83,6 +92,7 @@ private:
     QPushButton* exportButton_ = nullptr;
     QPushButton* chartButton_ = nullptr;
     DrillHandler drill_;
+    QString fileDates_;
 };
 
 } // namespace lumeto::dashboard

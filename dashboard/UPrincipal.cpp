@@ -3,6 +3,7 @@
 #include "board/BoardPrint.h"
 #include "board/LinkOrder.h"
 #include "dashboard/BoardPicture.h"
+#include "dashboard/BoardView.h"
 #include "dashboard/SideControls.h"
 #include "dashboard/SystemLocale.h"
 #include "dashboard/TLabel.h"
@@ -230,10 +231,12 @@ void TFormPrincipal::buildSideBar() {
 }
 
 void TFormPrincipal::buildBoard() {
-    SC = new QScrollArea(this);
+    // The board scales to the window, and with Ctrl + wheel, Ctrl+=, Ctrl+- and Ctrl+0.
+    auto* view = new BoardView(this);
+    view->addShortcuts(this);
+    SC = view;
     SC->setObjectName(QStringLiteral("SC"));
     SC->setFrameShape(QFrame::NoFrame);
-    SC->setWidgetResizable(false);
     SC->setBackgroundRole(QPalette::Base);
     QPalette sp = SC->palette();
     sp.setColor(QPalette::Base, Qt::white);
@@ -242,7 +245,6 @@ void TFormPrincipal::buildBoard() {
 
     board_ = new QWidget;
     board_->setObjectName(QStringLiteral("SCContent"));
-    board_->setFixedSize(res::kBoardWidth, res::kBoardHeight);
     board_->setAutoFillBackground(true);
     board_->setPalette(sp);
     board_->setFont(boardFont(res::kFigureFontPx, 0));
@@ -284,7 +286,7 @@ void TFormPrincipal::buildBoard() {
         labels_.emplace(std::string(def.name), l);
     }
     labels_.emplace("Label141", Label141);
-    SC->setWidget(board_);
+    view->setBoard(board_, {res::kBoardWidth, res::kBoardHeight});
 }
 
 void TFormPrincipal::wireHandlers() {
@@ -429,7 +431,8 @@ void TFormPrincipal::dataUpdate() {
 
 std::string TFormPrincipal::getData(const QDate& fDate, velmora::TVelmoraView& xTable,
                                     http::Observer* observer) {
-    return synced().getData(toDateDays(fDate), xTable, observer);
+    BoardData& data = synced();
+    return data.reason(data.getData(toDateDays(fDate), xTable, observer));
 }
 
 void TFormPrincipal::getFilter(velmora::TVelmoraView& xTable) {
@@ -672,7 +675,7 @@ bool TFormPrincipal::openLink(std::string_view label) {
     if (!click)
         return false;
     refuseWhenOff();
-    openDetail(qs(click->kind), click->route, click->boardText);
+    openDetail(qs(click->kind), click->route, click->boardText, qs(click->wholeName));
     return true;
 }
 
@@ -695,7 +698,7 @@ void TFormPrincipal::openDetail(const QString& kind, const std::string& store) {
 }
 
 void TFormPrincipal::openDetail(const QString& kind, const DrillRoute& route,
-                                const std::string& boardText) {
+                                const std::string& boardText, const QString& wholeName) {
     const int w = width();
     const int h = height();
     std::optional<WaitNotice> wait(std::in_place, *this, kWaitDetail);
@@ -712,7 +715,7 @@ void TFormPrincipal::openDetail(const QString& kind, const DrillRoute& route,
             });
     window->GetData(kind, qs(route.store), qs(route.first), qs(route.last), &Connection());
     if (!boardText.empty())
-        window->showBoardFigure(qs(boardText));
+        window->showBoardFigure(qs(boardText), wholeName);
     wait.reset();
     presenter_(std::move(window));
 }

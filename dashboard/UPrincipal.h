@@ -216,8 +216,10 @@ private:
     void refuseWhenOff() const;
     void render();
     void placeFailure();
-    // The detail window of that route, with the board's text of the figure, if any.
-    void openDetail(const QString& kind, const DrillRoute& route, const std::string& boardText);
+    // The detail window of that route, with the board's text of the figure its
+    // rows make up, if any, and that figure's name when it is not the one clicked.
+    void openDetail(const QString& kind, const DrillRoute& route, const std::string& boardText,
+                    const QString& wholeName = {});
 
     // The data with the controls' dates copied in.
     BoardData& synced() const;

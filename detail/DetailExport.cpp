@@ -6,6 +6,8 @@
 #include "site/Stores.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 namespace lumeto::detail {
 
@@ -74,21 +76,45 @@ std::string storeName(const std::string& code) {
     return code;
 }
 
-// "2019-3-01" as the user reads a date; the text itself when it is none.
-std::string readableDate(const std::string& text, const FormatSettings& fs) {
+// The date of a route's date text ("2019-3-01"); nullopt when it is none.
+std::optional<DateParts> routeDate(const std::string& text) {
     int parts[3] = {};
     std::size_t at = 0;
     for (int& p : parts) {
         const std::size_t dash = text.find('-', at);
         const auto n = parseInteger(text.substr(at, dash == std::string::npos ? dash : dash - at));
         if (!n)
-            return text;
+            return std::nullopt;
         p = static_cast<int>(*n);
         at = dash == std::string::npos ? text.size() : dash + 1;
     }
     if (parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > 31)
+        return std::nullopt;
+    return civilFromDays(daysFromCivil(parts[0], parts[1], parts[2]));
+}
+
+// "2019-3-01" as the user reads a date; the text itself when it is none.
+std::string readableDate(const std::string& text, const FormatSettings& fs) {
+    const auto d = routeDate(text);
+    return d ? fs.formatDate(daysFromCivil(d->year, d->month, d->day)) : text;
+}
+
+// "2019-3-01" in a file name: "01-03-2019", the same on every system and
+// never read the other way round; the text itself when it is no date.
+std::string fileNameDate(const std::string& text) {
+    const auto d = routeDate(text);
+    if (!d)
         return text;
-    return fs.formatDate(daysFromCivil(parts[0], parts[1], parts[2]));
+    char out[16];
+    std::snprintf(out, sizeof out, "%02d-%02d-%04d", d->day, d->month, d->year);
+    return out;
+}
+
+// The store as its code is written on the board and the print: "ARVELA".
+std::string storeCode(const std::string& code) {
+    if (const site::Store* store = site::findStore(code))
+        return std::string(store->filterCode);
+    return code;
 }
 
 } // namespace
@@ -111,8 +137,11 @@ std::string detailHeading(const DetailSession& session, std::string_view title) 
 std::string detailFileName(const DetailSession& session, std::string_view title,
                            std::string_view ending) {
     std::string name(title);
+    if (!session.store().empty())
+        name += " - " + storeCode(session.store());
     if (!session.firstDate().empty())
-        name += " " + session.firstDate() + " a " + session.lastDate();
+        name +=
+            " - " + fileNameDate(session.firstDate()) + " a " + fileNameDate(session.lastDate());
     // Nothing in the name may reach another folder or be refused by Windows.
     for (char& c : name)
         if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)

@@ -14,7 +14,9 @@ class DetailSession;
 // period and, while a filter is in force, its caption.
 std::string detailHeading(const DetailSession& session, std::string_view title);
 
-// The name proposed for a file of the rows: "Faturamento 2019-3-01 a 2019-3-15.xlsx".
+// The name proposed for a file of the rows, with the store and dates no
+// reader takes the other way round:
+// "Estoque - Entradas - ARVELA - 01-03-2019 a 15-03-2019.xlsx".
 std::string detailFileName(const DetailSession& session, std::string_view title,
                            std::string_view ending);
 

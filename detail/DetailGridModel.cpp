@@ -1,5 +1,6 @@
 #include "detail/DetailGridModel.h"
 
+#include "platform/format/ServiceText.h"
 #include "platform/memtable/MemTable.h"
 
 namespace lumeto::detail {
@@ -38,7 +39,8 @@ int DetailGridModel::columnCount(const QModelIndex& parent) const {
 QString DetailGridModel::cellText(int row, int column) const {
     if (!table_ || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};
-    return QString::fromStdString(table_->displayTextAt(row, column));
+    // A text from the service may hold controls that would act on the window.
+    return QString::fromStdString(text::inertCell(table_->displayTextAt(row, column)));
 }
 
 QVariant DetailGridModel::data(const QModelIndex& index, int role) const {

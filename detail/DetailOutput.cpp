@@ -6,6 +6,7 @@
 #include "detail/UClique.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/ErrorGuard.h"
+#include "platform/ui/SaveFolder.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -47,7 +48,8 @@ DetailOutput::DetailOutput(TfrmLocalizarPedido& window, QWidget* strip)
     exportButton_->setMenu(exportMenu_);
     printButton_ = new QPushButton(QStringLiteral("Imprimir"), strip);
     printButton_->setObjectName(QStringLiteral("btnImprimir"));
-    printButton_->setToolTip(QStringLiteral("Imprimir as linhas da grade"));
+    printButton_->setToolTip(QStringLiteral("Imprimir as linhas da grade (Ctrl+P)"));
+    printButton_->setShortcut(QKeySequence::Print);
     printButton_->setAutoDefault(false);
     connect(printButton_, &QPushButton::clicked, this, ui::guarded(&window_, [this] { print(); }));
     connect(xlsxAction_, &QAction::triggered, this,
@@ -88,11 +90,12 @@ reporting::ReportPreview* DetailOutput::print() {
 
 void DetailOutput::exportWithDialog(bool xlsx) {
     const QString ending = xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
-    QString path =
-        QFileDialog::getSaveFileName(&window_, QStringLiteral("Exportar"), proposedName(ending),
-                                     xlsx ? kXlsxFilter : kCsvFilter);
+    QString path = QFileDialog::getSaveFileName(&window_, QStringLiteral("Exportar"),
+                                                ui::proposedSavePath(proposedName(ending)),
+                                                xlsx ? kXlsxFilter : kCsvFilter);
     if (path.isEmpty())
         return;
+    ui::rememberSaveFolder(path);
     if (!path.endsWith(ending, Qt::CaseInsensitive))
         path += ending;
     exportTo(path);

@@ -2,9 +2,16 @@
 
 #include "detail/DetailExport.h"
 #include "detail/DetailSession.h"
+#include "platform/format/ServiceText.h"
 #include "platform/memtable/MemTable.h"
+#include "platform/report/PagePainter.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace lumeto::detail {
@@ -58,18 +65,85 @@ struct Columns {
     std::vector<reporting::HAlign> align;
 };
 
+// Text widths in millimetres in one font, measured as the page painter
+// draws them (at print resolution, without hinting).
+class TextMeasure {
+public:
+    explicit TextMeasure(const reporting::Font& f)
+        : device_(1, 1, QImage::Format_RGB32),
+          metrics_((prepare(device_), reporting::qtFont(f, kPixelsPerMm, device_.logicalDpiY())),
+                   &device_) {}
+    double operator()(const std::string& text) const {
+        return metrics_.horizontalAdvance(QString::fromStdString(text)) / kPixelsPerMm;
+    }
+
+private:
+    static constexpr double kDpi = 600;
+    static constexpr double kPixelsPerMm = kDpi / 25.4;
+    static QImage& prepare(QImage& device) {
+        device.setDotsPerMeterX(static_cast<int>(std::lround(kDpi / 0.0254)));
+        device.setDotsPerMeterY(static_cast<int>(std::lround(kDpi / 0.0254)));
+        return device;
+    }
+    QImage device_;
+    QFontMetricsF metrics_;
+};
+
+// Room between two columns' texts: the titles keep half of it at each side.
+constexpr double kColumnGap = 2.5;
+// A large table is measured on rows spread over it.
+constexpr int kMeasuredRows = 2000;
+
+// Each column as wide as its widest text (title or value) and the gap. What
+// is left of the page goes to the text columns; when the page is too narrow
+// the text columns give way first, numbers and dates last.
 Columns layColumns(const memtable::MemTable* table, const reporting::SheetTable& sheet,
                    double room) {
     Columns out;
-    const double total = std::accumulate(sheet.columnWidths.begin(), sheet.columnWidths.end(), 0.0);
-    double x = kMargin;
-    for (std::size_t c = 0; c < sheet.columnWidths.size(); ++c) {
-        const double w = total > 0 ? sheet.columnWidths[c] / total * room : 0;
-        out.left.push_back(x);
-        out.width.push_back(w);
+    const std::size_t count = sheet.headers.size();
+    const TextMeasure titleWidth(font(8, true));
+    const TextMeasure cellWidth(font(8, false));
+    const ReportObject probe = memo("", {0, 0, 10, kRowHeight}, font(8, false));
+    const double cellGaps = probe.rect.width - reporting::textRoomMm(probe);
+    const int rows = table->recordCount();
+    const int step = std::max(1, rows / kMeasuredRows);
+    std::vector<double> need(count);
+    std::vector<bool> text(count);
+    for (std::size_t c = 0; c < count; ++c) {
         const auto type = table->fieldDef(static_cast<int>(c)).type;
+        text[c] = memtable::isTextType(type);
         out.align.push_back(memtable::isNumericType(type) ? reporting::HAlign::Right
                                                           : reporting::HAlign::Left);
+        double widest = titleWidth(sheet.headers[c]);
+        for (int r = 0; r < rows; r += step)
+            widest = std::max(widest, cellWidth(table->displayTextAt(r, static_cast<int>(c))));
+        // A little over the measure, so that rounding never cuts a letter.
+        need[c] = widest + cellGaps + kColumnGap + 0.2;
+    }
+    const auto sum = [&](bool ofText) {
+        double s = 0;
+        for (std::size_t c = 0; c < count; ++c)
+            s += text[c] == ofText ? need[c] : 0;
+        return s;
+    };
+    const double textNeed = sum(true), otherNeed = sum(false);
+    double textScale = 1, otherScale = 1;
+    if (textNeed + otherNeed <= room) {
+        // Spare room widens the text columns (all columns when there are none).
+        if (textNeed > 0)
+            textScale = (room - otherNeed) / textNeed;
+        else if (otherNeed > 0)
+            otherScale = room / otherNeed;
+    } else if (otherNeed < room) {
+        textScale = (room - otherNeed) / textNeed;
+    } else {
+        textScale = otherScale = room / (textNeed + otherNeed);
+    }
+    double x = kMargin;
+    for (std::size_t c = 0; c < count; ++c) {
+        const double w = need[c] * (text[c] ? textScale : otherScale);
+        out.left.push_back(x);
+        out.width.push_back(w);
         x += w;
     }
     return out;
@@ -104,7 +178,8 @@ std::vector<PreparedPage> detailPages(const DetailSession& session, std::string_
         o.push_back(memo(heading, {kMargin, kHeadingTop, room, kHeadingHeight}, font(10, true)));
         for (std::size_t c = 0; c < cols.left.size(); ++c)
             o.push_back(memo(sheet.headers[c],
-                             {cols.left[c], kTitlesTop, cols.width[c], kTitlesHeight},
+                             {cols.left[c] + kColumnGap / 2, kTitlesTop,
+                              std::max(0.0, cols.width[c] - kColumnGap), kTitlesHeight},
                              font(8, true), cols.align[c]));
         o.push_back(rule(kMargin, kRowsTop - 0.25, room));
         double y = kRowsTop;
@@ -114,9 +189,9 @@ std::vector<PreparedPage> detailPages(const DetailSession& session, std::string_
             // spreadsheet and HTML forms keep both.
             const bool shaded = (row + 1) % 2 == 0;
             for (std::size_t c = 0; c < cols.left.size(); ++c) {
-                ReportObject cell = memo(table->displayTextAt(row, static_cast<int>(c)),
-                                         {cols.left[c], y, cols.width[c], kRowHeight},
-                                         font(8, false), cols.align[c]);
+                ReportObject cell = memo(
+                    text::inertCell(table->displayTextAt(row, static_cast<int>(c))),
+                    {cols.left[c], y, cols.width[c], kRowHeight}, font(8, false), cols.align[c]);
                 if (shaded)
                     cell.fill = reporting::colors::buttonFace;
                 o.push_back(std::move(cell));

@@ -22,16 +22,17 @@ bool totalsMatch(double total, double figure) {
 }
 
 DrillProof drillProof(const DetailSession& session, std::string_view boardText,
-                      const FormatSettings& fs) {
+                      const FormatSettings& fs, std::string_view name) {
     DrillProof proof;
     proof.board = std::string(boardText);
+    proof.name = std::string(name);
     const auto figure = figureValue(boardText, fs);
     proof.matches = figure && session.table() && totalsMatch(session.totalValue(), *figure);
     return proof;
 }
 
-std::string boardFigureCaption(std::string_view boardText) {
-    return "Quadro: " + std::string(boardText);
+std::string boardFigureCaption(const DrillProof& proof) {
+    return (proof.name.empty() ? "Quadro: " : "Quadro (" + proof.name + "): ") + proof.board;
 }
 
 } // namespace lumeto::detail

@@ -13,6 +13,7 @@ class DetailSession;
 // The board's figure a detail was opened from, beside the rows' total.
 struct DrillProof {
     std::string board; // the figure as the board shows it, "1.234,56"
+    std::string name;  // the figure's name when it is not the one clicked ("Entradas")
     bool matches = true;
 };
 
@@ -23,12 +24,20 @@ std::optional<double> figureValue(std::string_view text, const FormatSettings& f
 // Whether the rows' load-time total explains the figure: within a cent.
 bool totalsMatch(double total, double figure);
 
-// The proof for a session loaded from the figure shown as `boardText`.
+// The proof for a session whose rows make up the figure shown as `boardText`,
+// named `name` when that is a larger figure than the one clicked.
 DrillProof drillProof(const DetailSession& session, std::string_view boardText,
-                      const FormatSettings& fs);
+                      const FormatSettings& fs, std::string_view name = {});
 
-// The text of the bottom panel's figure: "Quadro: 1.234,56".
-std::string boardFigureCaption(std::string_view boardText);
+// The text of the bottom panel's figure: "Quadro: 1.234,56", or
+// "Quadro (Entradas): 1.234,56" for the larger figure the rows belong to.
+std::string boardFigureCaption(const DrillProof& proof);
+
+// The tooltip of a larger figure shown in place of the part clicked.
+inline std::string wholeFigureTip(std::string_view name) {
+    return "As linhas deste detalhe formam o valor de " + std::string(name) +
+           " e não separam a parte escolhida.";
+}
 
 // The tooltip of a figure the rows do not explain.
 inline constexpr std::string_view kDrillMismatch = "O total do detalhe difere do valor do quadro";

@@ -11,9 +11,9 @@ namespace lumeto::detail {
 
 // What the fitting of the columns needs to know of one column.
 struct FitColumn {
-    int captionWidth;   // the title followed by "A", in the grid's font
-    int weight;         // characters of a long text column; 0 for the others
-    int valueWidth = 0; // the widest value shown, with the cell's margins
+    int captionWidth = 0; // the title followed by "A", in the grid's font
+    int weight = 0;       // characters of a long text column; 0 for the others
+    int valueWidth = 0;   // the widest value shown, with the cell's margins
     // Numbers, dates and short text are shown whole: caption or widest value.
     bool whole() const { return weight == 0; }
 };

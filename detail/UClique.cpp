@@ -164,6 +164,11 @@ void TfrmLocalizarPedido::buildLayout() {
 void TfrmLocalizarPedido::wireHandlers() {
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { ui::guard(this, [&] { DBGrid1TitleClick(column); }); });
+    // A title click only opens the menu: the arrow stays with the sort in force.
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] {
+        if (!showingSort_)
+            showSortIndicator();
+    });
     connect(menus_, &ColumnMenus::sortAscending, this,
             ui::guarded(this, [this] { sortAscending(); }));
     connect(menus_, &ColumnMenus::sortDescending, this,
@@ -244,13 +249,18 @@ void TfrmLocalizarPedido::showRows() {
     lblLinhas->setText(QString::fromStdString(session_->rowsText()));
 }
 
-void TfrmLocalizarPedido::showBoardFigure(const QString& boardText) {
+void TfrmLocalizarPedido::showBoardFigure(const QString& boardText, const QString& wholeName) {
     // Read as the board wrote it.
-    const DrillProof proof =
-        drillProof(*session_, boardText.toStdString(), FormatSettings::current());
-    lblQuadro->setText(QString::fromStdString(boardFigureCaption(proof.board)));
+    const DrillProof proof = drillProof(*session_, boardText.toStdString(),
+                                        FormatSettings::current(), wholeName.toStdString());
+    lblQuadro->setText(QString::fromStdString(boardFigureCaption(proof)));
     lblQuadro->setStyleSheet(proof.matches ? QString() : QStringLiteral("color: #ff0000;"));
-    lblQuadro->setToolTip(proof.matches ? QString() : fromUtf8(kDrillMismatch));
+    QStringList tip;
+    if (!proof.name.empty())
+        tip << QString::fromStdString(wholeFigureTip(proof.name));
+    if (!proof.matches)
+        tip << fromUtf8(kDrillMismatch);
+    lblQuadro->setToolTip(tip.join(QLatin1Char('\n')));
     lblQuadro->show();
 }
 
@@ -288,7 +298,7 @@ void TfrmLocalizarPedido::GetData(const QString& FModel, const QString& FCD, con
                        FDate2.toStdString(), &pump);
     if (!outcome.Delivered())
         throw velmora::Exception(outcome.ClassName.empty() ? "EDetailError" : outcome.ClassName,
-                                 outcome.Reason(db.URLBase));
+                                 outcome.Reason(db.URLBase), outcome.Details(db.URLBase));
 }
 
 void TfrmLocalizarPedido::setSession(std::unique_ptr<DetailSession> session) {
@@ -301,9 +311,14 @@ void TfrmLocalizarPedido::showSession() {
     if (!session_->title().empty())
         setWindowTitle(fromUtf8(session_->title()));
     if (session_->table() != attachedTable()) {
+        // The rows are read from the top: the window opens at the first one.
+        if (auto* t = session_->table())
+            t->first();
         dsTodos_->setTable(session_->table());
         syncGridToTable();
+        DBGrid1->scrollToTop();
     }
+    showSortIndicator();
     Label2->setText(QString::fromStdString(session_->total()));
     showRows();
     Panel2->setCaption(QString::fromStdString(session_->steps().panelCaption()));
@@ -331,25 +346,63 @@ QMenu* TfrmLocalizarPedido::openColumnMenu(bool filterOnly) {
     QMenu* menu = DBGrid1TitleClick(column, false);
     if (!menu)
         return nullptr;
-    if (filterOnly)
-        menu = menus_->filterSubmenu(*filterMenuFor(attachedTable()->fieldDef(column).type));
+    if (filterOnly) {
+        // The filter items alone, under a heading that names the column.
+        QMenu* items =
+            menus_->filterSubmenu(*filterMenuFor(attachedTable()->fieldDef(column).type));
+        menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const QString title =
+            QStringLiteral("Filtro de ") +
+            dsTodos_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        menu->setTitle(title);
+        menu->setAccessibleName(title);
+        QAction* heading = menu->addAction(title);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        heading->setEnabled(false);
+        menu->addSeparator();
+        menu->addActions(items->actions());
+    }
     // Under the column's title, where a click would have opened it.
     const QHeaderView* header = DBGrid1->horizontalHeader();
     const QPoint at(header->sectionViewportPosition(column), header->height());
     menu->popup(header->viewport()->mapToGlobal(at));
-    if (!menu->actions().isEmpty())
-        menu->setActiveAction(menu->actions().first());
+    for (QAction* action : menu->actions())
+        if (action->isEnabled() && !action->isSeparator()) {
+            menu->setActiveAction(action);
+            break;
+        }
     return menu;
 }
 
 void TfrmLocalizarPedido::sortAscending() {
     if (auto* t = attachedTable())
         FilterSteps::sort(*t, FilterField.toStdString(), false);
+    showSortIndicator();
 }
 
 void TfrmLocalizarPedido::sortDescending() {
     if (auto* t = attachedTable())
         FilterSteps::sort(*t, FilterField.toStdString(), true);
+    showSortIndicator();
+}
+
+void TfrmLocalizarPedido::showSortIndicator() {
+    QHeaderView* header = DBGrid1->horizontalHeader();
+    const memtable::MemTable* t = attachedTable();
+    std::string field = t ? t->indexFieldNames() : std::string();
+    const bool descending = field.size() > 2 && (field.ends_with(":D") || field.ends_with(":d"));
+    if (descending)
+        field.resize(field.size() - 2);
+    const int column = t && !field.empty() ? t->fieldIndex(field) : -1;
+    const bool was = showingSort_;
+    showingSort_ = true;
+    header->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    showingSort_ = was;
 }
 
 void TfrmLocalizarPedido::LimparFiltro1Click() {

@@ -77,8 +77,9 @@ public:
     QString filterCaption() const; // Panel2's caption
     // Shows the board's figure the window was opened from ("Quadro: 1.234,56")
     // beside the total, red with a tooltip when the rows' load-time total
-    // differs from it by more than a cent.
-    void showBoardFigure(const QString& boardText);
+    // differs from it by more than a cent. When the rows are those of a larger
+    // figure, that figure is given with its name ("Quadro (Entradas): ...").
+    void showBoardFigure(const QString& boardText, const QString& wholeName = {});
     QLabel* boardFigureLabel() const { return lblQuadro; }
     const QString& filterField() const { return FilterField; }
     int filterMode() const { return FilterMode; }
@@ -91,8 +92,9 @@ public:
     // Sets FilterField and opens the column's menu (none for a date-and-time
     // column); returns the menu chosen. popup false only chooses it.
     QMenu* DBGrid1TitleClick(int column, bool popup = true);
-    // The current column's menu (or only its filter submenu) opened under its
-    // title, as Ctrl+F and the context-menu key do; nullptr when it has none.
+    // The current column's menu opened under its title, as the context-menu
+    // key does, or (Ctrl+F) its filter items alone under a heading that names
+    // the column ("Filtro de Valor"); nullptr when it has none.
     QMenu* openColumnMenu(bool filterOnly);
     void sortAscending();
     void sortDescending();
@@ -129,6 +131,8 @@ private:
         TfrmLocalizarPedido& w_;
     };
     void syncGridToTable();
+    // The ordering in force, as the arrow in its column's title.
+    void showSortIndicator();
 
     QTableView* DBGrid1 = nullptr;
     QLabel* lblEsc = nullptr;
@@ -146,6 +150,7 @@ private:
     QString FilterField;
     int FilterMode = 0;
     bool syncing_ = false;
+    bool showingSort_ = false;
 };
 
 // What the window shows, as detailSnapshot of its session under its title.

@@ -91,6 +91,6 @@ void prepareApplication() {}
 
 // X11 reparents the child to the root window when its parent goes; the host's
 // own close of the module's widget is how a Linux host ends it.
-void followForeignParent(QWidget*, WId) {}
+void followForeignParent(QWidget*, WId, std::function<void()>) {}
 
 } // namespace lumeto::module

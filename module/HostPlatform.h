@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -22,7 +23,9 @@ QSize foreignClientSize(const QWindow& foreign);
 // Before the module makes a QApplication of its own: where Qt's plug-ins are.
 void prepareApplication();
 
-// Closes and frees form when the foreign window it is embedded in goes away.
-void followForeignParent(QWidget* form, WId parent);
+// When the foreign window form is embedded in goes away: every other window
+// of the module closes (ending its modal loop, native dialogs included) and
+// gone runs, which closes and frees form.
+void followForeignParent(QWidget* form, WId parent, std::function<void()> gone);
 
 } // namespace lumeto::module

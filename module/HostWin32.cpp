@@ -3,16 +3,23 @@
 // and the dashboard's end when the host destroys its window.
 #include "module/HostPlatform.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 // windows.h first: the other Windows headers need its types.
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <iterator>
 
 namespace lumeto::module {
@@ -36,21 +43,111 @@ QString moduleFolder() {
     return QFileInfo(QString::fromWCharArray(path, int(n))).absolutePath();
 }
 
+// What runs when the host's window goes: the form's own ending.
+struct Follower {
+    QPointer<QWidget> form;
+    std::function<void()> gone;
+};
+
+bool isModuleWindow(HWND hwnd) {
+    const auto windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(), [hwnd](const QWindow* w) {
+        return w->handle() && reinterpret_cast<HWND>(w->winId()) == hwnd;
+    });
+}
+
+// A native dialog (file, print) of this thread owned by one of the module's
+// windows: cancelled as its Cancel button would, which ends its modal loop.
+BOOL CALLBACK cancelNativeDialog(HWND hwnd, LPARAM) {
+    wchar_t name[16] = {};
+    GetClassNameW(hwnd, name, int(std::size(name)));
+    if (std::wcscmp(name, L"#32770") == 0) {
+        for (HWND owner = GetWindow(hwnd, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER))
+            if (isModuleWindow(owner)) {
+                PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                break;
+            }
+    }
+    return TRUE;
+}
+
+// Every window of the module but the form: native dialogs are cancelled at
+// once; Qt's windows are closed once those have returned (hiding a window
+// whose native dialog is still up stalls for seconds): popups closed, dialogs
+// rejected (each ends its exec), the rest closed. The loops unwind as control
+// comes back to them.
+void closeModuleWindows(const QWidget* form) {
+    EnumThreadWindows(GetCurrentThreadId(), cancelNativeDialog, 0);
+    const QPointer<const QWidget> keep(form);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [keep] {
+            while (QWidget* popup = QApplication::activePopupWidget())
+                if (!popup->close())
+                    break;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w == keep.data() || !w->isVisible())
+                    continue;
+                if (auto* dialog = qobject_cast<QDialog*>(w))
+                    dialog->reject();
+                else
+                    w->close();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                             DWORD_PTR data) {
     if (msg == WM_DESTROY || msg == WM_NCDESTROY) {
         RemoveWindowSubclass(hwnd, parentProc, id);
-        auto* form = reinterpret_cast<QPointer<QWidget>*>(data);
-        // Closing tells the host (ResetLibOpen) while its window still exists;
-        // the form goes now, before Windows takes its native window away.
-        if (QWidget* w = form->data()) {
-            w->close();
-            delete form->data();
+        auto* follower = reinterpret_cast<Follower*>(data);
+        // Closing tells the host (ResetLibOpen) while its window still exists.
+        if (follower->form) {
+            try {
+                closeModuleWindows(follower->form.data());
+                follower->gone();
+            } catch (...) {
+            }
         }
-        delete form;
+        delete follower;
     }
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
+
+// A window of the module takes the keyboard when it opens, as a Windows
+// dialog does: the host's window is active and Qt would leave it so.
+class ActivateOnShow final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            const Qt::WindowType type = w->windowType();
+            // Tool windows (the detail's) above all: Qt shows them inactive.
+            if (w->isWindow() && (type == Qt::Dialog || type == Qt::Window || type == Qt::Tool) &&
+                !(w->windowHandle() && w->windowHandle()->parent())) {
+                // Again a little later: a window that loads while it shows
+                // (the detail's rows) can lose the activation to its wait.
+                QPointer<QWidget> shown(w);
+                for (int ms : {0, 150, 500})
+                    QTimer::singleShot(ms, w, [shown] {
+                        if (!shown || !shown->isVisible() || !shown->windowHandle())
+                            return;
+                        const auto hwnd = reinterpret_cast<HWND>(shown->winId());
+                        if (GetForegroundWindow() == hwnd)
+                            return;
+                        shown->raise();
+                        shown->activateWindow();
+                        SetForegroundWindow(hwnd);
+                    });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -83,12 +180,18 @@ void prepareApplication() {
         QCoreApplication::addLibraryPath(folder);
 }
 
-void followForeignParent(QWidget* form, WId parent) {
-    // One subclass per opening, told apart by its guard.
-    auto* guard = new QPointer<QWidget>(form);
+void followForeignParent(QWidget* form, WId parent, std::function<void()> gone) {
+    static ActivateOnShow* activation = nullptr;
+    if (!activation) {
+        activation = new ActivateOnShow(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(activation);
+    }
+    // One subclass per opening, told apart by its follower.
+    auto* follower = new Follower{form, std::move(gone)};
     if (!SetWindowSubclass(reinterpret_cast<HWND>(parent), parentProc,
-                           reinterpret_cast<UINT_PTR>(guard), reinterpret_cast<DWORD_PTR>(guard)))
-        delete guard;
+                           reinterpret_cast<UINT_PTR>(follower),
+                           reinterpret_cast<DWORD_PTR>(follower)))
+        delete follower;
 }
 
 } // namespace lumeto::module

@@ -5,6 +5,7 @@
 #include "module/HostPlatform.h"
 
 #include "dashboard/UPrincipal.h"
+#include "platform/ui/DesignFonts.h"
 #include "platform/ui/ErrorGuard.h"
 #include "platform/ui/QtTranslations.h"
 
@@ -72,6 +73,26 @@ public:
 
     // Closed already, and freed once the event loop comes round.
     bool closed() const { return told_; }
+
+    // The foreign window the form is embedded in is going away (Windows):
+    // the form leaves it before its native window would go with it, tells the
+    // host and is freed, at once when nothing of the module runs, else once
+    // the running handlers (whose modal loops are ending) have returned.
+    void hostWindowGone() {
+        if (ui::runningHandlers() == 0) {
+            close();
+            tellHost();
+            delete this;
+            return;
+        }
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        hide();
+        if (QWindow* handle = windowHandle())
+            handle->setParent(nullptr);
+        close();
+        tellHost();
+        freeWhenIdle();
+    }
 
 protected:
     // FormClose
@@ -178,7 +199,7 @@ ModuleForm* createForm(std::uintptr_t parentWindow, std::int32_t token) {
         // The wrapper goes once the form's own window has left it; deleting it
         // leaves the foreign window alone.
         QObject::connect(form, &QObject::destroyed, foreign, &QObject::deleteLater);
-        lumeto::module::followForeignParent(form, id);
+        lumeto::module::followForeignParent(form, id, [form] { form->hostWindowGone(); });
     }
     return form;
 }
@@ -256,6 +277,8 @@ extern "C" void CallProc(const char16_t* Caption, uintptr_t ParentWindow, int32_
         // Qt's own dialogs (print, page setup, file save) speak Portuguese, as
         // the module's texts do, whatever the host loaded.
         lumeto::ui::installQtTranslations();
+        // The design's fonts, or their twins, before anything is measured.
+        lumeto::ui::ensureDesignFonts();
         const ui::HandlerScope opening;
         openDashboard(text(Caption), ParentWindow, LibToken);
     });

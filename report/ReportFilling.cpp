@@ -218,7 +218,7 @@ std::string exportReport(const BoardSnapshot& board, const ReportHeader& header,
     TrialBalanceReport report;
     report.fill(board, header);
     report.prepare();
-    const std::string target = path.empty() ? report.defaultFileName(format) : path;
+    std::string target = path.empty() ? report.defaultFileName(format) : path;
     report.exportTo(format, target);
     return target;
 }

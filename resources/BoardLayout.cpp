@@ -22,48 +22,48 @@ constexpr Rgb kNavy{0, 0, 110};
 // is a plain black figure unless a step says otherwise.
 struct Row : BoardRow {
     constexpr Row bold() const {
-        return with([](Row& r) { r.style |= kBold; });
+        Row r = *this;
+        r.style |= kBold;
+        return r;
     }
     constexpr Row italic() const {
-        return with([](Row& r) { r.style |= kItalic; });
+        Row r = *this;
+        r.style |= kItalic;
+        return r;
     }
     constexpr Row underlined() const {
-        return with([](Row& r) { r.style |= kUnderline; });
+        Row r = *this;
+        r.style |= kUnderline;
+        return r;
     }
     // A total (not cleared, not turned red) in its own colour.
     constexpr Row total(Rgb c) const {
-        return with([c](Row& r) {
-            r.tag = kTotalTag;
-            r.colour = c;
-        });
+        Row r = *this;
+        r.tag = kTotalTag;
+        r.colour = c;
+        return r;
     }
     constexpr Row coloured(Rgb c) const {
-        return with([c](Row& r) { r.colour = c; });
+        Row r = *this;
+        r.colour = c;
+        return r;
     }
-    // A link to the detail of that click handler, with the hand cursor or without it.
+    // A link to the detail of that click handler, with the hand cursor.
     constexpr Row opens(std::string_view handler) const {
-        return with([handler](Row& r) {
-            r.click = handler;
-            r.handCursor = true;
-        });
-    }
-    constexpr Row opensWithoutHand(std::string_view handler) const {
-        return with([handler](Row& r) { r.click = handler; });
+        Row r = *this;
+        r.click = handler;
+        r.handCursor = true;
+        return r;
     }
     constexpr Row withPercent(std::string_view label, std::string_view field) const {
-        return with([label, field](Row& r) {
-            r.percentLabel = label;
-            r.percentField = field;
-        });
+        Row r = *this;
+        r.percentLabel = label;
+        r.percentField = field;
+        return r;
     }
     constexpr Row indented(int level) const {
-        return with([level](Row& r) { r.level = level; });
-    }
-
-private:
-    template <class F> constexpr Row with(F step) const {
         Row r = *this;
-        step(r);
+        r.level = level;
         return r;
     }
 };
@@ -79,14 +79,23 @@ constexpr Row line(std::string_view captionLabel, std::string_view label, std::s
 // Rows of each section in board order.
 constexpr std::array<BoardRow, 29> kEstoque{{
     row("Entradas", "Label3", "estoqueEntradas").underlined().opens("Label3Click"),
-    row("Moto", "Label140", "estoqueEntradasMoto").opens("Label3Click").indented(1),
-    row("Bike", "Label142", "estoqueEntradasBike").opens("Label3Click").indented(1),
+    row("Moto", "Label140", "estoqueEntradasMoto").underlined().opens("Label3Click").indented(1),
+    row("Bike", "Label142", "estoqueEntradasBike").underlined().opens("Label3Click").indented(1),
     row("Ajustes", "Label5", "estoqueAjustes").underlined().opens("Label5Click"),
     row("Devoluções", "Label7", "estoqueDevolucoes").underlined().opens("Label7Click"),
     row("Vendas", "Label6", "estoqueVendas").bold().underlined().opens("Label6Click"),
     row("Loja", "Label11", "estoqueVendasLoja").indented(1),
-    row("Moto", "Label143", "estoqueVendasLojaMoto").italic().opens("Label3Click").indented(2),
-    row("Bike", "Label144", "estoqueVendasLojaBike").italic().opens("Label3Click").indented(2),
+    // The store's sales lines open the sales rows.
+    row("Moto", "Label143", "estoqueVendasLojaMoto")
+        .italic()
+        .underlined()
+        .opens("Label6Click")
+        .indented(2),
+    row("Bike", "Label144", "estoqueVendasLojaBike")
+        .italic()
+        .underlined()
+        .opens("Label6Click")
+        .indented(2),
     row("40 000", "Label10", "estoqueVendas40").indented(1),
     row("Transferências", "Label9", "estoqueTransferencias").underlined().opens("Label9Click"),
     row("Trocas", "Label8", "estoqueTrocas").underlined().opens("Label8Click"),
@@ -109,7 +118,7 @@ constexpr std::array<BoardRow, 29> kEstoque{{
         .bold()
         .underlined()
         .total(kTotalBlue)
-        .opensWithoutHand("Label21Click"),
+        .opens("Label21Click"),
     row("Total 40 000", "Label20", "estoque40").bold(),
 }};
 

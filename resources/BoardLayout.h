@@ -66,7 +66,7 @@ struct BoardRow {
     int style;                     // kBold | kItalic | kUnderline
     Rgb colour;                    // design colour
     std::string_view click;        // click handler, e.g. "Label3Click"; empty when not a link
-    bool handCursor;               // links show the hand, except the stock total
+    bool handCursor;               // every link shows the hand
     std::string_view percentLabel; // percentage label beside the amount, e.g. "lf1"; may be empty
     std::string_view percentField;
     int level; // 0 main row, 1 sub-row, 2 sub-sub-row (caption indent)

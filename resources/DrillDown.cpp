@@ -35,6 +35,24 @@ constexpr std::array<DrillHandler, 22> kHandlers{{
     {"Label121Click", "BalPerdidos"},
 }};
 
+// Parts of a larger figure whose detail rows hold nothing that tells the part
+// apart (entries carry only maker and total; sales neither the line nor the
+// 40 000 band), and figures whose handler opens another figure's rows: their
+// detail is proven against the figure the rows belong to.
+struct PartOf {
+    std::string_view label;
+    std::string_view whole;
+    std::string_view name;
+};
+constexpr std::array<PartOf, 6> kPartsOf{{
+    {"Label140", "Label3", "Entradas"},
+    {"Label142", "Label3", "Entradas"},
+    {"Label143", "Label6", "Vendas"},
+    {"Label144", "Label6", "Vendas"},
+    {"Label149", "Label85", "Contas a Pagar"},
+    {"Label168", "Label117", "Crédito"},
+}};
+
 // The linked rows of the board table, in board order, with their caption paths.
 struct Links {
     std::vector<std::string> rows; // "Entradas › Moto"; the links view into them
@@ -61,9 +79,16 @@ Links buildLinks() {
         }
     }
     // Views into rows only once it no longer grows.
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        out.links.push_back(
-            {rows[i]->label, sections[i]->name, out.rows[i], rows[i]->field, rows[i]->click});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        DrillLink link{rows[i]->label, sections[i]->name, out.rows[i], rows[i]->field,
+                       rows[i]->click, rows[i]->label,    {}};
+        for (const PartOf& part : kPartsOf)
+            if (part.label == link.label) {
+                link.proofLabel = part.whole;
+                link.proofName = part.name;
+            }
+        out.links.push_back(link);
+    }
     return out;
 }
 
@@ -94,6 +119,11 @@ const DrillLink* findDrillLink(std::string_view label) {
         if (link.label == label)
             return &link;
     return nullptr;
+}
+
+std::string_view drillProofLabel(std::string_view label) {
+    const DrillLink* link = findDrillLink(label);
+    return link ? link->proofLabel : std::string_view{};
 }
 
 std::string_view drillKindOf(std::string_view label) {

@@ -21,6 +21,11 @@ struct DrillLink {
     std::string_view row;     // row caption path below the section, e.g. "Entradas › Moto"
     std::string_view field;   // the figure's balance field as the board table writes it
     std::string_view handler;
+    // The figure the detail's rows make up: the link's own label, or, where the
+    // rows carry nothing that tells this part of a larger figure apart, the
+    // label of that figure and its name as the detail shows it ("Entradas").
+    std::string_view proofLabel;
+    std::string_view proofName; // empty when the rows are the link's own
 };
 
 // The 22 handlers, in the order the form declares them.
@@ -32,6 +37,10 @@ std::span<const DrillLink> drillLinks();
 
 const DrillHandler* findDrillHandler(std::string_view handler);
 const DrillLink* findDrillLink(std::string_view label);
+
+// The label whose figure the detail of that link is proven against (the
+// link's own, or the larger figure its rows belong to); empty when no link.
+std::string_view drillProofLabel(std::string_view label);
 
 // The detail kind a click on that label opens; empty when the label is no link.
 std::string_view drillKindOf(std::string_view label);

@@ -1,5 +1,6 @@
 #include "site/SiteConfig.h"
 #include "platform/format/Text.h"
+#include "platform/fs/FilePaths.h"
 
 #include "platform/ini/IniFile.h"
 #include "platform/secret/Secret.h"
@@ -40,8 +41,15 @@ std::string setting(const ini::IniFile& ini, const Environment& env, std::string
 
 Environment processEnvironment() {
     return [](const char* name) -> std::optional<std::string> {
+#ifdef _WIN32
+        // The wide environment: a path in LUMETO_PASSWORD_FILE may hold any
+        // character, not only those of the ANSI code page.
+        if (const wchar_t* value = ::_wgetenv(fs::wide(name).c_str()))
+            return fs::narrow(value);
+#else
         if (const char* value = std::getenv(name))
             return std::string(value);
+#endif
         return std::nullopt;
     };
 }
@@ -104,6 +112,10 @@ SiteConfig readSiteConfig() {
 
 std::optional<std::string> servicePassword(const SiteConfig& config) {
     return secret::servicePassword(config.passwordFile);
+}
+
+std::string passwordSource(const SiteConfig& config) {
+    return secret::passwordSource(config.passwordFile);
 }
 
 } // namespace lumeto::site

@@ -85,5 +85,7 @@ SiteConfig readSiteConfig();
 // VELMORA_PASSWORD, else the first line of config.passwordFile, else nullopt.
 // Throws lumeto::secret::SecretError when the file is unreadable or open to others.
 std::optional<std::string> servicePassword(const SiteConfig& config);
+// Where servicePassword takes it from, as a refused login's message names it.
+std::string passwordSource(const SiteConfig& config);
 
 } // namespace lumeto::site

@@ -16,6 +16,7 @@ void TVelmoraConnection::SetConnected(bool Value, lumeto::http::Observer* Observ
     auto db = std::make_unique<TDB>(URL, AuthUser, AuthPassword, Realm);
     db->TimeOut = 180000;
     db->CAFile = CAFile;
+    db->PasswordSource = PasswordSource;
     db->OnError = OnError;
     FDB = std::move(db);
     const std::optional<lumeto::json::Value> reply = FDB->Get("/", true, Observer);

@@ -25,6 +25,8 @@ public:
     std::string Realm = "Velmora";
     std::string AuthUser = "admin";
     std::string AuthPassword;
+    // Where AuthPassword came from, handed to each client for a refused login's message.
+    std::string PasswordSource;
     // An extra CA bundle handed to each new client, for HTTPS.
     std::string CAFile;
     // Handed to each client the connection builds. What a request came to

@@ -200,7 +200,8 @@ template <class Reply> void TDB::CheckEnvelope(Reply& R) {
         FOutcome.Refused = true;
         // Kept bounded and inert: it may be huge and hold anything.
         if (const auto message = R.get("message"))
-            FOutcome.Message = lumeto::text::inertText(message->text(), lumeto::text::kLongText);
+            FOutcome.Message =
+                lumeto::text::inertText(message->text(), lumeto::text::kLongText) + LoginHint();
     };
     if (R.at("success").text() == "false")
         return refused();
@@ -348,9 +349,15 @@ std::string TDB::RemoveDataAttributes(const std::string& Source,
 void TDB::ReportError(const std::exception& e) {
     const std::string className = classNameOf(e);
     FOutcome.ClassName = className;
-    FOutcome.ErrorMessage = e.what();
+    FOutcome.ErrorMessage = e.what() + LoginHint();
     if (OnError)
-        OnError(*this, className, e.what());
+        OnError(*this, className, FOutcome.ErrorMessage);
+}
+
+std::string TDB::LoginHint() const {
+    if (FOutcome.HttpStatus != 401 || PasswordSource.empty())
+        return {};
+    return " (senha lida de " + PasswordSource + ")";
 }
 
 std::optional<json::Value> TDB::Fetch(const std::string& Method, const std::string& Route,
@@ -367,7 +374,7 @@ json::Value TDB::FetchData(const std::string& Method, const std::string& Route) 
     const auto reply = Fetch(Method, Route);
     if (IsEmptyJSON(reply))
         return json::Value::emptyArray();
-    const json::Value data = reply->at("data");
+    json::Value data = reply->at("data");
     if (!data.isArray())
         throw invalidCast("\"data\" da resposta não é um vetor");
     return data;

@@ -90,6 +90,9 @@ public:
     TNotifyEvent OnCancelled;
     // An extra CA bundle for HTTPS; empty uses the system's.
     std::string CAFile;
+    // Where the password came from ("VELMORA_PASSWORD", "o arquivo de senha
+    // '...'"): a refused login (401) names it, so the user knows what to fix.
+    std::string PasswordSource;
     // How a large reply read in place is read in pieces (GetStream, ReadStream).
     lumeto::json::Pieces StreamPieces;
 
@@ -139,6 +142,9 @@ public:
     std::string GetAuthentication(const std::string& URI, const std::string& Method,
                                   bool BasicAuthorization);
     static bool IsEmptyJSON(const std::optional<lumeto::json::Value>& JSON);
+    // What the last call's message adds when it was a refused login (401):
+    // where the password came from; empty otherwise.
+    std::string LoginHint() const;
     // Writes LastMessage as lines ended by CR LF.
     void SaveToFile(const std::string& FileName) const;
 

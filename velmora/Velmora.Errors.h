@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/format/ServiceText.h"
 #include "platform/json/JsonError.h"
 
 #include <stdexcept>
@@ -7,11 +8,12 @@
 
 namespace velmora {
 
-// A failure of the client layer; className() is what the error event receives.
-class Exception : public std::runtime_error {
+// A failure of the client layer; className() is what the error event
+// receives. details: the whole text when the message is cut short.
+class Exception : public lumeto::text::DetailedError {
 public:
-    Exception(std::string className, const std::string& message)
-        : std::runtime_error(message), className_(std::move(className)) {}
+    Exception(std::string className, const std::string& message, std::string details = {})
+        : DetailedError(message, std::move(details)), className_(std::move(className)) {}
     const std::string& className() const noexcept { return className_; }
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/format/Text.h"
 #include "velmora/Velmora.Errors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -81,6 +82,7 @@ void TVelmoraView::Reload(lumeto::http::Observer* Observer) {
         result->ModelName = ModelResponse;
         if (result->Get(route, Observer)) {
             emptyDataSet();
+            FMissing.clear();
             if (result->Count() > 0) {
                 disableControls();
                 suspended = true;
@@ -120,6 +122,11 @@ void TVelmoraView::CopyRows(TResultSet& Result) {
         bool exact = false;
     };
     std::vector<Set> set(static_cast<std::size_t>(fieldCount()));
+    // The fields each row set, and those any row set: a row lacking one the
+    // others carry tells it as missing rather than as an empty value.
+    const auto fields = static_cast<std::size_t>(fieldCount());
+    std::vector<std::vector<bool>> rowSet;
+    std::vector<bool> anySet(fields, false);
 
     while (!Result.Eof()) {
         const json::Value row = Result.Row();
@@ -147,8 +154,38 @@ void TVelmoraView::CopyRows(TResultSet& Result) {
             Assign(r.field, m.value);
         }
         post();
+        std::vector<bool>& mine = rowSet.emplace_back(fields, false);
+        for (std::size_t f = 0; f < fields; ++f)
+            if (set[f].row == recNo)
+                mine[f] = anySet[f] = true;
         Result.Next();
     }
+    FMissing.assign(rowSet.size(), {});
+    for (std::size_t r = 0; r < rowSet.size(); ++r)
+        for (std::size_t f = 0; f < fields; ++f)
+            if (anySet[f] && !rowSet[r][f])
+                FMissing[r].push_back(static_cast<int>(f));
+}
+
+bool TVelmoraView::MemberMissing(int Field) const {
+    if (recNo() <= 0)
+        return false;
+    const auto row = static_cast<std::size_t>(physicalRow(recNo() - 1));
+    if (row >= FMissing.size())
+        return false;
+    const auto& missing = FMissing[row];
+    return std::find(missing.begin(), missing.end(), Field) != missing.end();
+}
+
+std::vector<std::string> TVelmoraView::MissingMembers() const {
+    std::vector<std::string> out;
+    if (recNo() <= 0)
+        return out;
+    const auto row = static_cast<std::size_t>(physicalRow(recNo() - 1));
+    if (row < FMissing.size())
+        for (const int f : FMissing[row])
+            out.push_back(fieldDef(f).name);
+    return out;
 }
 
 void TVelmoraView::Assign(int Field, const json::Value& Value) {

@@ -46,8 +46,17 @@ public:
     // Sets every parameter but the one named exactly "route" to null.
     void Clear();
 
+    // Whether the current row lacks a member that other rows of the last
+    // reply carry: its field is null because nothing was sent, not because
+    // the service sent null or zero. False without a current row.
+    bool MemberMissing(int Field) const;
+    // The fields of the current row that MemberMissing names, in field order.
+    std::vector<std::string> MissingMembers() const;
+
 private:
     void CopyRows(TResultSet& Result);
+    // Per row in posting order, the fields it lacks (empty for most).
+    std::vector<std::vector<int>> FMissing;
     void Assign(int Field, const lumeto::json::Value& Value);
 };
 

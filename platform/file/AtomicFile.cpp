@@ -1,4 +1,5 @@
 #include "platform/file/AtomicFile.h"
+#include "platform/file/Temporaries.h"
 #include "platform/fs/FilePaths.h"
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 
 namespace lumeto::file {
@@ -47,6 +49,8 @@ public:
             fs::removeFile(path);
     }
     std::string path;
+    // Let go of only after the removal above, so a signal never finds it unrecorded.
+    std::unique_ptr<HeldTemporary> held;
 };
 
 // A new file beside the target, created with mode 0666 so that the kernel
@@ -56,10 +60,7 @@ int createBeside(const std::string& dir, const std::string& base, std::string& m
         std::random_device{}() ^
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[20];
-        std::snprintf(suffix, sizeof suffix, ".%012llx",
-                      static_cast<unsigned long long>(random() & 0xffffffffffffULL));
-        made = dir + "." + base + suffix;
+        made = temporaryName(dir, base, random());
         const int fd = fs::openFd(made, kNewFileFlags, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -118,6 +119,8 @@ void replace(const std::string& path,
     if (base.empty())
         throw WriteError(failure(path, "o caminho não nomeia um arquivo"));
 
+    // What an interrupted run left beside this file goes now.
+    removeStaleTemporaries(folder, base);
     TempFile temp;
     const int fd = createBeside(folder, base, temp.path);
     if (fd < 0) {
@@ -125,6 +128,8 @@ void replace(const std::string& path,
         temp.path.clear(); // nothing was created
         fail(path, why);
     }
+    // A signal to the tool removes it, as the destructor does on any other way out.
+    temp.held = std::make_unique<HeldTemporary>(temp.path);
     try {
         fill(fd, temp.path);
     } catch (...) {

@@ -17,7 +17,9 @@ public:
 // whose data is then flushed to the disk before it replaces path in one
 // step. When anything fails the temporary file is removed and path is left
 // as it was. An existing file is replaced without asking; a new one gets
-// the permissions the process gives new files. Paths are UTF-8.
+// the permissions the process gives new files. Paths are UTF-8. The
+// temporary is named as Temporaries.h says; stale ones of an interrupted
+// earlier run beside path are removed first.
 void writeAtomically(const std::string& path,
                      const std::function<void(const std::string& tempPath)>& write);
 

@@ -1,5 +1,6 @@
 #include "platform/format/DisplayFormat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,9 @@ namespace {
 // |value| as 15 significant decimal digits and the count of digits before the point.
 void decimalDigits(double value, std::string& digits, int& pointPos) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value),
+                                 std::chars_format::scientific, 14);
+    *r.ptr = '\0';
     digits.clear();
     const char* p = buf;
     for (; *p && *p != 'e'; ++p)

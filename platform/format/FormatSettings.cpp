@@ -223,8 +223,9 @@ std::string FormatSettings::formatDateTime(DateTimeMs ms) const {
 
 std::string FormatSettings::formatNumber(double value) const {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    std::string s(buf);
+    // to_chars: snprintf would write the process locale's decimal separator.
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    std::string s(buf, r.ptr);
     std::replace(s.begin(), s.end(), '.', decimalSeparator);
     return s;
 }

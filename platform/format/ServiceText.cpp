@@ -57,6 +57,25 @@ bool bidiControl(char32_t c) {
 
 } // namespace
 
+bool isInert(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b >= 0x20 && b < 0x7F) {
+            ++i;
+            continue;
+        }
+        const std::size_t at = i;
+        const char32_t c = next(s, i);
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || bidiControl(c))
+            return false;
+        // A byte that is no UTF-8 would become U+FFFD.
+        if (c == 0xFFFD && !(i - at == 3 && s.substr(at, 3) == "\xEF\xBF\xBD"))
+            return false;
+    }
+    return true;
+}
+
 std::string inertText(std::string_view s, std::size_t maxChars) {
     std::string out;
     std::size_t chars = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,27 @@ inline constexpr std::size_t kLongText = 16 * 1024;
 // "…" instead. Only the first bytes that can give those characters are read,
 // so a huge text costs no more than a short one.
 std::string inertText(std::string_view text, std::size_t maxChars = kShortText);
+
+// Whether the text holds nothing inertText would change but its length.
+bool isInert(std::string_view text);
+
+// A value from the service as a cell shows or prints it: whole, made inert
+// only when it needs to be (a copy is taken only then).
+inline std::string inertCell(std::string text) {
+    return isInert(text) ? std::move(text) : inertText(text, std::string::npos);
+}
+
+// A failure whose message is cut to a line: details holds the whole text
+// (within kLongText), for where a user can read and copy it, such as the
+// error box's details.
+class DetailedError : public std::runtime_error {
+public:
+    explicit DetailedError(const std::string& message, std::string details = {})
+        : std::runtime_error(message), details_(std::move(details)) {}
+    const std::string& details() const noexcept { return details_; }
+
+private:
+    std::string details_;
+};
 
 } // namespace lumeto::text

@@ -5,6 +5,18 @@
 
 namespace lumeto::text {
 
+// Positions and lengths in characters, as a user counts them: a character
+// is a lead byte and the continuation bytes after it.
+
+// The bytes of the character that starts at byte `at`.
+std::size_t characterLength(std::string_view utf8, std::size_t at);
+
+// The 1-based character position of a byte offset.
+int characterPosition(std::string_view utf8, std::size_t byteOffset);
+
+// The first n characters; all of the text when n <= 0 or it is shorter.
+std::string_view cutToCharacters(std::string_view utf8, int n);
+
 // Appends one code point as UTF-8.
 void appendUtf8(std::string& out, char32_t cp);
 
@@ -14,9 +26,24 @@ bool isUtf8(std::string_view s, bool asciiOnly = false);
 // Windows-1252 bytes as UTF-8; the five unassigned bytes become the C1 controls.
 std::string fromWindows1252(std::string_view bytes);
 
-// A text file as Windows tools save it: valid UTF-8 (a leading byte-order
-// mark dropped) as it is, anything else read as Windows-1252. A single-byte
-// text with accents is almost never valid UTF-8, so the guess holds.
+// A text file as Windows tools save it: UTF-16 with its byte-order mark
+// (Notepad's "Unicode", little or big endian) decoded; valid UTF-8 (a
+// leading byte-order mark dropped) as it is; anything else read as
+// Windows-1252. A single-byte text with accents is almost never valid UTF-8,
+// so the guess holds.
 std::string utf8OrWindows1252(std::string_view bytes);
+
+// UTF-16 bytes (no mark) as UTF-8; a unit without its pair and an odd last
+// byte become U+FFFD.
+std::string fromUtf16(std::string_view bytes, bool bigEndian);
+
+// Whether a byte of UTF-8 text starts a control character that no file
+// should hold: C0 but tab, line feed and carriage return; DEL; C1 (U+0080 to
+// U+009F, "\xC2\x80" to "\xC2\x9F").
+bool hasControls(std::string_view utf8);
+
+// The text without those control characters; everything else is kept, a
+// NUL in the middle drops only itself.
+std::string withoutControls(std::string_view utf8);
 
 } // namespace lumeto::text

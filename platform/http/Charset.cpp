@@ -130,6 +130,7 @@ public:
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): (iconv_t)-1 is how iconv_open fails
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
     std::string convert(std::string_view bytes) {

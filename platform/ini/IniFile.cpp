@@ -7,8 +7,7 @@
 #include <ini.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 
 namespace lumeto::ini {
 
@@ -74,9 +73,18 @@ IniFile IniFile::fromText(std::string_view text) {
 }
 
 IniFile IniFile::fromFile(const std::string& path) {
+    const auto refuse = [&](const std::string& why) {
+        return IniError("Não foi possível ler o arquivo de configuração '" + fs::shown(path) +
+                        "': " + why);
+    };
+    if (fs::isFolder(path))
+        throw refuse("é uma pasta, não um arquivo");
     std::string text;
-    if (!fs::readFile(path, text))
-        return {};
+    if (!fs::readFile(path, text)) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {}; // no such file: every setting keeps its default
+        throw refuse(fs::reason(errno));
+    }
     return fromText(text);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -12,11 +13,18 @@ namespace lumeto::ini {
 // one pair of double quotes loses them. Lines longer than the parser's limit
 // (199 characters) are cut there. Comments start a line with ';' or '#', or
 // follow a value after a blank and ';'.
+// Why a configuration file that is there could not be read, in Portuguese.
+class IniError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class IniFile {
 public:
     IniFile() = default;
 
-    // A missing or unreadable file reads as an empty one.
+    // A missing file reads as an empty one, as Windows' profile functions read
+    // it; a folder, or a file that cannot be read, raises IniError naming it.
     static IniFile fromFile(const std::string& path);
     // The bytes of a file as Windows saves it: UTF-8 (with or without a
     // byte-order mark) when they are valid UTF-8, else the Windows code page

@@ -1,6 +1,8 @@
 #include "platform/json/JsonCheck.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -125,6 +127,16 @@ private:
         return Fault::Syntax;
     }
 
+    static bool plainWord(const char* p) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, sizeof w);
+        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        const auto zeroByte = [&](std::uint64_t v) { return (v - ones) & ~v & highs; };
+        const std::uint64_t high = w & highs;
+        const std::uint64_t control = (w - ones * 0x20) & ~w & highs;
+        return (high | control | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\'))) == 0;
+    }
+
     static int hex(char c) {
         if (c >= '0' && c <= '9')
             return c - '0';
@@ -157,7 +169,10 @@ private:
     Fault string() {
         ++i_; // the opening quote
         for (;;) {
-            // The plain run, the common case, byte by byte without branches per kind.
+            // The plain run, the common case: eight bytes at a time while none
+            // of them is a quote, a backslash, a control or outside ASCII.
+            while (i_ + 8 <= t_.size() && plainWord(t_.data() + i_))
+                i_ += 8;
             while (i_ < t_.size()) {
                 const auto b = static_cast<unsigned char>(t_[i_]);
                 if (b == '"' || b == '\\' || b < 0x20 || b >= 0x80)
@@ -247,6 +262,25 @@ private:
 
     static bool digit(char c) { return c >= '0' && c <= '9'; }
 
+    // Whether the number's size needs a look: more than 300 digits before
+    // the point, or an exponent of three digits or more.
+    static bool mayOverflow(std::string_view n) {
+        const std::size_t e = n.find_first_of("eE");
+        const std::size_t point = n.find('.');
+        const std::size_t intEnd = std::min(e, point);
+        const std::size_t intDigits = std::min(intEnd, n.size()) - (n[0] == '-' ? 1 : 0);
+        if (intDigits > 300)
+            return true;
+        if (e == std::string_view::npos)
+            return false;
+        std::size_t k = e + 1;
+        if (k < n.size() && (n[k] == '+' || n[k] == '-'))
+            ++k;
+        while (k < n.size() && n[k] == '0')
+            ++k;
+        return n.size() - k >= 3;
+    }
+
     // A number out of range because it is too close to zero: a negative
     // exponent, or no exponent and no integer part.
     static bool underflows(std::string_view n) {
@@ -258,7 +292,6 @@ private:
 
     Fault number() {
         const std::size_t start = i_;
-        bool fraction = false;
         if (peek() == '-')
             ++i_;
         if (atEnd())
@@ -272,7 +305,6 @@ private:
             return Fault::Syntax;
         }
         if (i_ < t_.size() && t_[i_] == '.') {
-            fraction = true;
             ++i_;
             if (atEnd())
                 return Fault::Cut;
@@ -282,7 +314,6 @@ private:
                 ++i_;
         }
         if (i_ < t_.size() && (t_[i_] == 'e' || t_[i_] == 'E')) {
-            fraction = true;
             ++i_;
             if (i_ < t_.size() && (t_[i_] == '+' || t_[i_] == '-'))
                 ++i_;
@@ -293,13 +324,10 @@ private:
             while (i_ < t_.size() && digit(t_[i_]))
                 ++i_;
         }
-        // A number at the very end of the text may have been cut; a document
-        // whose root is a bare number is no reply anyway.
+        // Only a number of many digits or a large exponent can be out of a
+        // double's range; the rest need no conversion to tell.
         const std::string_view n = t_.substr(start, i_ - start);
-        // Integers up to 64 bits are held as they are; past that, and with a
-        // fraction or exponent, the value must fit a double.
-        const bool longInteger = !fraction && n.size() > 19;
-        if (fraction || longInteger) {
+        if (mayOverflow(n)) {
             double d = 0;
             const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), d);
             (void)end;

@@ -18,7 +18,7 @@ std::string_view kindName(Kind kind);
 
 enum class Style {
     Ascii, // \uXXXX for every char < 32 or > 127 and "/" as "\/": bodies sent to the service
-    Utf8,  // only the escapes JSON requires: text for people
+    Utf8,  // the escapes JSON requires, and C1 and bidirectional controls: text for people
 };
 
 // A scalar as the parser read it: the unescaped text of a string (valid while

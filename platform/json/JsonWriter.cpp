@@ -61,7 +61,7 @@ void appendString(std::string& out, std::string_view s, Style style) {
                 out += static_cast<char>(c);
             } else if (c == '/' && style == Style::Ascii) {
                 out += "\\/";
-            } else if (c < 32) {
+            } else if (c < 32 || (c == 0x7F && style == Style::Utf8)) {
                 if (style == Style::Ascii) {
                     appendUnit(out, c);
                 } else {
@@ -96,7 +96,12 @@ void appendString(std::string& out, std::string_view s, Style style) {
             cp = 0xFFFD;
             len = 1;
         }
-        if (style == Style::Utf8) {
+        // C1 controls and bidirectional overrides are escaped in text for
+        // people too: written raw they would act on a terminal or a window.
+        const bool control = (cp >= 0x80 && cp < 0xA0) || cp == 0x061C || cp == 0x200E ||
+                             cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+                             (cp >= 0x2066 && cp <= 0x2069);
+        if (style == Style::Utf8 && !control) {
             if (len > 1 || cp != 0xFFFD)
                 out.append(s.substr(i, len));
             else

@@ -1,5 +1,6 @@
 #include "platform/memtable/FilterParser.h"
 #include "platform/format/Text.h"
+#include "platform/format/Utf8.h"
 
 #include "platform/memtable/TableError.h"
 
@@ -15,6 +16,7 @@ struct Token {
     std::string text; // name, number as written, unquoted text, operator
     double number = 0;
     std::size_t offset = 0;
+    int position = 0; // in characters, as the user counts them
 };
 
 bool isNameStart(unsigned char c) {
@@ -33,10 +35,11 @@ std::string lower(std::string_view s) {
 
 class Lexer {
 public:
-    Lexer(std::string_view text, char decimalSeparator) : s_(text), dec_(decimalSeparator) {}
+    Lexer(std::string_view text, char decimalSeparator, int firstPosition)
+        : s_(text), dec_(decimalSeparator), first_(firstPosition) {}
 
     [[noreturn]] void fail(std::size_t offset, const std::string& what) const {
-        throw FilterError(characterPosition(s_, offset), what);
+        throw FilterError(first_ - 1 + text::characterPosition(s_, offset), what);
     }
 
     std::vector<Token> run() {
@@ -46,6 +49,7 @@ public:
                 ++i_;
             Token t;
             t.offset = i_;
+            t.position = positionOf(i_);
             if (i_ >= s_.size()) {
                 out.push_back(t);
                 return out;
@@ -87,7 +91,7 @@ public:
                     fail(i_, "caractere inesperado '!'");
                 i_ += t.text.size();
             } else {
-                const std::size_t len = characterLength(i_);
+                const std::size_t len = text::characterLength(s_, i_);
                 fail(i_, "caractere inesperado '" + std::string(s_.substr(i_, len)) + "'");
             }
             out.push_back(std::move(t));
@@ -95,11 +99,13 @@ public:
     }
 
 private:
-    std::size_t characterLength(std::size_t at) const {
-        std::size_t len = 1;
-        while (at + len < s_.size() && (static_cast<unsigned char>(s_[at + len]) & 0xC0) == 0x80)
-            ++len;
-        return len;
+    // Counted on from the token before, so a long text is counted once.
+    int positionOf(std::size_t offset) {
+        if (offset > counted_) {
+            position_ += text::characterPosition(s_.substr(counted_), offset - counted_) - 1;
+            counted_ = offset;
+        }
+        return position_;
     }
 
     bool isDecimal(char c) const { return c == '.' || c == dec_; }
@@ -169,12 +175,15 @@ private:
 
     std::string_view s_;
     char dec_;
+    int first_;
     std::size_t i_ = 0;
+    std::size_t counted_ = 0;
+    int position_ = first_;
 };
 
 class Parser {
 public:
-    Parser(std::string_view text, std::vector<Token> tokens) : s_(text), t_(std::move(tokens)) {}
+    explicit Parser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
 
     std::unique_ptr<FilterNode> run() {
         if (peek().kind == Token::End)
@@ -191,7 +200,7 @@ public:
 private:
     const Token& peek() const { return t_[k_]; }
     const Token& take() { return t_[k_ < t_.size() - 1 ? k_++ : k_]; }
-    int pos(const Token& t) const { return characterPosition(s_, t.offset); }
+    static int pos(const Token& t) { return t.position; }
 
     [[noreturn]] void fail(const Token& t, const std::string& what) const {
         throw FilterError(pos(t), what);
@@ -267,6 +276,7 @@ private:
                 fail(peek(), "esperado ')' antes de " + describe(peek()));
             }
             take();
+            node->grouped = true;
             return node;
         }
         return condition();
@@ -377,7 +387,6 @@ private:
     }
 
     static constexpr int kMaxDepth = 256;
-    std::string_view s_;
     std::vector<Token> t_;
     std::size_t k_ = 0;
     int depth_ = 0;
@@ -385,18 +394,34 @@ private:
 
 } // namespace
 
-int characterPosition(std::string_view text, std::size_t byteOffset) {
-    int pos = 1;
-    for (std::size_t i = 0; i < byteOffset && i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            ++pos;
-    return pos;
+FilterNode::~FilterNode() {
+    // The left spine of a long chain, one link at a time.
+    while (left && left->left) {
+        std::unique_ptr<FilterNode> link = std::move(left);
+        left = std::move(link->left);
+    }
 }
 
-std::unique_ptr<FilterNode> parseFilter(std::string_view expression, char decimalSeparator) {
-    Lexer lexer(expression, decimalSeparator);
-    Parser parser(expression, lexer.run());
+std::unique_ptr<FilterNode> parseFilter(std::string_view expression, char decimalSeparator,
+                                        int firstPosition) {
+    if (expression.size() > kMaxFilterBytes)
+        throw FilterError(firstPosition,
+                          "filtro longo demais (" + std::to_string(expression.size() / 1024) +
+                              " KB; o máximo é " + std::to_string(kMaxFilterBytes / 1024) +
+                              " KB): limpe os filtros e aplique menos condições");
+    Lexer lexer(expression, decimalSeparator, firstPosition);
+    Parser parser(lexer.run());
     return parser.run();
+}
+
+bool joinsWithOr(const FilterNode* root) {
+    for (const FilterNode* n = root; n && !n->grouped; n = n->left.get()) {
+        if (n->kind == FilterNode::Or)
+            return true;
+        if (n->kind != FilterNode::And)
+            return false;
+    }
+    return false;
 }
 
 } // namespace lumeto::memtable::detail

@@ -1,5 +1,6 @@
 #include "platform/memtable/FilterPredicate.h"
 
+#include "platform/format/Utf8.h"
 #include "platform/memtable/LikePattern.h"
 #include "platform/memtable/TableError.h"
 #include "platform/memtable/TextCase.h"
@@ -225,46 +226,49 @@ private:
     bool value_;
 };
 
-class AndNode : public Predicate {
+// Every part must pass: each reads only what the ones before kept.
+class AllOf : public Predicate {
 public:
-    AndNode(std::unique_ptr<Predicate> a, std::unique_ptr<Predicate> b)
-        : a_(std::move(a)), b_(std::move(b)) {}
+    explicit AllOf(std::vector<std::shared_ptr<const Predicate>> parts)
+        : parts_(std::move(parts)) {}
     void select(const std::vector<Column>& cols, const Rows& in, Rows& out) const override {
-        Rows first;
-        a_->select(cols, in, first);
-        b_->select(cols, first, out);
-    }
-
-private:
-    std::unique_ptr<Predicate> a_, b_;
-};
-
-class OrNode : public Predicate {
-public:
-    OrNode(std::unique_ptr<Predicate> a, std::unique_ptr<Predicate> b)
-        : a_(std::move(a)), b_(std::move(b)) {}
-    void select(const std::vector<Column>& cols, const Rows& in, Rows& out) const override {
-        Rows x, rest, y;
-        a_->select(cols, in, x);
-        without(in, x, rest);
-        b_->select(cols, rest, y);
-        // Both are subsequences of in: merging by walking in keeps its order.
-        out.clear();
-        out.reserve(x.size() + y.size());
-        std::size_t i = 0, j = 0;
-        for (const std::uint32_t r : in) {
-            if (i < x.size() && x[i] == r) {
-                out.push_back(r);
-                ++i;
-            } else if (j < y.size() && y[j] == r) {
-                out.push_back(r);
-                ++j;
-            }
+        if (parts_.empty()) {
+            out = in;
+            return;
+        }
+        // Two buffers taken in turn: a long chain allocates nothing per part.
+        parts_[0]->select(cols, in, out);
+        Rows next;
+        for (std::size_t i = 1; i < parts_.size() && !out.empty(); ++i) {
+            parts_[i]->select(cols, out, next);
+            out.swap(next);
         }
     }
 
 private:
-    std::unique_ptr<Predicate> a_, b_;
+    std::vector<std::shared_ptr<const Predicate>> parts_;
+};
+
+// One part must pass: each reads only the rows no part before kept.
+class AnyOf : public Predicate {
+public:
+    explicit AnyOf(std::vector<std::shared_ptr<const Predicate>> parts)
+        : parts_(std::move(parts)) {}
+    void select(const std::vector<Column>& cols, const Rows& in, Rows& out) const override {
+        Rows rest = in, passed, next;
+        for (const auto& part : parts_) {
+            if (rest.empty())
+                break;
+            part->select(cols, rest, passed);
+            without(rest, passed, next);
+            rest.swap(next);
+        }
+        // What no part kept, taken out of in, leaves the rest in its order.
+        without(in, rest, out);
+    }
+
+private:
+    std::vector<std::shared_ptr<const Predicate>> parts_;
 };
 
 class NotNode : public Predicate {
@@ -308,12 +312,27 @@ public:
              const FormatSettings& fs)
         : cols_(cols), find_(find), fs_(fs) {}
 
+    // The parts of a chain of one kind ("a and b and c"), in their order,
+    // walked down its left spine in a loop: a long chain needs no deep stack.
+    std::vector<std::shared_ptr<const Predicate>> chain(const FilterNode& top) {
+        std::vector<const FilterNode*> rights;
+        const FilterNode* n = &top;
+        for (; n->kind == top.kind && n->left && n->right; n = n->left.get())
+            rights.push_back(n->right.get());
+        std::vector<std::shared_ptr<const Predicate>> parts;
+        parts.reserve(rights.size() + 1);
+        parts.push_back(node(*n));
+        for (auto it = rights.rbegin(); it != rights.rend(); ++it)
+            parts.push_back(node(**it));
+        return parts;
+    }
+
     std::unique_ptr<Predicate> node(const FilterNode& n) {
         switch (n.kind) {
         case FilterNode::And:
-            return std::make_unique<AndNode>(node(*n.left), node(*n.right));
+            return std::make_unique<AllOf>(chain(n));
         case FilterNode::Or:
-            return std::make_unique<OrNode>(node(*n.left), node(*n.right));
+            return std::make_unique<AnyOf>(chain(n));
         case FilterNode::Not:
             return std::make_unique<NotNode>(node(*n.left));
         case FilterNode::Compare:
@@ -523,6 +542,52 @@ std::unique_ptr<Predicate> compileFilter(const FilterNode* root, const std::vect
     if (!root)
         return nullptr;
     return Compiler(cols, fieldIndex, fs).node(*root);
+}
+
+FilterProgram compileProgram(std::string_view text, const FilterProgram* previous,
+                             std::string_view previousText, const std::vector<Column>& cols,
+                             const std::function<int(std::string_view)>& fieldIndex,
+                             const FormatSettings& fs) {
+    constexpr std::string_view kJoin = " and ";
+    if (text.size() > kMaxFilterBytes)
+        parseFilter(text, fs.decimalSeparator); // refuses it, saying why
+    FilterProgram program;
+    std::string_view more = text;
+    int first = 1;
+    const bool extends = previous && !previous->joinsWithOr && !previousText.empty() &&
+                         text.size() > previousText.size() + kJoin.size() &&
+                         text.starts_with(previousText) &&
+                         text.substr(previousText.size(), kJoin.size()) == kJoin;
+    std::unique_ptr<FilterNode> root;
+    if (extends) {
+        more = text.substr(previousText.size() + kJoin.size());
+        first = previous->characters + static_cast<int>(kJoin.size()) + 1;
+        root = parseFilter(more, fs.decimalSeparator, first);
+        // "a and b or c" is not "a and (b or c)": such an addition is read whole.
+        if (!root || joinsWithOr(root.get()))
+            return compileProgram(text, nullptr, {}, cols, fieldIndex, fs);
+        program.parts = previous->parts;
+    } else {
+        root = parseFilter(text, fs.decimalSeparator);
+        if (!root)
+            return program;
+        program.joinsWithOr = joinsWithOr(root.get());
+    }
+    Compiler compiler(cols, fieldIndex, fs);
+    if (root->kind == FilterNode::And) {
+        for (auto& part : compiler.chain(*root))
+            program.parts.push_back(std::move(part));
+    } else {
+        program.parts.push_back(compiler.node(*root));
+    }
+    program.characters = first - 1 + text::characterPosition(more, more.size()) - 1;
+    return program;
+}
+
+std::unique_ptr<Predicate> programPredicate(const FilterProgram& program) {
+    if (program.parts.empty())
+        return nullptr;
+    return std::make_unique<AllOf>(program.parts);
 }
 
 } // namespace lumeto::memtable::detail

@@ -1,15 +1,12 @@
 #include "platform/memtable/LikePattern.h"
 
+#include "platform/format/Utf8.h"
+
 namespace lumeto::memtable::detail {
 
 namespace {
 
-std::size_t charLength(std::string_view s, std::size_t at) {
-    std::size_t len = 1;
-    while (at + len < s.size() && (static_cast<unsigned char>(s[at + len]) & 0xC0) == 0x80)
-        ++len;
-    return len;
-}
+using text::characterLength;
 
 // Iterative matcher with one backtrack point, the last '%' seen.
 bool matchGeneral(std::string_view p, std::string_view t) {
@@ -21,13 +18,13 @@ bool matchGeneral(std::string_view p, std::string_view t) {
             starT = ti;
         } else if (pi < p.size() && p[pi] == '_') {
             ++pi;
-            ti += charLength(t, ti);
+            ti += characterLength(t, ti);
         } else if (pi < p.size() && p[pi] == t[ti]) {
             ++pi;
             ++ti;
         } else if (starP != std::string_view::npos) {
             pi = starP;
-            starT += charLength(t, starT);
+            starT += characterLength(t, starT);
             ti = starT;
         } else {
             return false;

@@ -53,6 +53,7 @@ void MemTable::addField(FieldDef def) {
     s_->byName.emplace(key, index);
     s_->cols.emplace_back(std::move(def));
     s_->fields.push_back(std::make_unique<Field>(*this, index));
+    s_->forgetProgram(); // a name it could not find may be found now
 }
 
 void MemTable::clearFields() {
@@ -64,6 +65,7 @@ void MemTable::clearFields() {
     s_->filterText.clear();
     s_->filtered = false;
     s_->predicate.reset();
+    s_->forgetProgram();
     s_->orderText.clear();
     s_->keys.clear();
 }
@@ -467,9 +469,7 @@ void MemTable::setFilter(std::string_view expression) {
     if (s.filtered) {
         s.checkBrowseMode();
         // Compile before changing anything: a bad text leaves the old filter in force.
-        auto root = detail::parseFilter(expression, s.fs().decimalSeparator);
-        auto predicate = detail::compileFilter(
-            root.get(), s.cols, [&s](std::string_view n) { return s.fieldIndex(n); }, s.fs());
+        auto predicate = s.compileFilter(expression);
         ResetScope reset(s);
         s.filterText = std::string(expression);
         s.predicate = std::move(predicate);
@@ -497,9 +497,7 @@ void MemTable::setFiltered(bool on) {
     s.checkBrowseMode();
     std::unique_ptr<detail::Predicate> predicate;
     if (on) {
-        auto root = detail::parseFilter(s.filterText, s.fs().decimalSeparator);
-        predicate = detail::compileFilter(
-            root.get(), s.cols, [&s](std::string_view n) { return s.fieldIndex(n); }, s.fs());
+        predicate = s.compileFilter(s.filterText);
     }
     {
         ResetScope reset(s);
@@ -619,6 +617,7 @@ bool MemTable::controlsDisabled() const {
 
 void MemTable::setFormatSettings(std::optional<FormatSettings> fs) {
     s_->settings = std::move(fs);
+    s_->forgetProgram();
 }
 
 const FormatSettings& MemTable::formatSettings() const {

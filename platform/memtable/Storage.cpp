@@ -1,5 +1,6 @@
 #include "platform/memtable/Storage.h"
 #include "platform/format/Text.h"
+#include "platform/format/Utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,17 +16,7 @@ constexpr std::int64_t kMsPerDay = 86400000;
 
 using ::lumeto::text::lowerAscii;
 
-// The first n characters of UTF-8 text.
-std::string_view cutToCharacters(std::string_view text, int n) {
-    if (n <= 0 || static_cast<int>(text.size()) <= n)
-        return text;
-    int count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == n)
-            return text.substr(0, i);
-    }
-    return text;
-}
+using ::lumeto::text::cutToCharacters;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
@@ -515,6 +506,22 @@ void Storage::store(Column& c, std::uint32_t row, const CellValue& v) {
         c.i64[row] = v.i64;
     else
         c.i32[row] = v.i32;
+}
+
+std::unique_ptr<Predicate> Storage::compileFilter(std::string_view text) {
+    const char decimal = fs().decimalSeparator;
+    if (program && programDecimal != decimal)
+        forgetProgram();
+    FilterProgram next = program && text == programText
+                             ? *program
+                             : compileProgram(
+                                   text, program ? &*program : nullptr, programText, cols,
+                                   [this](std::string_view n) { return fieldIndex(n); }, fs());
+    std::unique_ptr<Predicate> predicate = programPredicate(next);
+    programText = std::string(text);
+    program = std::move(next);
+    programDecimal = decimal;
+    return predicate;
 }
 
 } // namespace lumeto::memtable::detail

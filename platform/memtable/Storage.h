@@ -41,6 +41,18 @@ struct Storage {
     std::string filterText;
     bool filtered = false;
     std::unique_ptr<Predicate> predicate; // set only while filtered
+    // The last filter text compiled, kept so that one more " and ..." added
+    // to it compiles only the addition; dropped when the fields or the
+    // settings change.
+    std::string programText;
+    std::optional<FilterProgram> program;
+    char programDecimal = '.';
+    // The predicate of text, compiled from the kept program where it can.
+    std::unique_ptr<Predicate> compileFilter(std::string_view text);
+    void forgetProgram() {
+        program.reset();
+        programText.clear();
+    }
 
     std::string orderText;
     std::vector<SortKey> keys;

@@ -3,6 +3,7 @@
 #include "platform/report/ReportPage.h"
 
 #include "platform/file/AtomicFile.h"
+#include "platform/format/ClassicNumbers.h"
 #include "platform/fs/FilePaths.h"
 
 #include <cerrno>
@@ -14,6 +15,8 @@ namespace lumeto::reporting {
 
 void writeFileAtomically(const std::string& path,
                          const std::function<void(const std::string& tempPath)>& write) {
+    // The writer's libraries print numbers with the C library.
+    const ClassicNumbers classic;
     try {
         file::writeAtomically(path, write);
     } catch (const file::WriteError& e) {

@@ -3,6 +3,8 @@
 #include "platform/report/AtomicFile.h"
 #include "platform/report/FontNames.h"
 
+#include "platform/format/Utf8.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -36,6 +38,12 @@ std::string box(const RectMm& r) {
 } // namespace
 
 std::string escapeMarkup(std::string_view text) {
+    // Control characters are not allowed in XML and mean nothing on a page.
+    std::string clean;
+    if (text::hasControls(text)) {
+        clean = text::withoutControls(text);
+        text = clean;
+    }
     std::string out;
     out.reserve(text.size());
     for (char c : text) {

@@ -85,8 +85,12 @@ PageGrid buildPageGrid(const PreparedPage& page, double snapMm) {
     const int cols = static_cast<int>(grid.columnWidths.size());
 
     // Occupancy: index into grid.cells of the cell covering (row, col), or -1.
-    std::vector<int> owner(static_cast<std::size_t>(std::max(rows, 1) * cols), -1);
-    auto at = [&](int r, int c) -> int& { return owner[static_cast<std::size_t>(r * cols + c)]; };
+    std::vector<int> owner(
+        static_cast<std::size_t>(std::max(rows, 1)) * static_cast<std::size_t>(cols), -1);
+    auto at = [&](int r, int c) -> int& {
+        return owner[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
+                     static_cast<std::size_t>(c)];
+    };
 
     for (const auto& o : page.objects) {
         if (!isCell(o))

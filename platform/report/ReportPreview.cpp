@@ -1,5 +1,8 @@
 #include "platform/report/ReportPreview.h"
 
+#include "platform/ui/ErrorGuard.h"
+#include "platform/ui/SaveFolder.h"
+
 #include "platform/report/PageExport.h"
 #include "platform/report/PageFile.h"
 #include "platform/report/PagePainter.h"
@@ -174,7 +177,7 @@ ReportPreview::ReportPreview(std::vector<PreparedPage> pages, ExportFilters filt
     quickFolder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (quickFolder_.isEmpty())
         quickFolder_ = QDir::homePath();
-    lastFolder_ = quickFolder_;
+    lastFolder_ = ui::saveFolder();
 
     const auto& s = page_.setup;
     printer_.setPageOrientation(s.orientation == Orientation::Landscape ? QPageLayout::Landscape
@@ -359,6 +362,8 @@ void ReportPreview::setZoom(double factor) {
 }
 
 void ReportPreview::guarded(const std::function<void()>& work) {
+    // Counted as running: the window it belongs to is not freed under it.
+    const ui::HandlerScope running;
     try {
         work();
     } catch (const std::exception& e) {
@@ -404,6 +409,7 @@ void ReportPreview::exportWithDialog(ExportFormat format) {
     if (path.isEmpty())
         return;
     lastFolder_ = QFileInfo(path).absolutePath();
+    ui::rememberSaveFolder(path);
     exportTo(format, path);
 }
 
@@ -426,6 +432,7 @@ void ReportPreview::showPage(int index) {
     matches_.clear();
     view_->setPage(&page_);
     pageLabel_->setText(QStringLiteral(" Página %1 de %2 ").arg(to + 1).arg(pageCount()));
+    statusBar()->showMessage(QStringLiteral("Página %1 de %2").arg(to + 1).arg(pageCount()));
 }
 
 void ReportPreview::openPreparedPage(const QString& path) {
@@ -433,6 +440,7 @@ void ReportPreview::openPreparedPage(const QString& path) {
     pages_ = {page_};
     current_ = 0;
     pageLabel_->setText(QStringLiteral(" Página 1 de 1 "));
+    statusBar()->showMessage(QStringLiteral("Página 1 de 1"));
     matches_.clear();
     view_->setPage(&page_);
     lastFolder_ = QFileInfo(path).absolutePath();

@@ -1,11 +1,14 @@
 #include "platform/report/TableSheet.h"
 
 #include "platform/format/DisplayFormat.h"
+#include "platform/format/Utf8.h"
 #include "platform/fs/FilePaths.h"
 #include "platform/report/AtomicFile.h"
+#include "platform/report/StreamedWorkbook.h"
 #include "platform/report/XlsxSupport.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -108,68 +111,172 @@ void report(const SheetProgress& progress, std::size_t done, std::size_t total) 
         throw WriteCancelled();
 }
 
-// A field quoted as RFC 4180 does it, when it holds the separator, a quote or a line break.
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(";\"\r\n") == std::string::npos)
-        return text;
-    std::string out = "\"";
+// What a spreadsheet would run as a formula or a command when it opens the file.
+bool runnable(std::string_view text) {
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// A field quoted as RFC 4180 does it, when it holds the separator, a quote or
+// a line break. A text that a spreadsheet would run gets a leading apostrophe
+// and quotes, so that it opens as the text it is; control characters go.
+void appendCsvField(std::string& out, std::string_view text, int indent = 0) {
+    std::string clean;
+    if (text::hasControls(text)) {
+        clean = text::withoutControls(text);
+        text = clean;
+    }
+    const std::size_t spaces = static_cast<std::size_t>(std::max(0, indent)) * 2;
+    const bool guard = spaces == 0 && runnable(text);
+    if (!guard && text.find_first_of(";\"\r\n") == std::string_view::npos) {
+        out.append(spaces, ' ');
+        out += text;
+        return;
+    }
+    out += guard ? "\"'" : "\"";
+    out.append(spaces, ' ');
     for (char c : text) {
         if (c == '"')
             out += '"';
         out += c;
     }
-    return out + '"';
+    out += '"';
+}
+
+// The decimals of a pattern "0" or "0.00..." (fixed decimals, no grouping),
+// which most columns have; -1 for any other.
+int fixedDecimals(std::string_view pattern) {
+    if (!pattern.starts_with('0'))
+        return -1;
+    if (pattern.size() == 1)
+        return 0;
+    if (pattern[1] != '.' || pattern.size() > 18 ||
+        pattern.find_first_not_of('0', 2) != std::string_view::npos)
+        return -1;
+    return static_cast<int>(pattern.size()) - 2;
+}
+
+// value with `decimals` fixed decimals and a decimal comma, rounded as
+// DisplayFormat rounds (its 15 significant digits, half away from zero), a
+// value that rounds to zero without its sign; false when it cannot tell
+// (very large or very small values), and DisplayFormat writes it instead.
+bool appendFixed(std::string& out, double value, int decimals) {
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 1e15) || (magnitude != 0 && magnitude < 1e-15))
+        return false;
+    char buf[32];
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
+    // d.dddddddddddddde±X: fifteen digits and the place of the point.
+    char digits[16];
+    int n = 0;
+    const char* p = buf;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits[n++] = *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, exponent);
+    int point = exponent + 1; // digits before the point
+    int keep = point + decimals;
+    if (keep < 0)
+        keep = 0, n = 0;
+    if (keep < n) {
+        const bool up = digits[keep] >= '5';
+        n = keep;
+        if (up) {
+            int i = n - 1;
+            for (; i >= 0 && digits[i] == '9'; --i)
+                digits[i] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                std::memmove(digits + 1, digits, static_cast<std::size_t>(n));
+                digits[0] = '1';
+                ++n;
+                ++point;
+            }
+        }
+    }
+    bool zero = true;
+    for (int i = 0; i < n; ++i)
+        zero = zero && digits[i] == '0';
+    if (!zero && value < 0)
+        out += '-';
+    const auto digitAt = [&](int i) { return i >= 0 && i < n ? digits[i] : '0'; };
+    if (point <= 0)
+        out += '0';
+    for (int i = 0; i < point; ++i)
+        out += digitAt(i);
+    if (decimals > 0) {
+        out += ',';
+        for (int i = point; i < point + decimals; ++i)
+            out += digitAt(i);
+    }
+    return true;
 }
 
 // Under the Brazilian convention whatever the user's settings: that is the file's promise.
-std::string csvNumber(double value, const DisplayFormat& pattern) {
+void appendCsvNumber(std::string& out, double value, const DisplayFormat& pattern, int decimals) {
+    if (decimals >= 0 && appendFixed(out, value, decimals))
+        return;
     static const FormatSettings kBrazil = FormatSettings::fromLocaleName("pt_BR");
     std::string s = pattern.format(value, kBrazil);
     // A value that rounds to zero is written without its sign.
     if (s.starts_with('-') && s.find_first_not_of("-0,") == std::string::npos)
         s.erase(0, 1);
-    return s;
+    out += s;
 }
 
 // The CSV lines of a table, made one at a time.
 class CsvLines {
 public:
-    explicit CsvLines(const SheetTable& table) : table_(table), fallback_(table.csvNumberPattern) {
-        for (const SheetColumn& c : table.columns)
-            patterns_.emplace_back(c.csvPattern.empty() ? table.csvNumberPattern : c.csvPattern);
+    explicit CsvLines(const SheetTable& table)
+        : table_(table), fallback_(table.csvNumberPattern),
+          fallbackDecimals_(fixedDecimals(table.csvNumberPattern)) {
+        for (const SheetColumn& c : table.columns) {
+            const std::string& pattern =
+                c.csvPattern.empty() ? table.csvNumberPattern : c.csvPattern;
+            patterns_.emplace_back(pattern);
+            decimals_.push_back(fixedDecimals(pattern));
+        }
     }
 
     void head(std::string& out) const {
-        for (const std::string& line : table_.titleLines)
-            out += csvField(line) + "\r\n";
-        fields(out, table_.headers, [](const std::string& h, std::size_t) { return csvField(h); });
-    }
-
-    void row(std::string& out, const SheetRow& row) const {
-        fields(out, row.cells, [this](const SheetCell& c, std::size_t column) {
-            const bool text = column < table_.columns.size() && table_.columns[column].csvText;
-            if (c.number && std::isfinite(*c.number) && !text)
-                return csvNumber(*c.number,
-                                 column < patterns_.size() ? patterns_[column] : fallback_);
-            const std::string indent(static_cast<std::size_t>(std::max(0, c.indent)) * 2, ' ');
-            return csvField(indent + c.text);
-        });
-    }
-
-private:
-    template <class Fields, class Text>
-    static void fields(std::string& out, const Fields& fields, Text text) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
+        for (const std::string& line : table_.titleLines) {
+            appendCsvField(out, line);
+            out += "\r\n";
+        }
+        for (std::size_t i = 0; i < table_.headers.size(); ++i) {
             if (i)
                 out += ';';
-            out += text(fields[i], i);
+            appendCsvField(out, table_.headers[i]);
         }
         out += "\r\n";
     }
 
+    void row(std::string& out, const SheetRow& row) const {
+        for (std::size_t column = 0; column < row.cells.size(); ++column) {
+            if (column)
+                out += ';';
+            const SheetCell& c = row.cells[column];
+            const bool text = column < table_.columns.size() && table_.columns[column].csvText;
+            if (c.number && std::isfinite(*c.number) && !text) {
+                const bool own = column < patterns_.size();
+                appendCsvNumber(out, *c.number, own ? patterns_[column] : fallback_,
+                                own ? decimals_[column] : fallbackDecimals_);
+            } else {
+                appendCsvField(out, c.text, c.indent);
+            }
+        }
+        out += "\r\n";
+    }
+
+private:
     const SheetTable& table_;
     DisplayFormat fallback_;
+    int fallbackDecimals_;
     std::vector<DisplayFormat> patterns_;
+    std::vector<int> decimals_;
 };
 
 struct FileCloser {
@@ -183,6 +290,9 @@ void writeXlsx(const SheetTable& table, const SheetRows& rows, const std::string
         throw ReportError("A planilha comporta no máximo 1.048.576 linhas e a tabela tem " +
                           std::to_string(rows.size()) + ": grave-a como CSV");
     writeFileAtomically(path, [&](const std::string& tmp) {
+        if (constantMemory)
+            return writeStreamedXlsx(table, rows, tmp, path, progress);
+        const xlsx::QuietLibrary quiet;
         lxw_workbook_options options{};
         options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
         WorkbookPtr wb(workbook_new_opt(tmp.c_str(), &options));
@@ -193,6 +303,7 @@ void writeXlsx(const SheetTable& table, const SheetRows& rows, const std::string
             if (!ws)
                 throw ReportError("Não foi possível criar a planilha \"" + fs::shown(path) + "\"");
             Formats formats(wb.get(), table);
+            std::string scratch;
 
             for (std::size_t c = 0; c < table.columnWidths.size(); ++c) {
                 const auto col = static_cast<lxw_col_t>(c);
@@ -200,12 +311,13 @@ void writeXlsx(const SheetTable& table, const SheetRows& rows, const std::string
             }
             for (std::size_t l = 0; l < table.titleLines.size(); ++l)
                 check(worksheet_write_string(ws, static_cast<lxw_row_t>(l), 0,
-                                             table.titleLines[l].c_str(), formats.bold()),
+                                             xlsx::cellText(table.titleLines[l], scratch),
+                                             formats.bold()),
                       path);
             const auto headerRow = static_cast<lxw_row_t>(first - 1);
             for (std::size_t c = 0; c < table.headers.size(); ++c)
                 check(worksheet_write_string(ws, headerRow, static_cast<lxw_col_t>(c),
-                                             table.headers[c].c_str(),
+                                             xlsx::cellText(table.headers[c], scratch),
                                              formats.get(nullptr, nullptr, c, true)),
                       path);
             SheetRow row;
@@ -225,7 +337,9 @@ void writeXlsx(const SheetTable& table, const SheetRows& rows, const std::string
                     if (cell && cell->number && std::isfinite(*cell->number))
                         check(worksheet_write_number(ws, xr, xc, *cell->number, f), path);
                     else if (cell && !cell->text.empty())
-                        check(worksheet_write_string(ws, xr, xc, cell->text.c_str(), f), path);
+                        check(worksheet_write_string(ws, xr, xc,
+                                                     xlsx::cellText(cell->text, scratch), f),
+                              path);
                     else if (f)
                         check(worksheet_write_blank(ws, xr, xc, f), path);
                 }

@@ -80,6 +80,7 @@ constexpr double inchPerMm = 1.0 / 25.4;
 void writeXlsx(const PreparedPage& page, const XlsxExportSettings&, const std::string& path) {
     const PageGrid grid = buildPageGrid(page);
     writeFileAtomically(path, [&](const std::string& tmp) {
+        const xlsx::QuietLibrary quiet;
         WorkbookPtr wb(workbook_new(tmp.c_str()));
         if (!wb)
             throw ReportError("Não foi possível criar a planilha \"" + fs::shown(path) + "\"");
@@ -101,10 +102,10 @@ void writeXlsx(const PreparedPage& page, const XlsxExportSettings&, const std::s
 
         for (std::size_t c = 0; c < grid.columnWidths.size(); ++c) {
             const auto col = static_cast<lxw_col_t>(c);
-            check(worksheet_set_column_pixels(
-                      ws, col, col,
-                      static_cast<std::uint32_t>(grid.columnWidths[c] * pxPerMm + 0.5), nullptr),
-                  path);
+            // Widths are positive: adding a half rounds them, as in the files written so far.
+            // NOLINTNEXTLINE(bugprone-incorrect-roundings)
+            const auto px = static_cast<std::uint32_t>(grid.columnWidths[c] * pxPerMm + 0.5);
+            check(worksheet_set_column_pixels(ws, col, col, px, nullptr), path);
         }
         for (std::size_t r = 0; r < grid.rowHeights.size(); ++r)
             check(worksheet_set_row(ws, static_cast<lxw_row_t>(r), grid.rowHeights[r] * ptPerMm,
@@ -112,6 +113,7 @@ void writeXlsx(const PreparedPage& page, const XlsxExportSettings&, const std::s
                   path);
 
         Formats formats(wb.get());
+        std::string scratch;
         for (const auto& cell : grid.cells) {
             const auto r = static_cast<lxw_row_t>(cell.row);
             const auto c = static_cast<lxw_col_t>(cell.col);
@@ -125,7 +127,7 @@ void writeXlsx(const PreparedPage& page, const XlsxExportSettings&, const std::s
             if (figure)
                 check(worksheet_write_number(ws, r, c, *figure, f), path);
             else if (!text.empty())
-                check(worksheet_write_string(ws, r, c, text.c_str(), f), path);
+                check(worksheet_write_string(ws, r, c, xlsx::cellText(text, scratch), f), path);
             else
                 check(worksheet_write_blank(ws, r, c, f), path);
         }

@@ -13,6 +13,26 @@
 
 namespace lumeto::secret {
 
+namespace {
+
+constexpr const char* kEnvironment = "VELMORA_PASSWORD";
+
+const char* environmentPassword() {
+    const char* env = std::getenv(kEnvironment);
+    return env && *env ? env : nullptr;
+}
+
+} // namespace
+
+std::string cleanPassword(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\n'))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
 std::string readPasswordFile(const std::string& path) {
     const std::string name = fs::shown(path);
 #ifdef _WIN32
@@ -40,19 +60,33 @@ std::string readPasswordFile(const std::string& path) {
     std::string bytes;
     if (!fs::readFile(path, bytes))
         throw SecretError("Não foi possível ler o arquivo de senha '" + name + "'.");
-    // The first line is the password, whatever line end it has.
-    std::string line = bytes.substr(0, bytes.find('\n'));
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-        line.pop_back();
-    return line;
+    // The first line, as users save it, is the password.
+    std::string password = cleanPassword(std::string_view(bytes).substr(0, bytes.find('\n')));
+    if (password.empty())
+        throw SecretError("O arquivo de senha '" + name +
+                          "' está vazio ou só tem espaços: grave a senha na primeira linha.");
+    return password;
 }
 
 std::optional<std::string> servicePassword(const std::string& passwordFile) {
-    if (const char* env = std::getenv("VELMORA_PASSWORD"); env && *env)
-        return std::string(env);
+    if (const char* env = environmentPassword()) {
+        std::string password = cleanPassword(env);
+        if (password.empty())
+            throw SecretError(std::string(kEnvironment) +
+                              " só tem espaços: defina a senha ou remova a variável.");
+        return password;
+    }
     if (!passwordFile.empty())
         return readPasswordFile(passwordFile);
     return std::nullopt;
+}
+
+std::string passwordSource(const std::string& passwordFile) {
+    if (environmentPassword())
+        return kEnvironment;
+    if (!passwordFile.empty())
+        return "o arquivo de senha '" + passwordFile + "'";
+    return {};
 }
 
 } // namespace lumeto::secret

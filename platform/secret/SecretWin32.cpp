@@ -14,13 +14,6 @@ namespace lumeto::secret {
 
 namespace {
 
-std::wstring wide(const std::string& s) {
-    const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), nullptr, 0);
-    std::wstring out(std::size_t(n > 0 ? n : 0), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), out.data(), n);
-    return out;
-}
-
 bool isWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
     BYTE buffer[SECURITY_MAX_SID_SIZE];
     DWORD size = sizeof buffer;
@@ -50,7 +43,7 @@ std::string othersMayRead(const std::string& path) {
                              "' pode ser lido ou alterado por "
                              "outros usuários; restrinja-o ao dono (nas propriedades do arquivo, "
                              "Segurança: só o dono, SYSTEM e Administradores).";
-    const std::wstring name = wide(path);
+    const std::wstring name = fs::wide(path);
     if (!keepsAccessLists(name))
         return "O arquivo de senha '" + fs::shown(path) +
                "' está num disco que não guarda permissões "

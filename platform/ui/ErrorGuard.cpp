@@ -1,5 +1,7 @@
 #include "platform/ui/ErrorGuard.h"
 
+#include "platform/format/ServiceText.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
@@ -17,11 +19,17 @@ ErrorSink& sink() {
     return s;
 }
 
-void showBox(QWidget* parent, const QString& message) {
+void showBox(QWidget* parent, const QString& message, const QString& details) {
     QString title = QGuiApplication::applicationDisplayName();
     if (title.isEmpty())
         title = QStringLiteral("Lumeto_Win");
-    QMessageBox::critical(parent, title, message, QMessageBox::Ok);
+    if (details.isEmpty() || details == message) {
+        QMessageBox::critical(parent, title, message, QMessageBox::Ok);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
+    box.exec();
 }
 
 } // namespace
@@ -42,11 +50,11 @@ void setErrorSink(ErrorSink s) {
     sink() = std::move(s);
 }
 
-void showError(QWidget* parent, const QString& message) {
+void showError(QWidget* parent, const QString& message, const QString& details) {
     if (sink())
         sink()(parent, message);
     else
-        showBox(parent, message);
+        showBox(parent, message, details);
 }
 
 QString currentExceptionMessage() {
@@ -56,6 +64,16 @@ QString currentExceptionMessage() {
         return QString::fromUtf8(e.what());
     } catch (...) {
         return QStringLiteral("Erro desconhecido");
+    }
+}
+
+QString currentExceptionDetails() {
+    try {
+        throw;
+    } catch (const text::DetailedError& e) {
+        return QString::fromUtf8(e.details());
+    } catch (...) {
+        return {};
     }
 }
 

@@ -18,11 +18,14 @@ using ErrorSink = std::function<void(QWidget* parent, const QString& message)>;
 // Replaces the sink; an empty one restores the message box.
 void setErrorSink(ErrorSink sink);
 
-// Shows the message through the current sink.
-void showError(QWidget* parent, const QString& message);
+// Shows the message through the current sink; the standard box offers the
+// details (the whole text of a message cut short), when they say more.
+void showError(QWidget* parent, const QString& message, const QString& details = {});
 
 // The message of the exception in flight, for use inside a catch block.
 QString currentExceptionMessage();
+// Its details (text::DetailedError), empty for other failures.
+QString currentExceptionDetails();
 
 // Counts a handler running on this thread while it lives. A handler may
 // pass through an event loop, where the window it belongs to can be told to
@@ -45,7 +48,7 @@ template <class F> bool guard(QWidget* parent, F&& fn) noexcept {
         return true;
     } catch (...) {
         try {
-            showError(parent, currentExceptionMessage());
+            showError(parent, currentExceptionMessage(), currentExceptionDetails());
         } catch (...) {
         }
         return false;

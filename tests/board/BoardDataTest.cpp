@@ -141,5 +141,55 @@ TEST_F(BoardDataTest, AFailedRefreshKeepsTheLastGoodFiguresMarkedOrShowsNone) {
     EXPECT_EQ(data.notice(), "");
 }
 
+// A record lacking a member its reply's other records carry shows a dash and
+// is named in the notice, on either date of a comparison; a store whose
+// record is whole, or whose record is missing, says nothing of it.
+TEST_F(BoardDataTest, AMemberTheStoreDidNotBringIsNamedNotShownAsZero) {
+    const std::string lacking =
+        R"({"success":true,"status":200,"count":2,"data":{"balancete":[)"
+        R"({"id":1,"cd":"ARVELA","data":"15/03/2019","hora":"07:15:59"},)"
+        R"({"id":2,"cd":"PELVANO","data":"15/03/2019","hora":"07:15:59","estoqueEntradas":10}]}})";
+    const std::string notice = "A loja ARVELA não trouxe o campo estoqueEntradas";
+    server.route(target("2019-3-15"), Reply::json(lacking));
+    data.dataUpdate();
+    EXPECT_EQ(data.failure(), "");
+    EXPECT_TRUE(data.hasFigures());
+    EXPECT_EQ(figure("Label3"), kMissingText);
+    EXPECT_EQ(data.missingNotice(), notice);
+    EXPECT_EQ(data.notice(), notice);
+
+    data.chooseStore(1);
+    EXPECT_EQ(figure("Label3"), "10,00");
+    EXPECT_EQ(data.notice(), "");
+    EXPECT_EQ(data.missingNotice(), "");
+    data.chooseStore(0);
+    EXPECT_EQ(data.notice(), notice);
+
+    // Comparing against a whole day: the gap of either date tells.
+    data.setDates(daysFromCivil(2019, 3, 16), daysFromCivil(2019, 3, 15), true);
+    server.route(target("2019-3-16"), Reply::json(balanceReply(5, 6)));
+    data.dataUpdate();
+    EXPECT_EQ(figure("Label3"), kMissingText);
+    EXPECT_EQ(data.notice(), notice);
+    data.setDates(daysFromCivil(2019, 3, 15), daysFromCivil(2019, 3, 16), true);
+    data.dataUpdate();
+    EXPECT_EQ(figure("Label3"), kMissingText);
+    EXPECT_EQ(data.notice(), notice);
+
+    // A failure outranks it, over the kept board that still lacks the member;
+    // the whole reply ends it.
+    server.route(target("2019-3-15"), kRefused);
+    data.dataUpdate();
+    EXPECT_TRUE(data.stale());
+    EXPECT_EQ(data.notice(),
+              "Dados de 15/03/2019 07:15 — falha ao atualizar: Banco de dados indisponível");
+    EXPECT_EQ(figure("Label3"), kMissingText);
+    EXPECT_EQ(data.missingNotice(), notice);
+    server.route(target("2019-3-15"), Reply::json(balanceReply(1, 2)));
+    data.dataUpdate();
+    EXPECT_EQ(figure("Label3"), "-4,00");
+    EXPECT_EQ(data.notice(), "");
+}
+
 } // namespace
 } // namespace lumeto::dashboard

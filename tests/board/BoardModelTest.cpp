@@ -56,7 +56,7 @@ TEST(BoardModel, LabelsShowTheirFieldsAndOpenTheirHandlers) {
         const char* handler;
     } triples[] = {
         {"Label3", "estoqueEntradas", "Label3Click"},
-        {"Label143", "estoqueVendasLojaMoto", "Label3Click"},
+        {"Label143", "estoqueVendasLojaMoto", "Label6Click"},
         {"Label14", "saldoMercadoriaAvariada", "Label14Click"},
         {"Label21", "estoqueTotal", "Label21Click"},
         {"Label100", "faturamentoBike", ""},
@@ -131,6 +131,30 @@ TEST(BoardModel, ComparisonShowsDifferencesAndBlanksThePercentages) {
     for (const char* p : {"lf1", "lf12", "lffT", "lfvT", "lfv2", "sa1", "sa9"})
         EXPECT_EQ(board.find(p)->text, "") << p;
     EXPECT_EQ(board.stamp(), "Calculado em: 15/03/2019 14:05:09");
+}
+
+// A value the record lacks shows a dash in black, in either date of a
+// comparison, and is named for the notice; the others show as ever.
+TEST(BoardModel, AMissingValueShowsADashAndIsNamed) {
+    FakeRecord now, before;
+    now.numbers = {{"faturamentoloja", -1500.0}};
+    BoardRecord calculation = now.record();
+    calculation.missing = [](std::string_view f) { return lower(f) == "faturamentoloja"; };
+    BoardRecord compared = before.record();
+    compared.missing = [](std::string_view f) { return lower(f) == "saldototal"; };
+    const Board alone = Board::fill(calculation, nullptr, 0, brazil());
+    EXPECT_EQ(alone.find("Label106")->text, kMissingText);
+    EXPECT_TRUE(alone.find("Label106")->missing);
+    EXPECT_EQ(alone.find("Label106")->color, resources::kBlack);
+    EXPECT_NE(alone.find("Label149")->text, kMissingText);
+    ASSERT_EQ(alone.missingFields().size(), 1u);
+    EXPECT_EQ(missingNotice("ARVELA", alone.missingFields()),
+              "A loja ARVELA não trouxe o campo " + std::string(alone.missingFields()[0]));
+    const Board both = Board::fill(calculation, &compared, 0, brazil());
+    EXPECT_EQ(both.find("Label106")->text, kMissingText);
+    EXPECT_EQ(both.find("Label149")->text, kMissingText);
+    EXPECT_EQ(both.missingFields().size(), 2u);
+    EXPECT_EQ(missingNotice("ARVELA", {}), "");
 }
 
 TEST(BoardModel, BicycleShopsNameTheirProductLinesDifferently) {

@@ -53,6 +53,16 @@ TEST_F(BoardKeys, TabAndShiftTabWalkTheTwentyEightLinksInReadingOrder) {
         seen.push_back(focused());
     }
     EXPECT_EQ(seen, std::vector<std::string>(order.begin(), order.end()));
+    // Every stop looks like a link, and every figure that looks like one is a stop.
+    std::set<std::string> looks;
+    for (TLabel* l : form->findChildren<TLabel*>())
+        if (l->font().underline() || l->cursor().shape() == Qt::PointingHandCursor)
+            looks.insert(l->objectName().toStdString());
+    for (const std::string& name : seen) {
+        const TLabel* l = form->boardLabel(name);
+        EXPECT_TRUE(l->font().underline() && l->cursor().shape() == Qt::PointingHandCursor) << name;
+    }
+    EXPECT_EQ(looks, std::set<std::string>(seen.begin(), seen.end()));
     for (std::size_t i = order.size() - 1; i-- > 0;) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         EXPECT_EQ(focused(), order[i]);

@@ -105,8 +105,8 @@ TEST(BoardTables, BarsAndSideBarAsDesigned) {
     QApplication::processEvents();
     EXPECT_EQ(form.SC->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(form.SC->verticalScrollBar()->maximum(), 0);
-    // and scrolls once the window is smaller than the board
-    form.resize(900, 600);
+    // and scrolls once the window is too small for the board at its smallest readable scale
+    form.resize(800, 500);
     QApplication::processEvents();
     EXPECT_GT(form.SC->horizontalScrollBar()->maximum(), 0);
     EXPECT_GT(form.SC->verticalScrollBar()->maximum(), 0);

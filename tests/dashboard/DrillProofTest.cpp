@@ -94,6 +94,31 @@ TEST_F(DrillProof, RowsThatDoNotAddUpTurnTheFigureRedAndSayWhy) {
     EXPECT_EQ(figure->palette().color(QPalette::WindowText), QColor(Qt::red));
 }
 
+// A store's sales line opens the sales rows, which carry neither the line nor
+// the 40 000 band: they are proven against Vendas, and say so.
+TEST_F(DrillProof, APartOpensTheRowsOfItsWholeAndIsProvenAgainstIt) {
+    answer("2019-3-15", {{"ARVELA", {{"estoqueVendas", 300.0}, {"estoqueVendasLojaMoto", 120.0}}}});
+    form->dataUpdate();
+    const std::string row =
+        R"({"id":1,"data":"01/03/2019","pedido":1,"codigo":1,"nome":"N","tipo":"T","cor":"A",)"
+        R"("fabricante":"F","preco":1,"quantidade":1,"vendedor":"V","total":)";
+    const std::string route = std::string(testing::kBasePath) +
+                              "/balancete/detalhamento/balvendas/arvela/2019-3-01/2019-3-15";
+    server.route(route,
+                 Reply::json(R"({"success":true,"status":200,"count":2,"data":{"balvendas":[)" +
+                             row + "200}," + row + "100}]}}"));
+    TLabel* moto = form->boardLabel("Label143");
+    QTest::mouseClick(moto, Qt::LeftButton, {}, moto->rect().center());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Estoque - Vendas");
+    const QLabel* figure = window->boardFigureLabel();
+    EXPECT_EQ(figure->text(), "Quadro (Vendas): 300,00");
+    window->ensurePolished();
+    EXPECT_NE(figure->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(figure->toolTip(),
+              "As linhas deste detalhe formam o valor de Vendas e não separam a parte escolhida.");
+}
+
 // The mouse, the keyboard and the named handler take one route: each shows the figure.
 TEST_F(DrillProof, EveryWayToClickAFigureShowsItBesideTheTotal) {
     open(1410.0, 1410.0);

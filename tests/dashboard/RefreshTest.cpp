@@ -223,6 +223,39 @@ TEST_F(Refresh, EditedRepliesShowTheStoresFiguresOrSayWhyNot) {
     EXPECT_EQ(text("Label3"), "1.234.567,89");
 }
 
+// A member the store's record lacks, while another record carries it, shows a
+// dash and is named in red in the top bar, on either date of a comparison.
+TEST_F(Refresh, AMemberTheStoreDidNotBringShowsADashAndItsNotice) {
+    const std::string lacking =
+        R"({"success":true,"status":200,"count":2,"data":{"balancete":[)"
+        R"({"id":1,"cd":"ARVELA","data":"15/03/2019","hora":"06:05:09","saldoTotalGeral":7},)"
+        R"({"id":2,"cd":"PELVANO","data":"15/03/2019","hora":"06:05:09",)"
+        R"("saldoTotalGeral":-3,"estoqueEntradas":1000}]}})";
+    const QString notice = QStringLiteral("A loja ARVELA não trouxe o campo estoqueEntradas");
+    for (const bool compare : {false, true}) {
+        SCOPED_TRACE(compare);
+        // Comparing, the gap is on the comparison date only.
+        server.route(testing::balanceTarget(compare ? "2019-3-14" : "2019-3-15"),
+                     Reply::json(lacking));
+        if (compare)
+            answer("2019-3-15", twoStores());
+        form->setDates(QDate(2019, 3, 15), QDate(2019, 3, 14), compare);
+        form->selectStore("arvela");
+        form->dataUpdate();
+        EXPECT_EQ(text("Label3"), QStringLiteral("—"));
+        EXPECT_EQ(text("Label138"), compare ? "0,00" : "7,00");
+        EXPECT_EQ(form->failureText(), notice);
+        EXPECT_EQ(form->lblFalha->text(), notice);
+        EXPECT_TRUE(form->lblFalha->isVisibleTo(form.get()));
+        EXPECT_EQ(form->lblFalha->palette().color(QPalette::WindowText).red(), 255);
+
+        // The store whose record is whole says nothing of it.
+        form->eLojas->setItemIndex(1);
+        EXPECT_NE(text("Label3"), QStringLiteral("—"));
+        EXPECT_FALSE(form->lblFalha->isVisibleTo(form.get()));
+    }
+}
+
 // A load that brings nothing is told in the top bar, not shown as a board of zeros.
 TEST_F(Refresh, FailedLoadIsNoticedUntilTheNextGoodOne) {
     struct Case {

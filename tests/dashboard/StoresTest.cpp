@@ -228,7 +228,7 @@ TEST(StoresRows, FollowTheBoardSectionsWithCaptionsLevelsAndLinks) {
         const char* kind;
     } cases[] = {
         {"Label3", "Estoque", "Entradas", 0, "BalEntradas"},
-        {"Label143", "Estoque", "Moto", 2, "BalEntradas"},
+        {"Label143", "Estoque", "Moto", 2, "BalVendas"},
         {"Label11", "Estoque", "Loja", 1, ""},
         {"Label100", "Faturamento", "Bicicleta", 0, ""},
         {"lf2", "Faturamento", "Peças (%)", 1, ""},
@@ -403,6 +403,25 @@ TEST_F(StoresWindowTest, SelectingARowChartsItsTenStoresInOrderNegativesRed) {
     window->grid()->selectRow(0);
     EXPECT_TRUE(chart.bars().empty());
     EXPECT_FALSE(window->chartButton()->isEnabled());
+}
+
+TEST_F(StoresWindowTest, TheChartsTitleAndTheProposedFileNamesCarryTheDates) {
+    window->setDates(QDate(2019, 3, 15), QDate(2019, 3, 14), false);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->proposedExportName(), "Lojas lado a lado - 15-03-2019.xlsx");
+    window->grid()->selectRow(modelRowOf("Label83"));
+    EXPECT_EQ(window->chart()->title(), "Movimento - Caixa/Banco › Total Geral · 15/03/2019");
+    // No slash of the caption reaches the name as a folder.
+    EXPECT_EQ(window->proposedChartName(),
+              "Gráfico - Movimento - Caixa-Banco - Total Geral - 15-03-2019.png");
+
+    window->setDates(QDate(2019, 3, 15), QDate(2019, 3, 14), true);
+    window->grid()->selectRow(modelRowOf("Label106"));
+    EXPECT_EQ(window->chart()->title(),
+              "Faturamento › Total Loja · diferença entre 15/03/2019 e 14/03/2019");
+    EXPECT_EQ(window->proposedExportName(),
+              "Lojas lado a lado - 15-03-2019 comparado a 14-03-2019.xlsx");
 }
 
 TEST_F(StoresWindowTest, EscClosesItWhereverTheFocusIs) {

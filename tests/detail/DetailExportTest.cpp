@@ -8,6 +8,7 @@
 #include "detail/DetailPrint.h"
 #include "detail/DetailScript.h"
 #include "detail/DetailSession.h"
+#include "platform/report/PagePainter.h"
 #include "platform/report/ReportPreview.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/tools/lumeto/LumetoRun.h"
@@ -16,10 +17,12 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
+#include <clocale>
 #include <thread>
 
 #include <regex>
@@ -157,7 +160,8 @@ TEST_F(DetailExportTest, TheWindowsButtonOffersBothFormatsAndWritesTheGridsRowsU
     EXPECT_EQ(out->exportButton()->menu(), out->exportMenu());
     EXPECT_EQ(out->xlsxAction()->text(), "Planilha Excel (XLSX)...");
     EXPECT_EQ(out->csvAction()->text(), "Texto CSV...");
-    EXPECT_EQ(out->proposedName(".xlsx"), "Faturamento 2019-3-01 a 2019-3-15.xlsx");
+    // The store and dates no reader takes the other way round.
+    EXPECT_EQ(out->proposedName(".xlsx"), "Faturamento - ARVELA - 01-03-2019 a 15-03-2019.xlsx");
 
     window->DBGrid1TitleClick(12, false);
     window->sortAscending();
@@ -167,6 +171,31 @@ TEST_F(DetailExportTest, TheWindowsButtonOffersBothFormatsAndWritesTheGridsRowsU
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_TRUE(lines[2].ends_with(";50,00")) << lines[2];
     EXPECT_TRUE(lines[7].ends_with(";700,00")) << lines[7];
+}
+
+TEST_F(DetailExportTest, TheWindowsWorkbookReadsBackEveryCentInTheBrazilianLocale) {
+    // The locale a Qt application takes from LANG=pt_BR.UTF-8 on Linux.
+    ASSERT_TRUE(std::setlocale(LC_ALL, "pt_BR.UTF-8")) << "scripts/deps makes pt_BR.UTF-8";
+    const char* totals[] = {"1205.14", "0.01", "-33.33", "987654.32", "0.1", "100.05"};
+    std::string rows = "[";
+    for (int i = 0; i < 6; ++i)
+        rows += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i + 1) + R"(,"data":"0)" +
+                std::to_string(i + 1) +
+                R"(/03/2019","pedido":1,"tipoPg":"A","codigo":1,"nome":"N","tipo":"T","cor":"A",)"
+                R"("fabricante":"F","produto40":"N","valor":1,"quantidade":1,"total":)" +
+                totals[i] + "}";
+    load("BalFaturamento", rows + "]");
+    const fs::path file = dir / "cents.xlsx";
+    const bool written = window->output()->exportTo(QString::fromStdString(file.string()));
+    std::setlocale(LC_ALL, "C");
+    ASSERT_TRUE(written);
+    // An independent reader: the totals column (M) below the heading and the titles.
+    const std::string read = lumeto::testing::commandOutput(
+        "/usr/bin/python3 -c \"import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1]).active; "
+        "print(' '.join('%.2f|%s' % (r[12].value, r[12].data_type) for r in "
+        "ws.iter_rows(min_row=3, max_row=8)))\" '" +
+        file.string() + "' 2>&1");
+    EXPECT_EQ(read, "1205.14|n 0.01|n -33.33|n 987654.32|n 0.10|n 100.05|n\n");
 }
 
 TEST_F(DetailExportTest, EscInTheProgressWindowStopsALongWriteAndLeavesTheWindowOpen) {
@@ -288,13 +317,35 @@ TEST_F(DetailExportTest, PrintedRowsShadeEverySecondRowAndThePreviewWalksAndExpo
     const auto shaded = std::count_if(pages[0].objects.begin(), pages[0].objects.end(),
                                       [](const auto& o) { return o.fill.has_value(); });
     EXPECT_EQ(shaded, 20 * 13) << "the 13 cells of rows 2, 4, ... 40 of the 41 on the first page";
+    // Columns as wide as their content: no title or value is cut, and the
+    // titles keep a gap between them.
+    const auto& objects = pages[0].objects;
+    const double titlesTop = objects[1].rect.y;
+    const reporting::ReportObject* previousTitle = nullptr;
+    for (const auto& o : objects) {
+        if (o.kind != reporting::ObjectKind::Memo || o.text.empty() || &o == &objects[0])
+            continue;
+        SCOPED_TRACE(o.text);
+        if (o.text.starts_with("Página") || o.text.starts_with("Total:"))
+            continue;
+        EXPECT_LE(reporting::textWidthMm(o), reporting::textRoomMm(o));
+        if (o.rect.y != titlesTop)
+            continue;
+        if (previousTitle) {
+            EXPECT_GE(o.rect.x - (previousTitle->rect.x + previousTitle->rect.width), 2.0);
+        }
+        previousTitle = &o;
+    }
 
     EXPECT_EQ(window->output()->printButton()->text(), "Imprimir");
     reporting::ReportPreview* preview = window->output()->print();
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->pageCount(), 2);
+    EXPECT_EQ(preview->statusBar()->currentMessage(), "Página 1 de 2");
     preview->showPage(1);
     EXPECT_EQ(preview->currentPage(), 1);
+    // The status line names the page shown.
+    EXPECT_EQ(preview->statusBar()->currentMessage(), "Página 2 de 2");
     EXPECT_EQ(preview->page(), pages[1]);
     const fs::path pdf = dir / "p.pdf";
     preview->exportTo(reporting::ExportFormat::Pdf, QString::fromStdString(pdf.string()));

@@ -1,5 +1,6 @@
 // The detail window's title menus from the keyboard.
 #include "detail/ColumnMenus.h"
+#include "detail/FilterBox.h"
 #include "tests/detail/DetailFixture.h"
 
 #include <QMenu>
@@ -25,7 +26,15 @@ TEST_F(DetailKeys, CtrlFOpensTheCurrentColumnsFilterAndTheMenuKeyItsWholeMenu) {
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->title(), "Filtro de Nome");
     EXPECT_EQ(window->filterField(), "Nome");
-    filter->close();
+    // The menu itself says which column it filters, and the keys start on its first item.
+    ASSERT_GT(filter->actions().size(), 2);
+    EXPECT_EQ(filter->actions().first()->text(), "Filtro de Nome");
+    EXPECT_FALSE(filter->actions().first()->isEnabled());
+    ASSERT_NE(filter->activeAction(), nullptr);
+    EXPECT_EQ(filter->activeAction()->text(), "É Igual a...");
+    QTest::keyClick(filter, Qt::Key_Return);
+    EXPECT_TRUE(window->filterBox()->isVisible());
+    EXPECT_EQ(window->filterMode(), 11);
 
     grid->setCurrentIndex(window->dsTodos()->index(0, 12)); // Total
     QTest::keyClick(grid, Qt::Key_Menu);

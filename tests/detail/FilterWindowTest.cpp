@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -295,9 +296,13 @@ TEST_F(DetailWindowFixture, GridModelAndNavigatorFollowTheTable) {
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     load("BalFaturamento", turnoverRows());
     auto* table = window->attachedTable();
-    EXPECT_EQ(table->recNo(), 6) << "the last appended row stays current";
-    EXPECT_EQ(window->grid()->currentIndex().row(), 5);
+    EXPECT_EQ(table->recNo(), 1) << "the window opens at the first row";
+    EXPECT_EQ(window->grid()->currentIndex().row(), 0);
+    EXPECT_FALSE(window->grid()->horizontalHeader()->isSortIndicatorShown());
 
+    window->findChild<QToolButton*>("nbLast")->click();
+    EXPECT_EQ(table->recNo(), 6);
+    EXPECT_EQ(window->grid()->currentIndex().row(), 5);
     window->findChild<QToolButton*>("nbFirst")->click();
     EXPECT_EQ(table->recNo(), 1);
     EXPECT_EQ(window->grid()->currentIndex().row(), 0);
@@ -307,8 +312,24 @@ TEST_F(DetailWindowFixture, GridModelAndNavigatorFollowTheTable) {
     window->grid()->setCurrentIndex(window->dsTodos()->index(4, 0));
     EXPECT_EQ(table->recNo(), 5) << "a click in the grid moves the table";
 
-    window->DBGrid1TitleClick(table->fieldIndex("Nome"), false);
+    // The sort in force is the arrow in its column's title, whatever title is clicked.
+    QHeaderView* header = window->grid()->horizontalHeader();
+    window->DBGrid1TitleClick(table->fieldIndex("Total"), false);
+    window->sortDescending();
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), table->fieldIndex("Total"));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    window->show();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      {header->sectionViewportPosition(table->fieldIndex("Nome")) + 4, 4});
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+    EXPECT_EQ(window->filterField(), "Nome");
+    EXPECT_EQ(header->sortIndicatorSection(), table->fieldIndex("Total"));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     window->sortAscending();
+    EXPECT_EQ(header->sortIndicatorSection(), table->fieldIndex("Nome"));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     table->setFilter("Total > 100");
     table->setFiltered(true);
     EXPECT_EQ(window->dsTodos()->rowCount(), 4);

@@ -239,6 +239,9 @@ TEST(FailingWrites, TheToolSaysWhyAnExportFailedAndLeavesNothingBehind) {
             site, {.asNobody = true, .fullDisk = true});
         EXPECT_NE(full.status, 0) << full.out;
         EXPECT_THAT(full.err, HasSubstr("Não foi possível"));
+        // Our one line, none of a library's own.
+        EXPECT_THAT(full.err, ::testing::StartsWith("lumeto: ")) << full.err;
+        EXPECT_THAT(full.err, ::testing::Not(HasSubstr("[ERROR]"))) << full.err;
         EXPECT_TRUE(entries(open).empty()) << entries(open).front();
     }
 }

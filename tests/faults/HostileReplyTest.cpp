@@ -210,6 +210,12 @@ TEST(ServiceText, ControlsGoAndLongTextsEndInAnEllipsis) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(inertText(c.in, c.max), c.out) << c.in;
+    // A cell keeps its whole text, copied only when something must go.
+    EXPECT_TRUE(lumeto::text::isInert("José \xef\xbf\xbd Conceição"));
+    EXPECT_FALSE(lumeto::text::isInert("a\x1b[2J"));
+    EXPECT_FALSE(lumeto::text::isInert("a\xff"));
+    EXPECT_EQ(lumeto::text::inertCell(std::string(5000, 'x') + "\xe2\x80\xae"),
+              std::string(5000, 'x'));
 }
 
 } // namespace

@@ -60,7 +60,7 @@ std::string readable(const fs::path& file) {
 
 fs::path ownerOnlyFile(const fs::path& dir, const std::string& name, const std::string& text,
                        mode_t mode = 0600) {
-    const fs::path p = dir / name;
+    fs::path p = dir / name;
     std::ofstream(p) << text << "\n";
     ::chmod(p.c_str(), mode);
     return p;

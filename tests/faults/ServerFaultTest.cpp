@@ -59,7 +59,8 @@ std::string deepObject() {
 }
 
 std::vector<FaultCase> cases() {
-    const auto answer = [](int status, std::string body, std::string type = "application/json") {
+    const auto answer = [](int status, const std::string& body,
+                           const std::string& type = "application/json") {
         return [=](Peer& p) { p.send(Peer::answer(status, body, type)); };
     };
     const std::string head200 = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
@@ -135,7 +136,7 @@ std::vector<FaultCase> cases() {
 }
 
 // The board's route gets the fault; the connection test always passes.
-RawServer::Script withConnectionTest(RawServer::Script fault) {
+RawServer::Script withConnectionTest(const RawServer::Script& fault) {
     return [fault](Peer& p) {
         if (p.target() == std::string(kBase) + "//")
             p.send(Peer::answer(200, kConnected));

@@ -43,15 +43,21 @@ TEST(DrillDown, LinksAreTheClickableBoardRows) {
         const char* row;
         const char* field;
         const char* kind;
+        const char* proof = nullptr; // the figure the rows make up, when not the link's own
+        const char* proofName = "";
     } expected[] = {
         {"Label3", "Estoque", "Entradas", "estoqueEntradas", "BalEntradas"},
-        {"Label140", "Estoque", "Entradas › Moto", "estoqueEntradasMoto", "BalEntradas"},
-        {"Label142", "Estoque", "Entradas › Bike", "estoqueEntradasBike", "BalEntradas"},
+        {"Label140", "Estoque", "Entradas › Moto", "estoqueEntradasMoto", "BalEntradas", "Label3",
+         "Entradas"},
+        {"Label142", "Estoque", "Entradas › Bike", "estoqueEntradasBike", "BalEntradas", "Label3",
+         "Entradas"},
         {"Label5", "Estoque", "Ajustes", "estoqueAjustes", "BalAjustes"},
         {"Label7", "Estoque", "Devoluções", "estoqueDevolucoes", "BalDevolucoes"},
         {"Label6", "Estoque", "Vendas", "estoqueVendas", "BalVendas"},
-        {"Label143", "Estoque", "Vendas › Loja › Moto", "estoqueVendasLojaMoto", "BalEntradas"},
-        {"Label144", "Estoque", "Vendas › Loja › Bike", "estoqueVendasLojaBike", "BalEntradas"},
+        {"Label143", "Estoque", "Vendas › Loja › Moto", "estoqueVendasLojaMoto", "BalVendas",
+         "Label6", "Vendas"},
+        {"Label144", "Estoque", "Vendas › Loja › Bike", "estoqueVendasLojaBike", "BalVendas",
+         "Label6", "Vendas"},
         {"Label9", "Estoque", "Transferências", "estoqueTransferencias",
          "BalEstoqueTransferencias"},
         {"Label8", "Estoque", "Trocas", "estoqueTrocas", "BalTrocas"},
@@ -67,10 +73,11 @@ TEST(DrillDown, LinksAreTheClickableBoardRows) {
         {"Label99", "Contas a Pagar", "Fornecedor", "pagarFornecedor", "BalPagarFornecedor"},
         {"Label85", "Contas a Pagar", "Total Geral", "pagarTotalGeral", "BalContasPagar"},
         {"Label106", "Faturamento", "Total Loja", "faturamentoLoja", "BalFaturamento"},
-        {"Label149", "Saldo Geral", "Total Geral", "saldoTotal", "BalContasPagar"},
+        {"Label149", "Saldo Geral", "Total Geral", "saldoTotal", "BalContasPagar", "Label85",
+         "Contas a Pagar"},
         {"Label116", "Saldos", "Líquido", "saldoLiquido", "BalSaldoLiquido"},
         {"Label117", "Saldos", "Crédito", "saldoCredito", "BalSaldoCredito"},
-        {"Label168", "Saldos", "Serviços", "servico1", "BalSaldoCredito"},
+        {"Label168", "Saldos", "Serviços", "servico1", "BalSaldoCredito", "Label117", "Crédito"},
         {"Label120", "Saldos", "Despesas", "saldoDespesasSim", "BalDespesasGeral"},
         {"Label121", "Saldos", "Perdido", "saldoPerdido", "BalPerdidos"},
     };
@@ -87,7 +94,20 @@ TEST(DrillDown, LinksAreTheClickableBoardRows) {
         const BoardLabel* label = findBoardLabel(e.label);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->click, links[i].handler);
-        EXPECT_EQ(label->handCursor, std::string_view(e.label) != "Label21");
+        // Every link looks like one.
+        EXPECT_TRUE(label->handCursor);
+        EXPECT_TRUE(label->style & kUnderline);
+        EXPECT_EQ(links[i].proofLabel, e.proof ? e.proof : e.label);
+        EXPECT_EQ(links[i].proofName, e.proofName);
+        // The larger figure opens the same rows, proven against itself.
+        EXPECT_EQ(drillKindOf(links[i].proofLabel), e.kind);
+        EXPECT_EQ(drillProofLabel(links[i].proofLabel), links[i].proofLabel);
+    }
+    // Nothing else on the board looks like a link.
+    for (const auto& label : boardLabels()) {
+        if (label.click.empty()) {
+            EXPECT_FALSE(label.handCursor || (label.style & kUnderline)) << label.name;
+        }
     }
     int clickable = 0;
     for (const auto& label : boardLabels())
@@ -96,8 +116,11 @@ TEST(DrillDown, LinksAreTheClickableBoardRows) {
 }
 
 TEST(DrillDown, SharedHandlersOpenTheSameKind) {
-    for (auto label : {"Label3", "Label140", "Label142", "Label143", "Label144"})
+    for (auto label : {"Label3", "Label140", "Label142"})
         EXPECT_EQ(drillKindOf(label), "BalEntradas") << label;
+    // The store's sales lines open the sales rows.
+    for (auto label : {"Label6", "Label143", "Label144"})
+        EXPECT_EQ(drillKindOf(label), "BalVendas") << label;
     EXPECT_EQ(drillKindOf("Label117"), "BalSaldoCredito");
     EXPECT_EQ(drillKindOf("Label168"), "BalSaldoCredito");
     EXPECT_EQ(drillKindOf("Label149"), "BalContasPagar");

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdlib>
+#ifdef _WIN32
+#include <io.h>
+#endif
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -8,15 +11,25 @@
 
 namespace lumeto::testing {
 
-// A fresh folder of its own under /tmp ("lumeto-NAME-XXXXXX"), removed with
+// A fresh folder of its own under /tmp (Windows: the temporary folder),
+// "lumeto-NAME-XXXXXX", removed with
 // everything in it when it goes.
 class TempDir {
 public:
     explicit TempDir(const std::string& name = "test") {
+#ifdef _WIN32
+        // No mkdtemp: a unique name, then a folder that must be new.
+        std::string pattern = "lumeto-" + name + "-XXXXXX";
+        if (::_mktemp_s(pattern.data(), pattern.size() + 1) != 0 ||
+            !std::filesystem::create_directory(std::filesystem::temp_directory_path() / pattern))
+            throw std::runtime_error("mkdtemp " + pattern);
+        path_ = std::filesystem::temp_directory_path() / pattern;
+#else
         std::string pattern = "/tmp/lumeto-" + name + "-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp " + pattern);
         path_ = pattern;
+#endif
     }
     ~TempDir() {
         std::error_code ignored;
@@ -25,8 +38,12 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    const std::filesystem::path& path() const {
+        return path_;
+    }
+    std::filesystem::path operator/(const std::string& name) const {
+        return path_ / name;
+    }
 
 private:
     std::filesystem::path path_;

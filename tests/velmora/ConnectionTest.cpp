@@ -151,3 +151,32 @@ TEST(Connection, AssigningFalse) {
 }
 
 } // namespace
+
+TEST(Connection, ARefusedLoginNamesWhereThePasswordCameFromNeverThePassword) {
+    struct Case {
+        const char* why;
+        Reply reply;
+        const char* says;
+    } cases[] = {
+        {"the service's envelope",
+         Reply::json(R"({"success":false,"status":401,"message":"negado"})", 401),
+         "negado (senha lida de VELMORA_PASSWORD)"},
+        {"a bare status", Reply::json("Unauthorized", 401),
+         "respondeu 401: não autorizado (senha lida de VELMORA_PASSWORD)"},
+        {"another refusal names no password",
+         Reply::json(R"({"success":false,"status":403,"message":"negado"})", 403), "negado"},
+    };
+    for (const Case& k : cases) {
+        TestServer server;
+        server.reply(k.reply);
+        TVelmoraConnection c;
+        pointTo(c, server.url(kBase));
+        c.PasswordSource = "VELMORA_PASSWORD";
+        c.SetConnected(true);
+        ASSERT_NE(c.DB(), nullptr);
+        const velmora::TOutcome& o = c.DB()->LastOutcome();
+        const std::string said = o.Reason(c.URL, "linhas");
+        EXPECT_TRUE(said.ends_with(k.says)) << k.why << ": " << said;
+        EXPECT_EQ(said.find("s3cr3t"), std::string::npos) << k.why;
+    }
+}

@@ -228,6 +228,17 @@ TEST_F(ViewReload, AMemberARowLacksIsNullInThatRowOnly) {
     EXPECT_DOUBLE_EQ(view.floatAt(1, 4), 7.5);
     EXPECT_TRUE(view.isNull(2, 1));
     EXPECT_EQ(view.recNo(), 1);
+    // A null a row lacks, where others carry the member, is told as missing.
+    const std::vector<std::vector<std::string>> missing = {
+        {"estoqueTotal"}, {}, {"cd", "estoqueTotal"}, {"id", "cd", "estoqueTotal"}};
+    for (int r = 0; r < 4; ++r) {
+        view.setRecNo(r + 1);
+        EXPECT_EQ(view.MissingMembers(), missing[static_cast<std::size_t>(r)]) << r;
+    }
+    view.setRecNo(2);
+    EXPECT_FALSE(view.MemberMissing(4));
+    view.setRecNo(1);
+    EXPECT_TRUE(view.MemberMissing(4));
 
     // An empty first row does not hide the rows after it.
     answer(envelope(R"({},{"id":2,"estoqueTotal":1})"));

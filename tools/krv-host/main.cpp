@@ -4,7 +4,9 @@
 
 #include "tools/krv-host/HostWindow.h"
 #include "tools/krv-host/ModuleLibrary.h"
+#include "tools/krv-host/WidgetDump.h"
 
+#include "platform/ui/QtMessages.h"
 #include "platform/ui/QtTranslations.h"
 #include "platform/ui/Screenshot.h"
 
@@ -32,7 +34,8 @@ constexpr const char* kUsage =
     "  --open               abre o módulo ao iniciar\n"
     "  --screenshot ARQUIVO abre o módulo, grava a janela em PNG e sai\n"
     "  --help               mostra esta ajuda\n"
-    "O módulo lê KRV_INI (padrão /opt/KRV/Bin/KRV.ini) e as variáveis LUMETO_*.\n";
+    "O módulo lê KRV_INI (padrão /opt/KRV/Bin/KRV.ini) e as variáveis LUMETO_*.\n"
+    "Com KRV_HOST_DUMP=ARQUIVO, o sinal USR1 grava nele o que as janelas mostram (JSON).\n";
 
 struct Options {
     std::string module;
@@ -92,10 +95,12 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o))
         return 2;
 
+    lumeto::ui::quietQtMessages();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KRV"));
     QApplication::setApplicationDisplayName(QStringLiteral("KRV"));
     lumeto::ui::installQtTranslations();
+    krv::installWidgetDumpSignal();
 
     std::unique_ptr<krv::ModuleLibrary> module;
     try {

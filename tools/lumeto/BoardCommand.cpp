@@ -39,9 +39,14 @@ int runBoard(const std::vector<std::string>& words) {
 
     const BoardChoice choice = boardChoice(args);
     const BoardSession session(choice);
-    std::cout << dashboard::boardJson(session.data().board()) << std::endl;
+    std::vector<std::string> notices;
+    if (std::string missing = session.data().missingNotice(); !missing.empty())
+        notices.push_back(std::move(missing));
+    std::cout << dashboard::boardJson(session.data().board(), notices) << std::endl;
     if (const auto shot = args.value("screenshot"))
         saveScreenshot(choice, *shot);
+    for (const std::string& notice : notices)
+        std::cerr << "lumeto: " << notice << std::endl;
     if (const std::string failure = session.failure(); !failure.empty()) {
         std::cerr << "lumeto: " << failure << std::endl;
         return 1;

@@ -70,7 +70,11 @@ BoardSession::BoardSession(const BoardChoice& choice)
 BoardSession::~BoardSession() = default;
 
 std::string BoardSession::failure() const {
-    return openingError_.empty() ? data_->notice() : openingError_;
+    if (!openingError_.empty())
+        return openingError_;
+    // Missing members leave the other figures good: a warning, not a failure.
+    std::string notice = data_->notice();
+    return notice == data_->missingNotice() ? std::string() : notice;
 }
 
 std::string BoardSession::loadFailure() const {

@@ -42,7 +42,8 @@ public:
 
     dashboard::BoardData& data() const { return *data_; }
     // Why the opening brought no board of the store (its error, or the top
-    // bar's notice); empty when it went well.
+    // bar's notice); empty when it went well, and when the notice only names
+    // members the store's record lacks (data().missingNotice()).
     std::string failure() const;
     // Why the opening brought no balances at all (its error, or the load's);
     // empty when they came, whether or not they hold the selected store.

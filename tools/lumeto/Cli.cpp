@@ -100,6 +100,10 @@ std::string servicePassword(const Args& args) {
     return *password;
 }
 
+std::string passwordSource(const Args& args) {
+    return secret::passwordSource(args.value("password-file", ""));
+}
+
 std::string caFile(const Args& args) {
     if (const auto file = args.value("ca-file"))
         return *file;
@@ -113,6 +117,7 @@ std::unique_ptr<velmora::TDB> connect(const Args& args) {
     db->BasicAuthorization = args.has("basic");
     db->TimeOut = args.positive("timeout", db->TimeOut);
     db->CAFile = caFile(args);
+    db->PasswordSource = passwordSource(args);
     return db;
 }
 

@@ -49,6 +49,8 @@ std::vector<OptionSpec> connectionOptions();
 // --password-file, never the command line); usage errors when missing.
 std::string serviceUrl(const Args& args);
 std::string servicePassword(const Args& args);
+// Where servicePassword takes it from, for a refused login's message.
+std::string passwordSource(const Args& args);
 // Extra CA certificates for HTTPS: --ca-file, else LUMETO_CA_FILE, as the module's setting.
 std::string caFile(const Args& args);
 

@@ -53,11 +53,14 @@ int runDrill(const std::vector<std::string>& words) {
     }
     json::Node out =
         detail::detailSnapshot(detail, detail.title().empty() ? route.kind : detail.title());
-    // Whether the rows explain the figure clicked.
+    // Whether the rows explain the figure they make up: the one clicked, or
+    // the larger one they belong to.
     const detail::DrillProof proof =
-        detail::drillProof(detail, click->boardText, FormatSettings::current());
+        detail::drillProof(detail, click->boardText, FormatSettings::current(), click->wholeName);
     out.add("board", proof.board);
     out.add("matches", proof.matches);
+    out.add("proof", std::string(resources::drillProofLabel(label)));
+    out.add("boardCaption", detail::boardFigureCaption(proof));
     out.add("route", route.route());
     std::cout << out.toJson(json::Style::Utf8) << std::endl;
     return 0;

@@ -1,6 +1,7 @@
 #include "tools/lumeto/OffScreen.h"
 
 #include "platform/ui/ErrorGuard.h"
+#include "platform/ui/QtMessages.h"
 #include "platform/ui/QtTranslations.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ char name[] = "lumeto";
 char* argv[] = {name, nullptr};
 
 void offScreenUnlessChosen() {
+    ui::quietQtMessages();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -18,8 +18,8 @@ std::string refusal(const velmora::TVelmoraConnection& connection) {
     if (!reply || !reply->isObject() || reply->isEmptyObject())
         return "o serviço não respondeu ao teste de conexão";
     if (const auto message = reply->get("message"); message && !message->text().empty())
-        return text::inertText(message->text());
-    return "o serviço recusou o teste de conexão";
+        return text::inertText(message->text()) + connection.DB()->LoginHint();
+    return "o serviço recusou o teste de conexão" + connection.DB()->LoginHint();
 }
 
 } // namespace
@@ -38,6 +38,7 @@ int runPing(const std::vector<std::string>& words) {
     connection.AuthUser = args.value("user", connection.AuthUser);
     connection.Realm = args.value("realm", connection.Realm);
     connection.AuthPassword = servicePassword(args);
+    connection.PasswordSource = passwordSource(args);
     connection.CAFile = caFile(args);
 
     // The connection test itself never says why it failed: the client's

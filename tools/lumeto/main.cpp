@@ -1,6 +1,7 @@
 #include "tools/lumeto/Cli.h"
 #include "tools/lumeto/Commands.h"
 
+#include "platform/file/Temporaries.h"
 #include "platform/format/ServiceText.h"
 
 #include <exception>
@@ -31,6 +32,8 @@ int usageError(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A run stopped by a signal leaves the old file and no partial one beside it.
+    lumeto::file::removeTemporariesOnSignals();
     const std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty())
         return usageError("falta o comando");

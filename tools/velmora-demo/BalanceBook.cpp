@@ -29,6 +29,8 @@ int fieldIndex(std::string_view name) {
 
 // Totals that are not sub-rows on the board, applied before the board's own
 // parent/sub-row sums so that a total splits into the parents below it.
+// Long formulas go on over two lines, as adjacent literals.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 constexpr std::string_view kTotals[] = {
     "estoqueTotal = estoqueBike + estoqueMoto",
     "inadimplenciaTotal = inadimplenciaCheques + inadimplenciaDuplicatas + "
@@ -69,6 +71,7 @@ constexpr std::string_view kTotals[] = {
     "saldoFrete",
     "saldoMovEstoque = saldoFaixa10 + saldoFaixa7 + saldoFaixa4 + saldoFaixa3 + saldoFaixa2",
 };
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 // Breakdowns the board does not show, applied after its sums.
 constexpr std::string_view kBreakdowns[] = {

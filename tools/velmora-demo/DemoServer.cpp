@@ -220,7 +220,7 @@ struct DemoServer::Impl {
         std::string body;
         writeBalancete(body, data, *date, omit);
         res.status = 200;
-        res.set_content(std::move(body), kJson);
+        res.set_content(body, kJson);
     }
 
     void detail(const std::vector<std::string_view>& parts, httplib::Response& res) {

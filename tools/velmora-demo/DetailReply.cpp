@@ -1,5 +1,6 @@
 #include "tools/velmora-demo/DetailReply.h"
 
+#include "platform/format/Utf8.h"
 #include "site/Stores.h"
 
 #include "tools/velmora-demo/DemoDates.h"
@@ -54,17 +55,6 @@ constexpr std::string_view kLines[] = {"B", "M"};
 template <std::size_t N>
 std::string_view pick(const std::string_view (&words)[N], std::uint64_t h) {
     return words[h % N];
-}
-
-// At most size characters of a UTF-8 text.
-std::string_view clip(std::string_view text, int size) {
-    if (size <= 0)
-        return text;
-    int chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == size)
-            return text.substr(0, i);
-    return text;
 }
 
 // a mod n in [0, n), also for days before the epoch.
@@ -333,7 +323,7 @@ void DetailReply::writeMember(JsonOut& out, const resources::DetailColumn& colum
             owned = std::string(column.name) + " " + std::to_string(h % 1000);
             text = owned;
         }
-        out.string(clip(text, column.size));
+        out.string(text::cutToCharacters(text, column.size));
         return;
     }
     }

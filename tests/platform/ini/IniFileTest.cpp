@@ -30,6 +30,39 @@ const char* kSample = "; KRV settings\r\n"
 
 } // namespace
 
+// Text as UTF-16 with its byte-order mark.
+std::string utf16(const std::u16string& text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t u : text) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    }
+    return out;
+}
+
+TEST(IniFile, AFolderOrAnUnreadableFileIsRefusedInPortuguese) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("ini_dir_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    try {
+        IniFile::fromFile(dir.string());
+        ADD_FAILURE() << "a folder read as a file";
+    } catch (const lumeto::ini::IniError& e) {
+        EXPECT_EQ(std::string(e.what()), "Não foi possível ler o arquivo de configuração '" +
+                                             dir.string() + "': é uma pasta, não um arquivo");
+    }
+#ifndef _WIN32
+    const auto locked = dir / "KRV.ini";
+    std::ofstream(locked) << "[General]\n";
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    if (::geteuid() != 0) { // root reads it anyway
+        EXPECT_THROW(IniFile::fromFile(locked.string()), lumeto::ini::IniError);
+    }
+#endif
+    std::filesystem::remove_all(dir);
+}
+
 TEST(IniFile, ReadsTheWayWindowsProfileFunctionsDo) {
     const IniFile ini = IniFile::fromText(kSample);
     struct Case {
@@ -107,6 +140,13 @@ TEST(IniFile, UnicodeOrTheWindowsCodePage) {
          "[General]\nStoreDefault=\x80 \x93x\x94\n", "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"},
         {"one invalid byte makes the whole file Windows-1252",
          "[General]\nStoreDefault=\xC3\x87\n; \xE9\n", "\xC3\x83\xE2\x80\xA1"},
+        {"UTF-16 little endian, Notepad's \"Unicode\"",
+         utf16(u"[General]\r\nStoreDefault=VAREN\u00C7AL \U0001F6B2\r\n", false),
+         "VAREN\xC3\x87"
+         "AL \xF0\x9F\x9A\xB2"},
+        {"UTF-16 big endian", utf16(u"[General]\nStoreDefault=Varen\u00E7al\n", true),
+         "Varen\xC3\xA7"
+         "al"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IniFile::fromText(c.text).readString("General", "StoreDefault"), c.expected)

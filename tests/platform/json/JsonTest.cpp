@@ -1,3 +1,4 @@
+#include "platform/json/JsonCheck.h"
 #include "platform/json/JsonNode.h"
 #include "platform/json/JsonValue.h"
 
@@ -31,7 +32,9 @@ TEST(JsonWriter, EscapesAsciiAndUtf8Styles) {
         {"beyond U+FFFF is a surrogate pair", "[\"\xF0\x9F\x98\x80\"]", R"(["\uD83D\uDE00"])",
          "[\"\xF0\x9F\x98\x80\"]"},
         {"quote and backslash", R"(["q\"b\\"])", R"(["q\"b\\"])", R"(["q\"b\\"])"},
-        {"DEL (127) stays literal", "[\"\x7F\"]", "[\"\x7F\"]", "[\"\x7F\"]"},
+        {"DEL (127) stays literal for the service", "[\"\x7F\"]", "[\"\x7F\"]", R"(["\u007F"])"},
+        {"C1 and bidirectional controls never reach people raw", "[\"a\xC2\x9B\xE2\x80\xAE\"]",
+         R"(["a\u009B\u202E"])", R"(["a\u009B\u202E"])"},
         {"numbers keep their kind", R"([1,-2,2.5,1.0,1e2,18446744073709551615,true,null])",
          R"([1,-2,2.5,1.0,100.0,18446744073709551615,true,null])",
          R"([1,-2,2.5,1.0,100.0,18446744073709551615,true,null])"},
@@ -200,4 +203,53 @@ TEST(JsonValue, ARepeatedMemberKeepsItsLastValue) {
     const auto v = lumeto::json::Value::parse(R"({"a":1,"b":2,"a":3})");
     EXPECT_EQ(v.at("a").asInt32(), 3);
     EXPECT_EQ(v.at("b").asInt32(), 2);
+}
+
+// A reply is believed only whole: every cut of a document is told as such,
+// and the faults a reader that reads only what it needs would miss are found.
+TEST(JsonCheck, WholeDocumentsOnly) {
+    using lumeto::json::wholeFault;
+    const std::string doc =
+        R"( {"a":[1,-2.5e3,true,false,null,"x\"\\\/\b\f\n\r\t\u00e7\ud83d\ude00ç"],"b":{}} )";
+    EXPECT_EQ(wholeFault(doc), std::nullopt);
+    for (std::size_t n = 0; n + 1 < doc.size(); ++n) {
+        // Cutting inside the last blanks leaves a whole document.
+        if (doc.find_first_not_of(' ', n) == std::string::npos)
+            break;
+        const auto fault = wholeFault(doc.substr(0, n));
+        ASSERT_TRUE(fault) << n;
+        EXPECT_NE(fault->find("incompleta"), std::string::npos) << n << ": " << *fault;
+    }
+    const struct {
+        const char* text;
+        const char* says; // part of the fault; "" for text that is no JSON at all
+    } faults[] = {
+        {R"({"a":1} x)", "depois do fim"},
+        {R"({"a":1}{"b":2})", "depois do fim"},
+        {R"({"a":"\ud800"})", "texto inválido"},
+        {R"({"a":"\udc00\ud800"})", "texto inválido"},
+        {R"({"a":"\ud800\u0041"})", "texto inválido"},
+        {R"({"a":"\x"})", "texto inválido"},
+        {"{\"a\":\"\x01\"}", "texto inválido"},
+        {"{\"a\":\"\xc3\x28\"}", "texto inválido"},
+        {"{\"a\":\"\xed\xa0\x80\"}", "texto inválido"},
+        {R"({"a":1e400})", "fora do alcance"},
+        {R"({"a":-1e309})", "fora do alcance"},
+        {"<html></html>", ""},
+        {R"({"a":01})", ""},
+        {R"({"a":tru})", ""},
+        {R"({"a" 1})", ""},
+        {R"([1,])", ""},
+    };
+    for (const auto& f : faults) {
+        const auto fault = wholeFault(f.text);
+        ASSERT_TRUE(fault) << f.text;
+        EXPECT_NE(fault->find(f.says), std::string::npos) << f.text << ": " << *fault;
+        if (!*f.says) {
+            EXPECT_EQ(*fault, "") << f.text;
+        }
+    }
+    // Near zero rounds to zero, as readers take it; long integers fit a double.
+    EXPECT_EQ(wholeFault(R"({"a":1e-400,"b":123456789012345678901234567890})"), std::nullopt);
+    EXPECT_TRUE(wholeFault(std::string(2000, '[') + std::string(2000, ']')));
 }

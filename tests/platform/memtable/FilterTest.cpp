@@ -225,3 +225,92 @@ TEST(Filter, RowsPostedWhileOnAreFilteredToo) {
 }
 
 } // namespace
+
+namespace {
+
+// What a text gives in a table that never saw another: the rows, or the refusal.
+std::string fresh(const std::string& expression) {
+    MemTable t;
+    fillFixture(t);
+    t.setFilter(expression);
+    try {
+        t.setFiltered(true);
+    } catch (const FilterError& e) {
+        return e.what();
+    }
+    std::string out;
+    for (int id : ids(t))
+        out += std::to_string(id) + " ";
+    return out;
+}
+
+} // namespace
+
+TEST(Filter, AFilterAddedToTheLastReadsAsTheWholeTextDoes) {
+    struct Case {
+        const char* before;
+        const char* added;
+        const char* why;
+    } cases[] = {
+        {"(Valor>0)", "(Cor='AZU')", "the ordinary step"},
+        {"Valor>0 and ID<6", "Cor='VER'", "a chain grows"},
+        {"Cor='AZU' or Cor='VER'", "Valor<200", "'and' binds to the last 'or' part"},
+        {"(Cor='AZU' or Cor='VER')", "Valor<200", "a group stays whole"},
+        {"Valor>0", "Cor='AZU' or ID=6", "an addition with 'or' binds to the whole"},
+        {"Valor between 0 and 600", "ID>1", "between keeps its own 'and'"},
+        {"not Cor='AZU'", "Valor>0", "not binds to its condition"},
+        {"ID>0", "Valor>", "an error points into the addition"},
+        {"ID>0", "Sabor='x'", "a field that is not there, where it is"},
+        {"Nome like 'CAIXA%'", "  ", "a blank addition"},
+        {"upper(Nome) like '%ÇÃO%' and Nome like '%A%'", "Cor = 'é'", "accents count once"},
+    };
+    for (const Case& c : cases) {
+        const std::string whole = std::string(c.before) + " and " + c.added;
+        MemTable t;
+        fillFixture(t);
+        t.setFilter(c.before);
+        t.setFiltered(true);
+        std::string got;
+        try {
+            t.setFilter(whole);
+            for (int id : ids(t))
+                got += std::to_string(id) + " ";
+        } catch (const FilterError& e) {
+            got = e.what();
+        }
+        EXPECT_EQ(got, fresh(whole)) << c.why;
+        // And through the window's steps: off, the text, on.
+        MemTable u;
+        fillFixture(u);
+        u.setFilter(c.before);
+        u.setFiltered(true);
+        u.setFiltered(false);
+        u.setFilter(whole);
+        try {
+            u.setFiltered(true);
+            got.clear();
+            for (int id : ids(u))
+                got += std::to_string(id) + " ";
+        } catch (const FilterError& e) {
+            got = e.what();
+        }
+        EXPECT_EQ(got, fresh(whole)) << c.why << " (off and on)";
+    }
+}
+
+TEST(Filter, AHugeTextIsRefusedAndALongChainNeedsNoDeepStack) {
+    std::string huge;
+    while (huge.size() < 1024 * 1024)
+        huge += "(Valor>0) and ";
+    huge += "(Valor>0)";
+    const std::string refused = fresh(huge);
+    EXPECT_NE(refused.find("filtro longo demais"), std::string::npos) << refused.substr(0, 200);
+
+    // 20,000 conditions in one chain, of each kind, within the bound.
+    for (const char* join : {" or ", " and "}) {
+        std::string chain = "ID=1";
+        for (int i = 0; i < 20000; ++i)
+            chain += join + std::string(i % 2 ? "ID=3" : "ID=1");
+        EXPECT_EQ(fresh(chain), std::string(join) == " or " ? "1 3 " : "") << join;
+    }
+}

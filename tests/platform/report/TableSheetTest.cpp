@@ -1,13 +1,18 @@
 // The table writers read back: the XLSX parts and the CSV text.
 #include "platform/report/TableSheet.h"
+#include "platform/format/DisplayFormat.h"
+#include "platform/format/FormatSettings.h"
+#include "platform/report/HtmlWriter.h"
 
 #include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -38,6 +43,16 @@ SheetTable sample() {
     t.rows = {heading, row, text};
     return t;
 }
+
+class VectorRowsForTest : public SheetRows {
+public:
+    explicit VectorRowsForTest(const std::vector<SheetRow>& rows) : rows_(rows) {}
+    std::size_t size() const override { return rows_.size(); }
+    void fill(std::size_t i, SheetRow& row) const override { row = rows_[i]; }
+
+private:
+    const std::vector<SheetRow>& rows_;
+};
 
 class TableSheetTest : public ::testing::Test {
 protected:
@@ -93,6 +108,82 @@ TEST_F(TableSheetTest, CsvWritesAValueThatRoundsToZeroWithoutASign) {
     t.rows = {SheetRow{{{"", -0.001, {}, 0}, {"", 2.005, {}, 0}}, false, {}, {}}};
     EXPECT_EQ(tableCsv(t), "\xEF\xBB\xBF"
                            "a;b\r\n0,00;2,01\r\n");
+}
+
+TEST_F(TableSheetTest, CsvCellsThatASpreadsheetWouldRunStayTextAndControlsNeverReachTheFile) {
+    struct Case {
+        std::string text;
+        std::string field;
+        const char* why;
+    } cases[] = {
+        {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\"", "a formula"},
+        {"+55 11 9999", "\"'+55 11 9999\"", "a plus runs too"},
+        {"-2+3", "\"'-2+3\"", "so does a minus"},
+        {"@SUM(A1)", "\"'@SUM(A1)\"", "and an at sign"},
+        {"\tcmd", "\"'\tcmd\"", "a leading tab"},
+        {"\rcmd", "\"'\rcmd\"", "a leading carriage return"},
+        {std::string("A\0B\x01"
+                     "C\x7F\xC2\x85"
+                     "D",
+                     9),
+         "ABCD", "NUL, C0, DEL and C1 dropped"},
+        {std::string("\0=1", 3), "\"'=1\"", "a control hiding a formula"},
+        {"a=b-c", "a=b-c", "an operator inside is harmless"},
+        {"Preço ç", "Preço ç", "accents are no controls"},
+    };
+    for (const Case& c : cases) {
+        SheetTable t;
+        t.headers = {"a"};
+        t.rows = {SheetRow{{{c.text, {}, {}, 0}}, false, {}, {}}};
+        EXPECT_EQ(tableCsv(t), "\xEF\xBB\xBF"
+                               "a\r\n" +
+                                   c.field + "\r\n")
+            << c.why;
+    }
+}
+
+TEST_F(TableSheetTest, XlsxAndMarkupCellsKeepTheirWholeTextPastANul) {
+    // The HTML and XML spreadsheet writers escape every text through this.
+    EXPECT_EQ(escapeMarkup(std::string("a\0<b>\x1B[2J", 10)), "a&lt;b&gt;[2J");
+    SheetTable t;
+    t.headers = {"a"};
+    t.rows = {SheetRow{{{std::string("antes\0depois\x02!", 15), {}, {}, 0}}, false, {}, {}}};
+    const fs::path file = dir / "controles.xlsx"; // "nul" names a device on Windows
+    writeTableXlsx(t, file.string());
+    EXPECT_NE(unzip(file, "xl/sharedStrings.xml").find("<t>antesdepois!</t>"), std::string::npos);
+    writeTableXlsx(t, VectorRowsForTest(t.rows), file.string());
+    EXPECT_NE(unzip(file, "xl/worksheets/sheet1.xml").find("<t>antesdepois!</t>"),
+              std::string::npos);
+}
+
+TEST_F(TableSheetTest, CsvNumbersAreWrittenAsTheirDisplayPatternWritesThem) {
+    // The columns' fixed patterns take a short way; it must agree to the byte.
+    const char* patterns[] = {"0", "0.0", "0.00", "0.0000", "0.##"};
+    std::vector<double> values = {0,      -0.0,  0.005,  2.005,      -2.005,    0.004999,
+                                  -0.001, 9.995, 99.995, 0.5,        -0.5,      1e14 + 0.5,
+                                  1e15,   -1e16, 1e-16,  123456.785, 0.1 + 0.2, 1.0 / 3};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 5000; ++i) {
+        const double scale = std::pow(10.0, static_cast<int>(random() % 14) - 4);
+        values.push_back((static_cast<double>(random() % 2000001) - 1000000) / 1000 * scale);
+        values.push_back(static_cast<double>(random() % 100000) + 0.005); // halves that are not
+    }
+    const FormatSettings brazil = FormatSettings::fromLocaleName("pt_BR");
+    for (const char* pattern : patterns) {
+        SheetTable t;
+        t.headers = {"v"};
+        t.columns = {{"", pattern, false}};
+        std::string expected = "\xEF\xBB\xBF"
+                               "v\r\n";
+        for (double v : values) {
+            t.rows.push_back(SheetRow{{{"", v, {}, 0}}, false, {}, {}});
+            std::string s = DisplayFormat(pattern).format(v, brazil);
+            if (s.starts_with('-') && s.find_first_not_of("-0,") == std::string::npos)
+                s.erase(0, 1);
+            expected += s + "\r\n";
+        }
+        EXPECT_TRUE(tableCsv(t) == expected) << pattern;
+    }
 }
 
 TEST_F(TableSheetTest, AnUnwritablePathLeavesNothingAndSaysWhy) {

@@ -76,6 +76,36 @@ TEST(LumetoBoard, AStoreWithoutItsRecordOrAnUnknownStoreShowsNoFigures) {
         EXPECT_EQ(e.path().filename(), "KRV.ini");
 }
 
+// A member the store's record lacks, while the others carry it, prints as a
+// dash with a notice in the JSON and on standard error, on one date or two;
+// the figures are still good (exit 0), and a whole record adds nothing.
+TEST(LumetoBoard, AMemberTheStoreDidNotBringIsNamedInTheJsonAndOnStandardError) {
+    const auto* field = resources::findBalanceField("estoqueEntradas");
+    ASSERT_NE(field, nullptr);
+    const int index = static_cast<int>(field - resources::balanceFields().data());
+    const DemoSite site("127.0.0.167", true, "arvela", {}, {{0, index}});
+    const std::string notice = "A loja ARVELA não trouxe o campo estoqueEntradas";
+    const std::vector<std::string> single{"board", "--date", "2019-3-15"};
+    const std::vector<std::string> compared{"board", "--date", "2019-3-15", "--compare",
+                                            "2019-3-14"};
+    for (const auto& words : {single, compared}) {
+        SCOPED_TRACE(words.size());
+        const LumetoRun r = site.run(words);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "lumeto: " + notice + "\n");
+        const auto board = json::Value::parse(r.out);
+        EXPECT_EQ(board.at("Label3").at("text").text(), "—");
+        EXPECT_NE(board.at("Label21").at("text").text(), "—");
+        const auto notices = board.at("notices");
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices.element(0).text(), notice);
+    }
+    const LumetoRun whole = site.run({"board", "--date", "2019-3-15", "--store", "pelvano"});
+    EXPECT_EQ(whole.status, 0);
+    EXPECT_EQ(whole.err, "");
+    EXPECT_FALSE(json::Value::parse(whole.out).get("notices"));
+}
+
 // A password file others may read stops the opening before any request:
 // the board shows no figures (neither zeros nor its design placeholders), and exit 1.
 TEST(LumetoBoard, AFailedOpeningShowsTheZeroState) {
@@ -115,7 +145,8 @@ TEST(LumetoBoard, AMemberTheFirstRecordLacksReachesTheOtherStores) {
     }
     const LumetoRun arvela = sparse.run({"board", "--date", "2019-3-15", "--store", "arvela"});
     EXPECT_EQ(arvela.status, 0) << arvela.err;
-    EXPECT_EQ(label3(arvela), "0,00");
+    // The store that lacks it shows it as missing, not as a zero.
+    EXPECT_EQ(label3(arvela), "—");
 }
 
 // Every format proposes the PDF's name, so exports of several stores and

@@ -1,5 +1,6 @@
 // lumeto drill run as a child process against the demo service and a stub.
 #include "platform/json/JsonValue.h"
+#include "resources/DrillDown.h"
 #include "tests/tools/lumeto/DemoSite.h"
 
 #include <httplib.h>
@@ -39,10 +40,15 @@ TEST(LumetoDrill, TurnoverRowsAddUpToTheBoardsTotalLoja) {
     ASSERT_EQ(credit.status, 0) << credit.err;
     const auto c = json::Value::parse(credit.out);
     EXPECT_EQ(c.at("title").text(), "Saldos - Crédito");
-    // Label168 is one of the figures the credit rows share: they add up to
-    // another, and say so.
-    EXPECT_FALSE(c.at("board").text().empty());
-    EXPECT_FALSE(c.at("matches").asBoolean());
+    // Serviços opens the credit rows, which add up to Crédito: the detail is
+    // proven against that figure and says so.
+    const LumetoRun boardCmp =
+        site.run({"board", "--date", "2019-3-15", "--compare", "2019-2-28", "--store", "pelvano"});
+    ASSERT_EQ(boardCmp.status, 0) << boardCmp.err;
+    const std::string credito = json::Value::parse(boardCmp.out).at("Label117").at("text").text();
+    EXPECT_EQ(c.at("proof").text(), "Label117");
+    EXPECT_EQ(c.at("board").text(), credito);
+    EXPECT_EQ(c.at("boardCaption").text(), "Quadro (Crédito): " + credito);
     EXPECT_EQ(c.at("route").text(),
               "balancete/detalhamento/balsaldocredito/pelvano/2019-3-1/2019-3-15");
 
@@ -54,6 +60,30 @@ TEST(LumetoDrill, TurnoverRowsAddUpToTheBoardsTotalLoja) {
     EXPECT_NE(log.find("/balancete/detalhamento/balsaldocredito/pelvano/2019-3-1/2019-3-15 200"),
               std::string::npos)
         << log;
+}
+
+// No link cries wolf: against the demo books every one of the 28 details adds
+// up to the figure it is proven against, its own or the larger one its rows
+// belong to.
+TEST(LumetoDrill, EveryLinksRowsAddUpToTheFigureTheyAreProvenAgainst) {
+    DemoSite site("127.0.0.231", true);
+    for (const auto& link : resources::drillLinks()) {
+        const std::string label(link.label);
+        SCOPED_TRACE(label);
+        const LumetoRun drill =
+            site.run({"drill", label, "--date", "2019-3-15", "--store", "trevane"});
+        ASSERT_EQ(drill.status, 0) << drill.err;
+        const auto out = json::Value::parse(drill.out);
+        EXPECT_TRUE(out.at("matches").asBoolean()) << drill.out.substr(0, 300);
+        EXPECT_EQ(out.at("proof").text(), link.proofLabel);
+        const std::string caption = out.at("boardCaption").text();
+        EXPECT_EQ(caption.rfind(link.proofName.empty()
+                                    ? std::string("Quadro: ")
+                                    : "Quadro (" + std::string(link.proofName) + "): ",
+                                0),
+                  0u)
+            << caption;
+    }
 }
 
 // A service on host:8002 that answers the connection test and an empty

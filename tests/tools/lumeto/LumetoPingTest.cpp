@@ -60,11 +60,14 @@ TEST(LumetoPing, SaysWhyItIsNotConnected) {
         std::string url;
         std::string err;
     } cases[] = {
-        {"the service's own refusal", server.url("/negado"), "Usuário ou senha inválidos"},
+        // A refused login names where the password came from.
+        {"the service's own refusal", server.url("/negado"),
+         "Usuário ou senha inválidos (senha lida de VELMORA_PASSWORD)"},
         {"a refusal without a message", server.url("/mudo"),
-         "o serviço recusou o teste de conexão"},
+         "o serviço recusou o teste de conexão (senha lida de VELMORA_PASSWORD)"},
         {"401 without an envelope", server.url("/sem-envelope"),
-         "O serviço em " + address + " respondeu 401: não autorizado"},
+         "O serviço em " + address +
+             " respondeu 401: não autorizado (senha lida de VELMORA_PASSWORD)"},
         {"404 without an envelope", server.url("/perdido"),
          "O serviço em " + address + " respondeu 404: rota não encontrada"},
         {"nothing listens", closed,

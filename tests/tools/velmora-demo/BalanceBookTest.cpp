@@ -104,8 +104,9 @@ TEST(BalanceBook, BoardParentsAreTheSumsOfTheirSubRows) {
     const DemoData data({3, 300});
     for (Day day : kDays) {
         for (const auto& [cd, f] : figuresOf(balanceText(data, day))) {
-            auto value = [&](std::string_view name) {
-                return f.at(std::string(res::findBalanceField(name)->name));
+            // A named reference: clang-14 cannot capture a structured binding.
+            auto value = [&figures = f](std::string_view name) {
+                return figures.at(std::string(res::findBalanceField(name)->name));
             };
             for (const auto& section : res::boardSections()) {
                 const auto rows = section.rows;

@@ -6,7 +6,9 @@
 
   Checks the listing texts and icons, opens the dashboard inside its own
   window, saves a screenshot, resizes (NewPosition), closes the dashboard,
-  opens it again and destroys its window. Writes one line per step and ends
+  opens it again and destroys its window; opens it a third time, drives a
+  detail window, its print preview and a save dialog from the keyboard and
+  destroys its window with all three open. Writes one line per step and ends
   with exit code 0 when every check held. }
 program KrvTestHost;
 
@@ -172,6 +174,161 @@ begin
   ReleaseDC(0, Screen);
 end;
 
+{ --- the host's window destroyed with the module's windows open --- }
+var
+  Step: Integer;
+  StepAt, DestroyedAt: DWORD;
+  Scene: HWND;
+  DetailWnd, PreviewWnd, DialogWnd: HWND;
+  Timer: UINT_PTR;
+  Deadline: DWORD;
+
+procedure Key(Vk: Byte; Ctrl: Boolean);
+begin
+  if Ctrl then
+    keybd_event(VK_CONTROL, 0, 0, 0);
+  keybd_event(Vk, 0, 0, 0);
+  keybd_event(Vk, 0, KEYEVENTF_KEYUP, 0);
+  if Ctrl then
+    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+end;
+
+function CountVisible(Wnd: HWND; Count: LPARAM): BOOL; stdcall;
+begin
+  if IsWindowVisible(Wnd) then
+    Inc(PInteger(Count)^);
+  Result := True;
+end;
+
+{ The visible top-level windows of this thread: the host's and the module's. }
+function VisibleWindows: Integer;
+begin
+  Result := 0;
+  EnumThreadWindows(GetCurrentThreadId, @CountVisible, LPARAM(@Result));
+end;
+
+var
+  OwnedBy, Owned: HWND;
+
+function FindOwned(Wnd: HWND; Unused: LPARAM): BOOL; stdcall;
+begin
+  if IsWindowVisible(Wnd) and (GetWindow(Wnd, GW_OWNER) = OwnedBy) then
+    Owned := Wnd;
+  Result := True;
+end;
+
+{ A visible window of this thread owned by Owner (a dialog over it), or 0. }
+function OwnedWindow(Owner: HWND): HWND;
+begin
+  OwnedBy := Owner;
+  Owned := 0;
+  EnumThreadWindows(GetCurrentThreadId, @FindOwned, 0);
+  Result := Owned;
+end;
+
+{ A click on the figure of Estoque, Entradas (the board's layout is fixed in
+  pixels) opens its detail window. }
+procedure OpenDetail;
+var
+  P: TPoint;
+begin
+  SetForegroundWindow(Scene);
+  P.X := 356;
+  P.Y := 58;
+  ClientToScreen(Dashboard(Scene), P);
+  SetCursorPos(P.X, P.Y);
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+end;
+
+{ Driven by a timer, since each window of the module runs its own loop. Each
+  step waits (up to a limit) for the window the step before opened; the last
+  destroys the host's window while the detail window, the preview and the
+  save dialog are open. }
+procedure Tick(Wnd: HWND; Msg: UINT; Id: UINT_PTR; Time: DWORD); stdcall;
+var
+  Active: HWND;
+  Waited: Boolean;
+
+  { True once Ok holds, or once the step has waited Limit ms (Waited). }
+  function Ready(Ok: Boolean; Limit: DWORD): Boolean;
+  begin
+    Waited := not Ok;
+    Result := Ok or (GetTickCount > StepAt + Limit);
+  end;
+
+  function Opened(Ok: Boolean): Boolean;
+  begin
+    Result := Ok and (Active <> 0) and IsWindowVisible(Active);
+  end;
+
+begin
+  Active := GetForegroundWindow;
+  case Step of
+    0: SetForegroundWindow(Scene); { the host's window active, as a user left it }
+    1: begin
+         if not Ready(GetForegroundWindow = Scene, 1000) then
+           Exit;
+         OpenDetail;
+       end;
+    2: begin
+         if not Ready(Opened(Active <> Scene), 20000) then
+           Exit;
+         DetailWnd := Active;
+         if Waited and (ParamCount >= 1) then
+           SaveScreenshot(GetDesktopWindow, ChangeFileExt(ParamStr(1), '-detalhe.png'));
+         Check(not Waited, 'a janela do detalhe abriu ativa, com o teclado');
+         Key(VK_ESCAPE, False);
+       end;
+    3: begin
+         if not Ready(not IsWindowVisible(DetailWnd), 3000) then
+           Exit;
+         Check(not Waited, 'Esc fechou o detalhe logo ao abrir');
+         OpenDetail;
+       end;
+    4: begin
+         if not Ready(Opened(Active <> Scene), 20000) then
+           Exit;
+         DetailWnd := Active;
+         Check(not Waited, 'o detalhe abriu de novo, ativo');
+         Key(Ord('P'), True);
+       end;
+    5: begin
+         if not Ready(Opened((Active <> Scene) and (Active <> DetailWnd)), 15000) then
+           Exit;
+         PreviewWnd := Active;
+         Check(not Waited, 'a visualização da impressão abriu ativa (Ctrl+P no detalhe)');
+         Key(Ord('S'), True);
+       end;
+    6: begin
+         DialogWnd := OwnedWindow(PreviewWnd);
+         if not Ready(DialogWnd <> 0, 10000) then
+           Exit;
+         Check(not Waited, 'o diálogo de salvar abriu sobre a visualização (Ctrl+S)');
+         if ParamCount >= 1 then
+           SaveScreenshot(GetDesktopWindow, ChangeFileExt(ParamStr(1), '-dialogos.png'));
+         DestroyedAt := GetTickCount;
+         DestroyWindow(Scene);
+       end;
+    7: begin
+       if IsWindowVisible(DialogWnd) then
+         Exit;
+       WriteLn('o diálogo de salvar fechou ', GetTickCount - DestroyedAt, ' ms depois');
+     end;
+  else
+    { The loops of the module's windows should end at once: a host left
+      inside them never gets its own loop back. }
+    if GetTickCount > DestroyedAt + 20000 then
+    begin
+      WriteLn('FALHOU: o controle não voltou ao hospedeiro depois de destruir a janela');
+      ExitProcess(1);
+    end;
+    Exit;
+  end;
+  Inc(Step);
+  StepAt := GetTickCount;
+end;
+
 var
   Lib: HMODULE;
   CallProc: TCallProc;
@@ -253,6 +410,30 @@ begin
   Pump(500);
   NewPosition(); { the remembered window is gone: nothing happens }
   Check(ResetCount = 2, 'ResetLibOpen uma vez por abertura');
+
+  { A third opening: a detail window, its print preview and a save dialog
+    open when the host destroys its window. }
+  Scene := MakeHostWindow;
+  CallProc('Balancete', Scene, 4713, 0, '', '', '', '');
+  Pump(2500);
+  Step := 0;
+  StepAt := GetTickCount;
+  Deadline := GetTickCount + 120000;
+  Timer := SetTimer(0, 0, 200, TIMERPROC(@Tick));
+  repeat
+    Pump(100); { returns only once the module's loops have ended }
+  until (Step > 6) or (GetTickCount > Deadline);
+  WriteLn('o hospedeiro voltou ', GetTickCount - DestroyedAt, ' ms depois');
+  KillTimer(0, Timer);
+  Check(Step > 6, 'os passos até destruir a janela do hospedeiro correram');
+  Check(GetTickCount - DestroyedAt < 15000,
+    Format('o controle voltou ao hospedeiro (%d ms depois de destruir a janela)',
+    [GetTickCount - DestroyedAt]));
+  Pump(1000);
+  Check((ResetCount = 3) and (ResetToken = 4713),
+    'destruir a janela com o detalhe aberto fechou o painel (ResetLibOpen 4713)');
+  Check(VisibleWindows = 0, Format('nenhuma janela do módulo ficou aberta (%d visíveis)',
+    [VisibleWindows]));
 
   if Failures = 0 then
     WriteLn('KrvTestHost: tudo certo')
