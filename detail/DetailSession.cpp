@@ -142,13 +142,16 @@ std::vector<std::string> DetailSession::closingLines() const {
     if (!attached_ || !kind_)
         return {};
     const FormatSettings& fs = attached_->formatSettings();
+    // Each line ends with its amount, as a total line is read.
     const std::string all = countText(attached_->totalRowCount(), fs);
-    if (!filtered())
-        return {total_ + " · " + all};
     const std::string amounts = amountsOf(total_);
-    return {(amounts == total_ ? "Total do período · " : "Total do período: ") + amounts + " · " +
-                all,
-            rowsText()};
+    const bool plain = amounts != total_;
+    const std::string caption = filtered() ? "Total do período" : "Total";
+    const std::string period =
+        plain ? caption + " (" + all + "): " + amounts : caption + " (" + all + ") · " + total_;
+    if (!filtered())
+        return {period};
+    return {period, rowsText()};
 }
 
 velmora::TOutcome DetailSession::load(velmora::TDB& db, std::string_view kindName,

@@ -71,9 +71,9 @@ public:
     // The panel's count beside the total: "245 linhas", or with a filter on
     // "Filtrado: 12 linhas · 25.529,08" (the kind's total over the rows shown).
     std::string rowsText() const;
-    // The lines that close an export or a print: the total with the count,
-    // or with a filter on the period's total named as such and then the
-    // filtered rows' count and total. Empty until a table is attached.
+    // The lines that close an export or a print: "Total (245 linhas):
+    // 166.939,92", or with a filter on "Total do período (245 linhas): …"
+    // and then rowsText() for the rows shown. Empty until a table is attached.
     std::vector<std::string> closingLines() const;
 
     FilterSteps& steps() { return steps_; }

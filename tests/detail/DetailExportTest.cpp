@@ -81,7 +81,7 @@ TEST_F(DetailExportTest, CsvHasTheHeadingTheTitlesTheShownRowsInOrderAndTheTotal
     EXPECT_TRUE(lines[3].ends_with(";300,00")) << lines[3];
     EXPECT_TRUE(lines[5].starts_with("5;05/03/2019;")) << lines[5];
     // The period's total named as such, then the count and the total of the rows above.
-    EXPECT_EQ(lines[6], "Total do período: 1.410,00 · 6 linhas;;;;;;;;;;;;");
+    EXPECT_EQ(lines[6], "Total do período (6 linhas): 1.410,00;;;;;;;;;;;;");
     EXPECT_EQ(lines[7], "Filtrado: 4 linhas · 1.270,00;;;;;;;;;;;;");
 }
 
@@ -125,7 +125,7 @@ TEST_F(DetailExportTest, XlsxHoldsNumbersAndDatesAsCellsWithTheColumnsFormatsUnd
     EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="M3" s="\d+"><v>700</v></c>)")));
     EXPECT_TRUE(
         std::regex_search(sheet, std::regex(R"(<c r="F3" t="inlineStr"><is><t>CAPACETE</t>)")));
-    EXPECT_NE(sheet.find("<t>Total do período: 1.410,00 · 6 linhas</t>"), std::string::npos);
+    EXPECT_NE(sheet.find("<t>Total do período (6 linhas): 1.410,00</t>"), std::string::npos);
     EXPECT_NE(sheet.find("<t>Filtrado: 4 linhas · 1.270,00</t>"), std::string::npos);
     EXPECT_NE(styles.find(R"(formatCode="dd/mm/yyyy")"), std::string::npos) << styles;
     EXPECT_NE(styles.find(R"(formatCode="##,##0.00")"), std::string::npos) << styles;
@@ -297,7 +297,7 @@ TEST_F(DetailExportTest,
         EXPECT_TRUE(std::regex_search(pages[p], std::regex("ID +Data +Pedido .*Quantidade +Total")))
             << pages[p];
         EXPECT_NE(pages[p].find("Página " + std::to_string(p + 1) + " de 3"), std::string::npos);
-        EXPECT_EQ(pages[p].find("Total: 1.000,00 · 100 linhas") != std::string::npos, p == 2);
+        EXPECT_EQ(pages[p].find("Total (100 linhas): 1.000,00") != std::string::npos, p == 2);
     }
     // In the grid's order: descending by ID, the first page from 100 down to 60.
     EXPECT_NE(pages[0].find("LINHA 100"), std::string::npos);
