@@ -138,8 +138,17 @@ protected:
             }
             return;
         }
-        if (busy())
+        if (busy()) {
+            // Busy for good is as deaf as a step never answered.
+            if (!busySince)
+                busySince = Clock::now();
+            else if (Clock::now() - *busySince > std::chrono::seconds(20)) {
+                trail.push_back("(still busy)");
+                failed = true;
+            }
             return;
+        }
+        busySince.reset();
         if (answered >= steps && atBoard()) {
             finished = true;
             return;
@@ -337,7 +346,8 @@ protected:
         rng.seed(seed);
         steps = count;
         timer.start();
-        const auto until = Clock::now() + std::chrono::seconds(600);
+        // Well inside the suite's time limit, so that a slow walk fails with its trail.
+        const auto until = Clock::now() + std::chrono::seconds(80);
         while (!finished && !failed && Clock::now() < until)
             QTest::qWait(20);
         timer.stop();
@@ -360,6 +370,7 @@ protected:
     QTimer timer;
     std::mt19937 rng;
     std::optional<Expect> pending;
+    std::optional<Clock::time_point> busySince;
     std::vector<std::string> trail;
     int steps = 0;
     int answered = 0;
