@@ -1,16 +1,15 @@
 #include "dashboard/SideControls.h"
 
+#include "platform/ui/DateBox.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -33,54 +32,58 @@ TDateTimePicker::TDateTimePicker(bool showCheckbox, QWidget* parent)
         check_->setContentsMargins(3, 0, 0, 0);
         layout->addWidget(check_);
         // clicked comes from the user only; setChecked stays silent. A date
-        // still being typed goes with the same change.
+        // still being typed goes with the same change when it is one.
         connect(check_, &QCheckBox::clicked, this, [this] {
             pending_ = false;
             settle_->stop();
+            if (edit_->typedDate())
+                edit_->accept();
             announced_ = edit_->date();
             emit changed();
         });
         check_->installEventFilter(this);
     }
-    edit_ = new QDateEdit(this);
-    edit_->setObjectName(QStringLiteral("dateEdit"));
-    edit_->setCalendarPopup(true);
-    edit_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edit_ = new ui::DateBox(this);
+    edit_->setObjectName(QStringLiteral("dateBox"));
     edit_->setFrame(!showCheckbox);
     layout->addWidget(edit_, 1);
     settle_->setSingleShot(true);
     settle_->setInterval(kSettle);
     connect(settle_, &QTimer::timeout, this, [this] { finishEdit(); });
-    connect(edit_, &QDateEdit::dateChanged, this, [this](const QDate& date) {
-        if (silent_)
-            return;
-        // Enter emits the date again though it did not change; typed back to
-        // the date last announced, there is nothing to announce.
-        pending_ = date != announced_;
-        if (pending_)
+    connect(edit_, &ui::DateBox::edited, this, [this](bool typedThrough) {
+        // Typed back to the date last announced, there is nothing to announce;
+        // a pause counts only once the date is typed through.
+        const auto typed = edit_->typedDate();
+        pending_ = !typed || *typed != announced_;
+        if (pending_ && typed && typedThrough)
             settle_->start();
         else
             settle_->stop();
     });
-    // A day chosen in the calendar is a finished edit (after the edit took it).
-    QCalendarWidget* calendar = edit_->calendarWidget();
-    for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
-        connect(calendar, signal, this,
-                [this] { QTimer::singleShot(0, this, [this] { finishEdit(); }); });
+    // A day chosen in the calendar is a finished edit.
+    connect(edit_, &ui::DateBox::picked, this, [this] {
+        pending_ = edit_->date() != announced_;
+        finishEdit();
+    });
     edit_->installEventFilter(this);
-    if (auto* line = edit_->findChild<QLineEdit*>())
-        line->installEventFilter(this);
     setFocusProxy(edit_);
 }
 
 QDate TDateTimePicker::Date() const {
-    return edit_->date();
+    return edit_->typedDate().value_or(edit_->date());
 }
 
 void TDateTimePicker::setDate(const QDate& date) {
-    silent_ = true;
     edit_->setDate(date);
-    silent_ = false;
+    announced_ = edit_->date();
+    pending_ = false;
+    settle_->stop();
+}
+
+void TDateTimePicker::settle() {
+    if (!edit_->typedDate())
+        return;
+    edit_->accept();
     announced_ = edit_->date();
     pending_ = false;
     settle_->stop();
@@ -98,33 +101,15 @@ void TDateTimePicker::setChecked(bool checked) {
 void TDateTimePicker::finishEdit() {
     if (!pending_)
         return;
-    pending_ = false;
     settle_->stop();
+    // A text that is no date stays, with the box's hint; nothing is announced.
+    if (!edit_->accept())
+        return;
+    pending_ = false;
+    if (edit_->date() == announced_)
+        return;
     announced_ = edit_->date();
     emit changed();
-}
-
-void TDateTimePicker::selectPartAtCursor() {
-    // At the start of a part (where typing moved on to it, or a click put the
-    // cursor), digits replace the part instead of being refused as a fifth digit.
-    auto* line = edit_->findChild<QLineEdit*>();
-    if (!line || line->hasSelectedText())
-        return;
-    const QString text = line->text();
-    const int at = line->cursorPosition();
-    if (at < text.size() && text[at].isDigit() && (at == 0 || !text[at - 1].isDigit())) {
-        edit_->setSelectedSection(edit_->currentSection());
-        return;
-    }
-    // At the end of a full day or month the next digit begins the next part.
-    int digits = 0;
-    while (at - digits > 0 && text[at - digits - 1].isDigit())
-        ++digits;
-    if (at < text.size() && !text[at].isDigit() && digits >= 2 &&
-        edit_->currentSectionIndex() + 1 < edit_->sectionCount()) {
-        edit_->setCurrentSectionIndex(edit_->currentSectionIndex() + 1);
-        edit_->setSelectedSection(edit_->currentSection());
-    }
 }
 
 void TDateTimePicker::leave(Qt::FocusReason reason) {
@@ -134,6 +119,10 @@ void TDateTimePicker::leave(Qt::FocusReason reason) {
     if (reason == Qt::MouseFocusReason && !awaitingRelease_) {
         awaitingRelease_ = true;
         qApp->installEventFilter(this);
+        // The same press may still pass on to the widgets below; a press seen
+        // once the loop has turned is a new one.
+        releaseLost_ = false;
+        QTimer::singleShot(0, this, [this] { releaseLost_ = awaitingRelease_; });
         return;
     }
     if (!awaitingRelease_)
@@ -149,6 +138,15 @@ void TDateTimePicker::announceExit() {
 
 bool TDateTimePicker::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // The release of the press that took the focus never came (a window
+        // opened by the press took it): leaving is announced now, not never.
+        if (awaitingRelease_ && releaseLost_) {
+            awaitingRelease_ = false;
+            qApp->removeEventFilter(this);
+            announceExit();
+        }
+        break;
     case QEvent::MouseButtonRelease:
         if (awaitingRelease_) {
             // Before the release goes on to finish the click: the refresh for
@@ -157,22 +155,15 @@ bool TDateTimePicker::eventFilter(QObject* watched, QEvent* event) {
             qApp->removeEventFilter(this);
             announceExit();
         }
-        if (auto* line = qobject_cast<QLineEdit*>(watched); line && edit_->isAncestorOf(line)) {
-            // The click placed the cursor in a part: select it, so digits replace it.
-            QTimer::singleShot(0, line, [this, line] {
-                if (edit_->hasFocus() && !line->hasSelectedText())
-                    edit_->setSelectedSection(edit_->currentSection());
-            });
-        }
         break;
     case QEvent::KeyPress:
-        // Keys reach the picker, or its text when sent there directly.
-        if (watched == edit_ || qobject_cast<QLineEdit*>(watched)) {
+        if (watched == edit_) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // Enter takes the text as it is, also a date typed back unchanged.
+                pending_ = true;
                 finishEdit();
-            else if (key >= Qt::Key_0 && key <= Qt::Key_9)
-                selectPartAtCursor();
+            }
         }
         break;
     case QEvent::FocusOut:

@@ -7,23 +7,25 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QDateEdit;
 class QTimer;
+
+namespace lumeto::ui {
+class DateBox;
+}
 
 namespace lumeto::dashboard {
 
 // A date picker, optionally with a check box in front of the date. Changes
 // made by the user emit changed once the edit is done: Enter, leaving the
-// picker, a day chosen in the calendar, or a pause of kSettle in the typing
-// (so typing a whole date is one change, not one per part); a click on the
-// check box at once. Setting the date or the check from code emits nothing,
-// as the form expects when it prepares its dates. exited fires when the
+// picker, a day chosen in the calendar, or a pause of kSettle once the date
+// is typed through to its last digit (so typing a whole date is one change,
+// not one per part); a click on the check box at once. A typed text that is
+// no date is refused by the box with its hint, and announces nothing. Setting the date or the check
+// from code emits nothing, as the form expects when it prepares its dates. exited fires when the
 // focus leaves the picker for another control of the window; leaving with a
 // change still to announce emits changed in its place. When a press moved
 // the focus away, both wait for its release and run before the release
 // completes the click, so the click counts.
-// A click into the day, month or year selects that part, so digits typed
-// replace it.
 class TDateTimePicker : public QWidget {
     Q_OBJECT
 public:
@@ -31,13 +33,17 @@ public:
 
     explicit TDateTimePicker(bool showCheckbox, QWidget* parent = nullptr);
 
+    // The date typed, when the text spells one; else the date last accepted.
     QDate Date() const;
     void setDate(const QDate& date);
+    // Takes the typed date as announced, without announcing it: for a
+    // refresh started elsewhere (Atualizar) that reads Date() anyway.
+    void settle();
     bool Checked() const;
     void setChecked(bool checked);
     bool showCheckbox() const { return check_ != nullptr; }
 
-    QDateEdit* dateEdit() const { return edit_; }
+    ui::DateBox* dateBox() const { return edit_; }
     QCheckBox* checkBox() const { return check_; }
 
 signals:
@@ -50,17 +56,16 @@ protected:
 private:
     // Announces a change not yet announced.
     void finishEdit();
-    void selectPartAtCursor();
     void leave(Qt::FocusReason reason);
     void announceExit();
 
     QCheckBox* check_ = nullptr;
-    QDateEdit* edit_ = nullptr;
+    ui::DateBox* edit_ = nullptr;
     QTimer* settle_ = nullptr;
-    bool silent_ = false;
     bool pending_ = false;
     QDate announced_; // the date of the last change announced or set from code
     bool awaitingRelease_ = false;
+    bool releaseLost_ = false;
 };
 
 // A radio group: one item selected or none (index -1). Selecting an item,

@@ -59,7 +59,10 @@ StoresChart::StoresChart(QWidget* parent) : QChartView(parent) {
     chart->addAxis(axisY_, Qt::AlignLeft);
     series_->attachAxis(axisY_);
 
+    // The view made a chart of its own and lets go of it when given another.
+    QChart* own = this->chart();
     setChart(chart);
+    delete own;
     connect(chart, &QChart::plotAreaChanged, this, [this] { placeValueLabels(); });
     clearRow();
 }

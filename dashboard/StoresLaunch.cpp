@@ -32,7 +32,9 @@ void TFormPrincipal::openStores() {
         storesPresenter_(std::move(window));
         return;
     }
+    // Freed when closed, as a detail window is.
     StoresWindow* w = window.release();
+    w->setAttribute(Qt::WA_DeleteOnClose);
     w->exec();
 }
 

@@ -402,6 +402,9 @@ BoardData& TFormPrincipal::synced() const {
 // ---------------------------------------------------------------- refresh
 
 void TFormPrincipal::dataUpdate() {
+    // A date typed and not yet announced goes with this refresh, not after it.
+    Dt1->settle();
+    Dt2->settle();
     WaitNotice wait(*this, kWaitRefresh);
     // Esc cancels the refresh from its start, the connection test included,
     // as a failed request; a large balance reply moves the wait text.

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace lumeto::detail {
 
@@ -40,6 +41,20 @@ void CaptionPanel::addRightLabel(QLabel* label, int margin) {
     label->setContentsMargins(0, 0, margin, 0);
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     layout_->addWidget(label, 0, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void CaptionPanel::addRightPair(QLabel* upper, QLabel* lower, int margin) {
+    auto* pair = new QWidget(this);
+    auto* column = new QVBoxLayout(pair);
+    column->setContentsMargins(0, 0, margin, 0);
+    column->setSpacing(0);
+    for (QLabel* l : {upper, lower}) {
+        l->setParent(pair);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        column->addWidget(l, 0, Qt::AlignRight);
+    }
+    pair->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    layout_->addWidget(pair, 0, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 bool CaptionPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -21,6 +21,8 @@ public:
     void setCaption(const QString& caption);
     // Puts a label at the right edge, `margin` pixels in, centred vertically.
     void addRightLabel(QLabel* label, int margin);
+    // The same for two labels, one above the other, right-aligned.
+    void addRightPair(QLabel* upper, QLabel* lower, int margin);
     // The label that draws the caption.
     QLabel* captionLabel() const { return label_; }
 

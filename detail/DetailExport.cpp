@@ -176,23 +176,23 @@ reporting::SheetTable detailSheet(const DetailSession& session, std::string_view
 
 DetailSheetRows::DetailSheetRows(const DetailSession& session, bool datesAsText)
     : session_(session), rows_(session.table() ? std::size_t(session.table()->recordCount()) : 0),
-      datesAsText_(datesAsText) {}
+      closing_(session.closingLines()), datesAsText_(datesAsText) {}
 
 std::size_t DetailSheetRows::size() const {
-    // The total line follows the rows.
-    return session_.table() ? rows_ + 1 : 0;
+    // The total lines follow the rows.
+    return session_.table() ? rows_ + std::max<std::size_t>(closing_.size(), 1) : 0;
 }
 
 void DetailSheetRows::fill(std::size_t index, SheetRow& row) const {
     const memtable::MemTable& t = *session_.table();
     const int fields = t.fieldCount();
     row.cells.resize(std::size_t(fields));
-    row.bold = index == rows_;
-    if (index == rows_) {
+    row.bold = index >= rows_;
+    if (index >= rows_) {
         for (SheetCell& c : row.cells)
             c = {};
-        if (!row.cells.empty())
-            row.cells[0].text = session_.total();
+        if (!row.cells.empty() && index - rows_ < closing_.size())
+            row.cells[0].text = closing_[index - rows_];
         return;
     }
     const int r = static_cast<int>(index);

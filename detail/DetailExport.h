@@ -22,9 +22,9 @@ std::string detailFileName(const DetailSession& session, std::string_view title,
 
 // The grid's rows as a table: the heading line, the column titles, the rows
 // in the grid's filter and order (numbers and dates as numbers, in the
-// column's display format) and the total line. `widths` are the grid's
-// column widths in characters; without them each column gets room for its
-// title and its kind of value.
+// column's display format) and the closing lines (DetailSession::closingLines). `widths` are the
+// grid's column widths in characters; without them each column gets room for its title and its kind
+// of value.
 reporting::SheetTable detailSheet(const DetailSession& session, std::string_view title,
                                   std::vector<double> widths = {});
 
@@ -39,6 +39,7 @@ public:
 private:
     const DetailSession& session_;
     std::size_t rows_;
+    std::vector<std::string> closing_;
     bool datesAsText_;
 };
 

@@ -160,8 +160,9 @@ std::vector<PreparedPage> detailPages(const DetailSession& session, std::string_
 
     const memtable::MemTable* table = session.table();
     const int rows = table ? table->recordCount() : 0;
-    // The total takes a row's place after the last row.
-    const int lines = rows + 1;
+    // The total lines take rows' places after the last row.
+    const std::vector<std::string> closing = session.closingLines();
+    const int lines = rows + static_cast<int>(closing.size());
     const int pages = std::max(1, (lines + perPage - 1) / perPage);
     const reporting::SheetTable sheet = detailSheet(session, title);
     const Columns cols = table ? layColumns(table, sheet, room) : Columns{};
@@ -198,8 +199,11 @@ std::vector<PreparedPage> detailPages(const DetailSession& session, std::string_
         }
         if (p == pages - 1) {
             o.push_back(rule(kMargin, y + 0.25, room));
-            o.push_back(memo(session.total(), {kMargin, y + 0.5, room, kRowHeight}, font(8, true),
-                             reporting::HAlign::Right));
+            for (const std::string& line : closing) {
+                o.push_back(memo(line, {kMargin, y + 0.5, room, kRowHeight}, font(8, true),
+                                 reporting::HAlign::Right));
+                y += kRowHeight;
+            }
         }
         o.push_back(memo("Página " + std::to_string(p + 1) + " de " + std::to_string(pages),
                          {kMargin, footerTop, room, kFooterHeight}, font(8, false),

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "detail/FilterSteps.h"
+#include "platform/format/FormatSettings.h"
 #include "velmora/Velmora.DB.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +60,21 @@ public:
     const std::string& store() const { return store_; }
     const std::string& firstDate() const { return firstDate_; }
     const std::string& lastDate() const { return lastDate_; }
+    // The period's days; nullopt when the route's text is no date.
+    std::optional<DateDays> firstDay() const;
+    std::optional<DateDays> lastDay() const;
+
+    // The kind attached; nullptr until a load attaches a table.
+    const resources::DetailKind* kind() const { return kind_; }
+    // Whether a filter narrows the rows shown.
+    bool filtered() const;
+    // The panel's count beside the total: "245 linhas", or with a filter on
+    // "Filtrado: 12 linhas · 25.529,08" (the kind's total over the rows shown).
+    std::string rowsText() const;
+    // The lines that close an export or a print: "Total (245 linhas):
+    // 166.939,92", or with a filter on "Total do período (245 linhas): …"
+    // and then rowsText() for the rows shown. Empty until a table is attached.
+    std::vector<std::string> closingLines() const;
 
     FilterSteps& steps() { return steps_; }
     const FilterSteps& steps() const { return steps_; }
@@ -65,6 +82,7 @@ public:
 private:
     std::vector<std::unique_ptr<memtable::MemTable>> tables_;
     memtable::MemTable* attached_ = nullptr;
+    const resources::DetailKind* kind_ = nullptr;
     std::string title_;
     std::string total_;
     double totalValue_ = 0;

@@ -1,6 +1,7 @@
 #include "detail/FilterBox.h"
 
-#include <QDateEdit>
+#include "platform/ui/DateBox.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -15,20 +16,6 @@ const QColor kBody(238, 238, 238);
 constexpr int kBandHeight = 25;
 constexpr int kInputTop = 72;
 
-// The short date pattern of the settings in Qt's notation.
-QString qtDateFormat(const FormatSettings& fs) {
-    QString out;
-    for (char c : fs.shortDateFormat) {
-        if (c == 'm')
-            out += QLatin1Char('M');
-        else if (c == '/')
-            out += QLatin1Char(fs.dateSeparator);
-        else
-            out += QLatin1Char(c);
-    }
-    return out;
-}
-
 QLineEdit* textBox(QWidget* parent, const char* name, int left, int width) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
@@ -39,12 +26,10 @@ QLineEdit* textBox(QWidget* parent, const char* name, int left, int width) {
     return e;
 }
 
-QDateEdit* datePicker(QWidget* parent, const char* name, int left, int width) {
-    auto* d = new QDateEdit(parent);
+ui::DateBox* datePicker(QWidget* parent, const char* name, int left, int width) {
+    auto* d = new ui::DateBox(parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setGeometry(left, kInputTop, width, 21);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(qtDateFormat(FormatSettings::current()));
     d->hide();
     return d;
 }
@@ -122,29 +107,39 @@ void FilterBox::typeInto(QLineEdit* edit, const QString& text) {
 
 void FilterBox::setDate(FilterInput which, DateDays day) {
     const DateParts p = civilFromDays(day);
-    if (auto* d = qobject_cast<QDateEdit*>(input(which)))
+    if (auto* d = qobject_cast<ui::DateBox*>(input(which)))
         d->setDate(QDate(p.year, p.month, p.day));
 }
 
-QWidget* FilterBox::prepare(const FilterModeInfo& mode, const QString& promptText, DateDays today) {
+QWidget* FilterBox::prepare(const FilterModeInfo& mode, const QString& promptText, DateDays first,
+                            DateDays last) {
     for (auto which : {FilterInput::Edit1, FilterInput::Edit2, FilterInput::Edit3,
                        FilterInput::Data1, FilterInput::Data2})
         input(which)->hide();
     Label4->setText(promptText);
     for (FilterInput which : mode.inputs) {
         QWidget* w = input(which);
-        if (auto* e = qobject_cast<QLineEdit*>(w))
+        if (qobject_cast<ui::DateBox*>(w))
+            setDate(which, which == FilterInput::Data2 ? last : first);
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
             e->clear();
-        else
-            setDate(which, today);
         w->move(w->x(), kInputTop);
         w->show();
     }
     return input(mode.inputs.front());
 }
 
+bool FilterBox::acceptDates(const FilterModeInfo& mode) {
+    for (FilterInput which : mode.inputs)
+        if (auto* d = qobject_cast<ui::DateBox*>(input(which)); d && !d->accept()) {
+            d->setFocus();
+            return false;
+        }
+    return true;
+}
+
 FilterValues FilterBox::values() const {
-    auto day = [](const QDateEdit* d) {
+    auto day = [](const ui::DateBox* d) {
         const QDate q = d->date();
         return daysFromCivil(q.year(), q.month(), q.day());
     };

@@ -5,10 +5,13 @@
 
 #include <QFrame>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace lumeto::ui {
+class DateBox;
+}
 
 namespace lumeto::detail {
 
@@ -20,10 +23,14 @@ class FilterBox : public QFrame {
 public:
     explicit FilterBox(QWidget* parent);
 
-    // Hides every input, sets the prompt and shows, empties (text) or sets to
-    // `today` (dates) and moves to top 72 the inputs of the mode. The first
-    // input of the mode is returned for the focus.
-    QWidget* prepare(const FilterModeInfo& mode, const QString& prompt, DateDays today);
+    // Hides every input, sets the prompt and shows, empties (text) or sets
+    // (dates: the first to `first`, the second to `last`) and moves to top 72
+    // the inputs of the mode. The first input of the mode is returned for the focus.
+    QWidget* prepare(const FilterModeInfo& mode, const QString& prompt, DateDays first,
+                     DateDays last);
+    // Takes the dates typed in the mode's date boxes; the first that spells
+    // no date keeps its text, shows its hint, takes the focus and gives false.
+    bool acceptDates(const FilterModeInfo& mode);
     // What the inputs hold now.
     FilterValues values() const;
 
@@ -43,8 +50,8 @@ private:
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
     QLineEdit* Edit3 = nullptr;
-    QDateEdit* Data1 = nullptr;
-    QDateEdit* Data2 = nullptr;
+    ui::DateBox* Data1 = nullptr;
+    ui::DateBox* Data2 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 };

@@ -69,12 +69,22 @@ bool TransferPump::progress(std::int64_t received, std::int64_t expected) {
     last_ = now;
     if (show_ && received >= kThreshold)
         show_(progressText(received, expected));
-    // Paints and other pending events run; input is held by the filter.
-    pumping_ = true;
-    QCoreApplication::instance()->installEventFilter(this);
+    // Paints and other pending events run; input is held by the filter,
+    // and let go however the pass ends.
+    struct Hold {
+        TransferPump& pump;
+        explicit Hold(TransferPump& p) : pump(p) {
+            pump.pumping_ = true;
+            QCoreApplication::instance()->installEventFilter(&pump);
+        }
+        ~Hold() {
+            QCoreApplication::instance()->removeEventFilter(&pump);
+            pump.pumping_ = false;
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    } hold(*this);
     QCoreApplication::processEvents();
-    QCoreApplication::instance()->removeEventFilter(this);
-    pumping_ = false;
     return !cancelled_;
 }
 

@@ -149,7 +149,12 @@ void TfrmLocalizarPedido::buildLayout() {
     Label2 = new QLabel(Panel2);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setTextFormat(Qt::PlainText);
-    Panel2->addRightLabel(Label2, 5);
+    // Under the period's total: how many rows the grid shows and, with a
+    // filter on, their own total.
+    lblLinhas = new QLabel(Panel2);
+    lblLinhas->setObjectName(QStringLiteral("lblLinhas"));
+    lblLinhas->setTextFormat(Qt::PlainText);
+    Panel2->addRightPair(Label2, lblLinhas, 5);
     layout->addWidget(Panel2);
 
     Panel1 = new FilterBox(this);
@@ -236,6 +241,14 @@ QString TfrmLocalizarPedido::totalText() const {
     return Label2->text();
 }
 
+QString TfrmLocalizarPedido::rowsText() const {
+    return lblLinhas->text();
+}
+
+void TfrmLocalizarPedido::showRows() {
+    lblLinhas->setText(QString::fromStdString(session_->rowsText()));
+}
+
 void TfrmLocalizarPedido::showBoardFigure(const QString& boardText, const QString& wholeName) {
     // Read as the board wrote it.
     const DrillProof proof = drillProof(*session_, boardText.toStdString(),
@@ -307,6 +320,7 @@ void TfrmLocalizarPedido::showSession() {
     }
     showSortIndicator();
     Label2->setText(QString::fromStdString(session_->total()));
+    showRows();
     Panel2->setCaption(QString::fromStdString(session_->steps().panelCaption()));
 }
 
@@ -392,6 +406,7 @@ void TfrmLocalizarPedido::showSortIndicator() {
 }
 
 void TfrmLocalizarPedido::LimparFiltro1Click() {
+    const RowsShown shown(*this);
     if (auto* t = attachedTable())
         session_->steps().clear(*t);
     Panel2->setCaption(QString());
@@ -407,9 +422,12 @@ void TfrmLocalizarPedido::chooseFilterMode(int mode) {
 void TfrmLocalizarPedido::ShowFilterBox(int mode, const QString& operatorText) {
     const FilterModeInfo& info = detail::filterMode(mode);
     FilterMode = mode;
+    // The date boxes start at the window's own period; today only without one.
     const DateParts now = Clock::now();
-    QWidget* first = Panel1->prepare(info, FilterField + QLatin1Char(' ') + operatorText,
-                                     daysFromCivil(now.year, now.month, now.day));
+    const DateDays today = daysFromCivil(now.year, now.month, now.day);
+    QWidget* first =
+        Panel1->prepare(info, FilterField + QLatin1Char(' ') + operatorText,
+                        session_->firstDay().value_or(today), session_->lastDay().value_or(today));
     Panel1->show();
     Panel1->raise();
     first->setFocus();
@@ -423,6 +441,10 @@ void TfrmLocalizarPedido::Button1Click() {
         Panel1->hide();
         return;
     }
+    // A date box that spells no date keeps the box open with its hint.
+    if (!Panel1->acceptDates(detail::filterMode(FilterMode)))
+        return;
+    const RowsShown shown(*this);
     session_->steps().apply(*t, FilterMode, FilterField.toStdString(), Panel1->values());
     Panel2->setCaption(QString::fromStdString(session_->steps().panelCaption()));
     Panel1->hide();
@@ -461,6 +483,13 @@ bool TfrmLocalizarPedido::eventFilter(QObject* watched, QEvent* event) {
         return QDialog::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Escape) {
+        // A window of its own still open (the print preview) goes first: the
+        // detail never closes under it.
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isWindow() && child->isVisible() && child->isModal()) {
+                child->close();
+                return true;
+            }
         close();
         return true;
     }

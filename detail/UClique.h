@@ -73,6 +73,7 @@ public:
     DetailGridModel* dsTodos() const { return dsTodos_; }
     QTableView* grid() const { return DBGrid1; }
     QString totalText() const;     // Label2
+    QString rowsText() const;      // the count beside it
     QString filterCaption() const; // Panel2's caption
     // Shows the board's figure the window was opened from ("Quadro: 1.234,56")
     // beside the total, red with a tooltip when the rows' load-time total
@@ -120,6 +121,15 @@ private:
     void wireHandlers();
     // Title, table, total and caption as the session has them.
     void showSession();
+    void showRows();
+    // Shows the rows' count when it ends, also when the step throws.
+    struct RowsShown {
+        explicit RowsShown(TfrmLocalizarPedido& w) : w_(w) {}
+        ~RowsShown() { w_.showRows(); }
+        RowsShown(const RowsShown&) = delete;
+        RowsShown& operator=(const RowsShown&) = delete;
+        TfrmLocalizarPedido& w_;
+    };
     void syncGridToTable();
     // The ordering in force, as the arrow in its column's title.
     void showSortIndicator();
@@ -129,6 +139,7 @@ private:
     RecordNavigator* DBNavigator1 = nullptr;
     CaptionPanel* Panel2 = nullptr;
     QLabel* lblQuadro = nullptr;
+    QLabel* lblLinhas = nullptr;
     QLabel* Label2 = nullptr;
     FilterBox* Panel1 = nullptr;
     DetailGridModel* dsTodos_ = nullptr;

@@ -1,11 +1,10 @@
 #include "tests/dashboard/DashboardFixture.h"
 
 #include "dashboard/SideControls.h"
+#include "platform/ui/DateBox.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDateEdit>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTest>
@@ -18,7 +17,8 @@ class DateField : public BoardFixture {
 public:
     void SetUp() override {
         BoardFixture::SetUp();
-        for (const char* date : {"2019-3-15", "2019-3-16", "1990-3-15", "2019-7-15"})
+        for (const char* date :
+             {"2019-3-15", "2019-3-16", "1990-3-15", "2019-7-15", "2019-3-14", "2019-2-28"})
             answer(date,
                    {{"ARVELA", {{"estoqueEntradas", 1}}}, {"PELVANO", {{"estoqueEntradas", 2}}}});
         form->selectStore("arvela");
@@ -34,12 +34,13 @@ public:
     }
 
     TFormPrincipal& board() const { return *form; }
-    QDateEdit* dt1() const { return form->Dt1->dateEdit(); }
-    QLineEdit* dt1Text() const { return dt1()->findChild<QLineEdit*>(); }
+    ui::DateBox* dt1() const { return form->Dt1->dateBox(); }
+    ui::DateBox* dt1Text() const { return dt1(); }
 
     // Clicks into the picker's text at the start of a part: 0 day, 1 month, 2 year.
-    void clickPart(int part) {
-        QLineEdit* line = dt1Text();
+    void clickPart(int part, ui::DateBox* line = nullptr) {
+        if (!line)
+            line = dt1();
         const QString text = line->text();
         const int at = part == 0 ? 0 : part == 1 ? 3 : 6;
         const int x = line->contentsMargins().left() + line->textMargins().left() + 2 +
@@ -52,7 +53,6 @@ public:
 TEST_F(DateField, AClickIntoAPartAndDigitsChangeThatPart) {
     dt1()->setFocus();
     clickPart(1);
-    EXPECT_EQ(dt1()->currentSection(), QDateTimeEdit::MonthSection);
     EXPECT_EQ(dt1Text()->selectedText(), "03");
     QTest::keyClicks(dt1(), "07");
     EXPECT_EQ(form->Dt1->Date(), QDate(2019, 7, 15));
@@ -69,7 +69,7 @@ TEST_F(DateField, TypingAWholeDateSendsOneRequestWhenTheEditIsDone) {
     } cases[] = {
         {"Enter", [](DateField& f) { QTest::keyClick(f.dt1(), Qt::Key_Return); }},
         {"a pause", [](DateField&) {}, true},
-        {"leaving", [](DateField& f) { f.board().Dt2->dateEdit()->setFocus(Qt::TabFocusReason); }},
+        {"leaving", [](DateField& f) { f.board().Dt2->dateBox()->setFocus(Qt::TabFocusReason); }},
     };
     for (const auto& c : cases) {
         const std::size_t before = balanceRequests().size();
@@ -100,6 +100,50 @@ TEST_F(DateField, ADayChosenInTheCalendarLoadsAtOnce) {
     EXPECT_EQ(form->Dt1->Date(), QDate(2019, 3, 16));
     EXPECT_EQ(balanceRequests(),
               std::vector<std::string>{"/velmora/v2/dornave/balancete/2019-3-16"});
+}
+
+TEST_F(DateField, ADateTypedTheBrazilianWayLoadsThatDate) {
+    // The day clicked in each box, the date typed with its slashes, then Tab:
+    // the service is asked for exactly the date typed.
+    form->Dt2->setChecked(true);
+    dt1()->setFocus();
+    clickPart(0);
+    QTest::keyClicks(dt1(), "14/03/2019");
+    QTest::keyClick(dt1(), Qt::Key_Tab);
+    ASSERT_EQ(balanceRequests(),
+              (std::vector<std::string>{"/velmora/v2/dornave/balancete/2019-3-14",
+                                        "/velmora/v2/dornave/balancete/2019-3-14"}));
+    ui::DateBox* dt2 = form->Dt2->dateBox();
+    dt2->setFocus();
+    QTest::keyClick(dt2, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dt2, "15031990");
+    QTest::keyClick(dt2, Qt::Key_Return);
+    EXPECT_EQ(since(2), (std::vector<std::string>{"/velmora/v2/dornave/balancete/2019-3-14",
+                                                  "/velmora/v2/dornave/balancete/1990-3-15"}));
+    EXPECT_EQ(dt1()->text(), "14/03/2019");
+    EXPECT_EQ(dt2->text(), "15/03/1990");
+}
+
+TEST_F(DateField, AnImpossibleDateIsRefusedAndKept) {
+    dt1()->setFocus();
+    QTest::keyClick(dt1(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dt1(), "31/02/2019");
+    QTest::keyClick(dt1(), Qt::Key_Return);
+    QTest::qWait(900); // past the pause too
+    form->Dt2->dateBox()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(balanceRequests().empty());
+    EXPECT_EQ(dt1()->text(), "31/02/2019");
+    EXPECT_TRUE(dt1()->hint().contains(QStringLiteral("fevereiro de 2019 tem 28 dias")))
+        << dt1()->hint().toStdString();
+    EXPECT_EQ(form->Dt1->Date(), QDate(2019, 3, 15)) << "the board keeps its date";
+    // Mended, it loads.
+    dt1()->setFocus();
+    clickPart(0);
+    QTest::keyClicks(dt1(), "28");
+    QTest::keyClick(dt1(), Qt::Key_Return);
+    EXPECT_EQ(balanceRequests(),
+              std::vector<std::string>{"/velmora/v2/dornave/balancete/2019-2-28"});
+    EXPECT_TRUE(dt1()->hint().isEmpty());
 }
 
 TEST_F(DateField, TheFirstClickAfterADateCounts) {

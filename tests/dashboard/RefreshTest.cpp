@@ -1,10 +1,10 @@
 // The refresh cycle and the fill of the board against a service on loopback.
+#include "platform/ui/DateBox.h"
 #include "resources/BoardLayout.h"
 #include "tests/dashboard/DashboardFixture.h"
 #include "tests/support/ClosedPort.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -417,9 +417,12 @@ TEST_F(Refresh, UserChangesRefreshButDatesSetFromCodeDoNot) {
     EXPECT_TRUE(balanceRequests().empty());
     form->Dt2->checkBox()->click(); // the user checks the comparison
     EXPECT_EQ(balanceRequests().size(), 2u);
-    form->Dt1->dateEdit()->setDate(QDate(2019, 3, 16)); // as typing in the picker does
+    form->Dt1->dateBox()->setFocus();
+    QTest::keyClick(form->Dt1->dateBox(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->Dt1->dateBox(), "1603"); // the day and the month, the year stays
     EXPECT_EQ(balanceRequests().size(), 2u) << "not while the date may still be typed";
-    QTest::keyClick(form->Dt1->dateEdit(), Qt::Key_Return);
+    QTest::keyClicks(form->Dt1->dateBox(), "2019");
+    QTest::keyClick(form->Dt1->dateBox(), Qt::Key_Return);
     EXPECT_EQ(balanceRequests().size(), 4u);
 }
 

@@ -70,7 +70,7 @@ TEST_F(DetailExportTest, CsvHasTheHeadingTheTitlesTheShownRowsInOrderAndTheTotal
     const fs::path file = dir / "f.csv";
     writeDetailFile(*session, "Faturamento", file.string());
     const auto lines = csvLines(file);
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0], "Faturamento · Loja: Arvela · Período: 01/03/2019 a 15/03/2019 · "
                         "FILTRO: (TOTAL É MAIOR QUE 100)");
     EXPECT_EQ(
@@ -80,8 +80,9 @@ TEST_F(DetailExportTest, CsvHasTheHeadingTheTitlesTheShownRowsInOrderAndTheTotal
     EXPECT_EQ(lines[2], "4;04/03/2019;1;A;1;CAPACETE;T;A;F;N;1,00;1;700,00");
     EXPECT_TRUE(lines[3].ends_with(";300,00")) << lines[3];
     EXPECT_TRUE(lines[5].starts_with("5;05/03/2019;")) << lines[5];
-    // The total label as the window has it, loaded before the filter.
-    EXPECT_EQ(lines[6], "Total: 1.410,00;;;;;;;;;;;;");
+    // The period's total named as such, then the count and the total of the rows above.
+    EXPECT_EQ(lines[6], "Total do período (6 linhas): 1.410,00;;;;;;;;;;;;");
+    EXPECT_EQ(lines[7], "Filtrado: 4 linhas · 1.270,00;;;;;;;;;;;;");
 }
 
 TEST_F(DetailExportTest, CsvQuotesFieldsWithTheSeparatorOrQuotesAndLeavesAnUnfilteredHeadingBare) {
@@ -124,7 +125,8 @@ TEST_F(DetailExportTest, XlsxHoldsNumbersAndDatesAsCellsWithTheColumnsFormatsUnd
     EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="M3" s="\d+"><v>700</v></c>)")));
     EXPECT_TRUE(
         std::regex_search(sheet, std::regex(R"(<c r="F3" t="inlineStr"><is><t>CAPACETE</t>)")));
-    EXPECT_NE(sheet.find("<t>Total: 1.410,00</t>"), std::string::npos);
+    EXPECT_NE(sheet.find("<t>Total do período (6 linhas): 1.410,00</t>"), std::string::npos);
+    EXPECT_NE(sheet.find("<t>Filtrado: 4 linhas · 1.270,00</t>"), std::string::npos);
     EXPECT_NE(styles.find(R"(formatCode="dd/mm/yyyy")"), std::string::npos) << styles;
     EXPECT_NE(styles.find(R"(formatCode="##,##0.00")"), std::string::npos) << styles;
 }
@@ -227,7 +229,7 @@ TEST_F(DetailExportTest, LumetoDetailWritesBothFilesAndLibreOfficeReadsTheTotals
          "--xlsx", xlsx.string(), "--csv", csv.string()},
         {{{"VELMORA_PASSWORD", "segredo"}}, {}});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(csvLines(csv).size(), 7u);
+    EXPECT_EQ(csvLines(csv).size(), 8u);
     if (std::system("command -v soffice > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "LibreOffice is not installed";
     const fs::path profile = dir / "profile";
@@ -295,7 +297,7 @@ TEST_F(DetailExportTest,
         EXPECT_TRUE(std::regex_search(pages[p], std::regex("ID +Data +Pedido .*Quantidade +Total")))
             << pages[p];
         EXPECT_NE(pages[p].find("Página " + std::to_string(p + 1) + " de 3"), std::string::npos);
-        EXPECT_EQ(pages[p].find("Total: 1.000,00") != std::string::npos, p == 2);
+        EXPECT_EQ(pages[p].find("Total (100 linhas): 1.000,00") != std::string::npos, p == 2);
     }
     // In the grid's order: descending by ID, the first page from 100 down to 60.
     EXPECT_NE(pages[0].find("LINHA 100"), std::string::npos);

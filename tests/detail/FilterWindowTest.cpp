@@ -3,10 +3,10 @@
 #include "detail/CaptionPanel.h"
 #include "detail/ColumnMenus.h"
 #include "detail/FilterBox.h"
+#include "platform/ui/DateBox.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,7 +100,9 @@ TEST_F(FilterWindow, ContainsWithAnEmptyBoxKeepsEveryRow) {
 }
 
 TEST_F(FilterWindow, TheBoxShowsTheInputsOfTheMode) {
-    Clock::fix(DateParts{2019, 3, 15});
+    // Today is far from the window's period (2019-3-01 to 2019-3-15): the date
+    // boxes start at the period.
+    Clock::fix(DateParts{2020, 1, 10});
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
     struct Case {
@@ -126,11 +128,12 @@ TEST_F(FilterWindow, TheBoxShowsTheInputsOfTheMode) {
             QWidget* w = window->findChild<QWidget*>(name);
             EXPECT_TRUE(w->isVisible()) << name;
             EXPECT_EQ(w->y(), 72) << name;
-            if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (auto* d = qobject_cast<ui::DateBox*>(w)) {
+                EXPECT_EQ(d->date(), std::string_view(name) == "Data2" ? QDate(2019, 3, 15)
+                                                                       : QDate(2019, 3, 1))
+                    << name;
+            } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
                 EXPECT_TRUE(e->text().isEmpty()) << name;
-            }
-            if (auto* d = qobject_cast<QDateEdit*>(w)) {
-                EXPECT_EQ(d->date(), QDate(2019, 3, 15)) << name;
             }
         }
         QWidget* first = window->findChild<QWidget*>(c.shown.front());
@@ -138,8 +141,8 @@ TEST_F(FilterWindow, TheBoxShowsTheInputsOfTheMode) {
                     first->isAncestorOf(QApplication::focusWidget()))
             << c.prompt;
     }
-    window->findChild<QDateEdit*>("Data1")->setDate(QDate(2019, 3, 2));
-    window->findChild<QDateEdit*>("Data2")->setDate(QDate(2019, 3, 4));
+    window->findChild<ui::DateBox*>("Data1")->setDate(QDate(2019, 3, 2));
+    window->findChild<ui::DateBox*>("Data2")->setDate(QDate(2019, 3, 4));
     window->Button1Click();
     EXPECT_EQ(window->attachedTable()->filter(), "(Data between '02/03/2019' and '04/03/2019')");
     EXPECT_EQ(ids(), (std::vector<std::string>{"2", "3", "4"}));
@@ -180,6 +183,25 @@ TEST_F(FilterWindow, AnEmptyResultKeepsTheLoadTimeTotal) {
     EXPECT_EQ(window->dsTodos()->rowCount(), 0);
     EXPECT_EQ(window->attachedTable()->recNo(), 0);
     EXPECT_EQ(window->totalText(), "Total: 1.410,00");
+    EXPECT_EQ(window->rowsText().toStdString(), "Filtrado: 0 linhas · 0,00");
+}
+
+TEST_F(FilterWindow, TheCountBesideTheTotalFollowsTheRowsShown) {
+    EXPECT_EQ(window->rowsText().toStdString(), "6 linhas");
+    choose("Total", 2);
+    edit("Edit1")->setText("100");
+    window->Button1Click();
+    // 150 + 300 + 700 + 120; the period's total stays beside it.
+    EXPECT_EQ(window->rowsText().toStdString(), "Filtrado: 4 linhas · 1.270,00");
+    EXPECT_EQ(window->totalText(), "Total: 1.410,00");
+    choose("Total", 4);
+    edit("Edit1")->setText("200");
+    window->Button1Click();
+    EXPECT_EQ(window->rowsText().toStdString(), "Filtrado: 2 linhas · 270,00");
+    window->sortDescending();
+    EXPECT_EQ(window->rowsText().toStdString(), "Filtrado: 2 linhas · 270,00");
+    window->LimparFiltro1Click();
+    EXPECT_EQ(window->rowsText().toStdString(), "6 linhas");
 }
 
 TEST_F(FilterWindow, ARejectedFilterLeavesTheOneInForce) {
@@ -235,7 +257,10 @@ TEST_F(FilterWindow, ALongCaptionNeverRunsUnderTheTotal) {
         const QRect room = caption->contentsRect();
         const QRect need = caption->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
                                                                Qt::TextWordWrap, caption->text());
-        EXPECT_FALSE(caption->geometry().intersects(total->geometry()));
+        // The total and the count beside it, in the panel's coordinates.
+        for (const QLabel* right : {total, window->findChild<QLabel*>("lblLinhas")})
+            EXPECT_FALSE(caption->geometry().intersects(
+                QRect(right->mapTo(panel, QPoint(0, 0)), right->size())));
         EXPECT_LE(need.width(), room.width()) << caption->text().toStdString();
         EXPECT_LE(need.height(), room.height()) << caption->text().toStdString();
     };

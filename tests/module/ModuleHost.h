@@ -9,8 +9,9 @@
 #include "tests/support/TempDir.h"
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
+#include <QDate>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -182,8 +183,9 @@ inline QWidget* dashboardIn(QWidget& parent) {
 
 inline QDate pickerDate(QWidget& form, const char* picker) {
     auto* p = form.findChild<QWidget*>(QString::fromLatin1(picker));
-    auto* edit = p ? p->findChild<QDateEdit*>() : nullptr;
-    return edit ? edit->date() : QDate();
+    // The module has its own copy of the box's class: read the text it shows.
+    auto* edit = p ? p->findChild<QLineEdit*>(QStringLiteral("dateBox")) : nullptr;
+    return edit ? QDate::fromString(edit->text(), QStringLiteral("dd/MM/yyyy")) : QDate();
 }
 
 inline std::optional<bool> pickerChecked(QWidget& form, const char* picker) {
