@@ -2,7 +2,8 @@
 //   bench_screens detail URL ROUNDS
 //     a detail window from the request to its first paint, then closed; per
 //     round: "detail <ms> <resident before> <peak> <resident after close>"
-//     (bytes), the first round in a fresh process;
+//     (bytes), the first round in a fresh process after an empty window
+//     ("detail_cold <resident>" beside it, from before any window);
 //   bench_screens export URL ROUNDS
 //     the rows written to XLSX and CSV as Exportar writes them, each beside a
 //     plain peer of the same cells, interleaved;
@@ -48,6 +49,23 @@ int detailRounds(const std::string& url, int rounds) {
     velmora::TVelmoraConnection connection;
     connection.SetDB(
         std::make_unique<velmora::TDB>(url, "admin", password ? password : "", "Velmora"));
+    const std::int64_t cold = PeakMemory::residentBytes();
+    {
+        // Qt's widgets, styles and fonts are set up by the first window a
+        // process shows, once; in the host the dashboard has done that before
+        // any detail opens. An empty detail window pays it here, so "before"
+        // is the process as a figure's click finds it.
+        auto warm = std::make_unique<detail::TfrmLocalizarPedido>();
+        warm->setAttribute(Qt::WA_DeleteOnClose, false);
+        warm->resize(1282, 769);
+        warm->show();
+        if (warm->grab().isNull())
+            return 1;
+        warm->close();
+        warm.reset();
+        QApplication::processEvents();
+        std::cout << "detail_cold " << cold << " " << PeakMemory::residentBytes() << std::endl;
+    }
     for (int r = 0; r < rounds; ++r) {
         const std::int64_t before = PeakMemory::residentBytes();
         PeakMemory::reset();
