@@ -37,15 +37,13 @@ std::string box(const RectMm& r) {
 
 } // namespace
 
-std::string escapeMarkup(std::string_view text) {
+void appendEscapedMarkup(std::string& out, std::string_view text) {
     // Control characters are not allowed in XML and mean nothing on a page.
     std::string clean;
     if (text::hasControls(text)) {
         clean = text::withoutControls(text);
         text = clean;
     }
-    std::string out;
-    out.reserve(text.size());
     for (char c : text) {
         switch (c) {
         case '&':
@@ -64,6 +62,12 @@ std::string escapeMarkup(std::string_view text) {
             out += c;
         }
     }
+}
+
+std::string escapeMarkup(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    appendEscapedMarkup(out, text);
     return out;
 }
 

@@ -16,7 +16,10 @@ std::string htmlPage(const PreparedPage& page, const HtmlExportSettings& setting
 void writeHtml(const PreparedPage& page, const HtmlExportSettings& settings,
                const std::string& title, const std::string& path);
 
-// Escapes & < > " for element text and attribute values.
+// Escapes & < > " for element text and attribute values; control characters
+// are dropped (XML does not allow them).
 std::string escapeMarkup(std::string_view text);
+// The same, appended to out: the streamed workbook writes a million cells this way.
+void appendEscapedMarkup(std::string& out, std::string_view text);
 
 } // namespace lumeto::reporting

@@ -2,6 +2,7 @@
 
 #include "platform/format/Utf8.h"
 #include "platform/fs/FilePaths.h"
+#include "platform/report/HtmlWriter.h"
 
 #include <zlib.h>
 
@@ -252,29 +253,7 @@ private:
 
 // XML element text: markup escaped, control characters dropped.
 void appendText(std::string& out, std::string_view text) {
-    std::string clean;
-    if (text::hasControls(text)) {
-        clean = text::withoutControls(text);
-        text = clean;
-    }
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    appendEscapedMarkup(out, text);
 }
 
 std::string columnName(std::size_t c) {
