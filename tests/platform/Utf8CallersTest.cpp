@@ -38,16 +38,16 @@ constexpr Row kRows[] = {
     // Overlong forms.
     {"\xC0\xAF", R"("\uFFFD\uFFFD")", "\"" FFFD FFFD "\"", R"("\ufffd\ufffd")", FFFD FFFD,
      "\xC3\x80\xC2\xAF", false},
-    {"\xE0\x80\xAF", R"("\uFFFD\uFFFD\uFFFD")", "\"" FFFD FFFD FFFD "\"",
-     R"("\ufffd\ufffd\ufffd")", FFFD FFFD FFFD, "\xC3\xA0\xE2\x82\xAC\xC2\xAF", false},
+    {"\xE0\x80\xAF", R"("\uFFFD\uFFFD\uFFFD")", "\"" FFFD FFFD FFFD "\"", R"("\ufffd\ufffd\ufffd")",
+     FFFD FFFD FFFD, "\xC3\xA0\xE2\x82\xAC\xC2\xAF", false},
     // A surrogate, a value past U+10FFFF, a lead byte past F4.
-    {"\xED\xA0\x80", R"("\uFFFD\uFFFD\uFFFD")", "\"" FFFD FFFD FFFD "\"",
-     R"("\ufffd\ufffd\ufffd")", FFFD FFFD FFFD, "\xC3\xAD\xC2\xA0\xE2\x82\xAC", false},
+    {"\xED\xA0\x80", R"("\uFFFD\uFFFD\uFFFD")", "\"" FFFD FFFD FFFD "\"", R"("\ufffd\ufffd\ufffd")",
+     FFFD FFFD FFFD, "\xC3\xAD\xC2\xA0\xE2\x82\xAC", false},
     {"\xF4\x90\x80\x80", R"("\uFFFD\uFFFD\uFFFD\uFFFD")", "\"" FFFD FFFD FFFD FFFD "\"",
      R"("\ufffd\ufffd\ufffd\ufffd")", FFFD FFFD FFFD FFFD,
      "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC", false},
-    {"\xF5\x80\x80", R"("\uFFFD\uFFFD\uFFFD")", "\"" FFFD FFFD FFFD "\"",
-     R"("\ufffd\ufffd\ufffd")", FFFD FFFD FFFD, "\xC3\xB5\xE2\x82\xAC\xE2\x82\xAC", false},
+    {"\xF5\x80\x80", R"("\uFFFD\uFFFD\uFFFD")", "\"" FFFD FFFD FFFD "\"", R"("\ufffd\ufffd\ufffd")",
+     FFFD FFFD FFFD, "\xC3\xB5\xE2\x82\xAC\xE2\x82\xAC", false},
     // Truncated: at the end, and before an ASCII byte.
     {"\xE2\x82", R"("\uFFFD\uFFFD")", "\"" FFFD FFFD "\"", R"("\ufffd\ufffd")", FFFD FFFD,
      "\xC3\xA2\xE2\x80\x9A", false},
