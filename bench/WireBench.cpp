@@ -1,8 +1,10 @@
 // The wire side of the end-to-end cases, so that neither the demo service's
 // own speed nor a command-line tool's output is measured:
-//   bench_wire serve --listen HOST:PORT --reply FILE [--rate MB/s]
+//   bench_wire serve --listen HOST:PORT --reply FILE [--gzip FILE] [--rate MB/s]
 //     answers every request with the prepared reply, chunked as the service
 //     sends it, as fast as the socket takes it or paced at the given rate;
+//     with --gzip, a request that asks for gzip gets that file instead, as
+//     "Content-Encoding: gzip";
 //   bench_wire receive URL
 //     receives one reply with libcurl into memory, as a client does.
 
@@ -14,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,8 +43,7 @@ bool sendAll(int fd, const char* data, std::size_t size) {
 }
 
 // Reads the request head; the body of a GET is empty.
-bool readHead(int fd) {
-    std::string head;
+bool readHead(int fd, std::string& head) {
     char buffer[4096];
     while (head.find("\r\n\r\n") == std::string::npos) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -52,11 +54,12 @@ bool readHead(int fd) {
     return true;
 }
 
-void answer(int fd, const std::string& reply, double bytesPerSecond) {
-    static const char head[] =
-        "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
+void answer(int fd, const std::string& reply, bool gzip, double bytesPerSecond) {
+    const std::string head =
+        std::string("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n") +
+        (gzip ? "Content-Encoding: gzip\r\n" : "") +
         "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
-    if (!sendAll(fd, head, sizeof head - 1))
+    if (!sendAll(fd, head.data(), head.size()))
         return;
     constexpr std::size_t kChunk = 64 * 1024;
     const auto start = Clock::now();
@@ -76,11 +79,26 @@ void answer(int fd, const std::string& reply, double bytesPerSecond) {
     sendAll(fd, "0\r\n\r\n", 5);
 }
 
-int serve(const std::string& listen, const std::string& file, double megabytesPerSecond) {
+std::string readAll(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    const std::string reply((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (reply.empty()) {
-        std::cerr << "bench_wire: empty reply file " << file << "\n";
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Whether the request head asks for gzip (a header name in any case).
+bool asksGzip(std::string head) {
+    for (char& c : head)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto at = head.find("\r\naccept-encoding:");
+    return at != std::string::npos &&
+           head.substr(at, head.find("\r\n", at + 2) - at).find("gzip") != std::string::npos;
+}
+
+int serve(const std::string& listen, const std::string& file, const std::string& gzipFile,
+          double megabytesPerSecond) {
+    const std::string reply = readAll(file);
+    const std::string packed = gzipFile.empty() ? std::string() : readAll(gzipFile);
+    if (reply.empty() || (!gzipFile.empty() && packed.empty())) {
+        std::cerr << "bench_wire: empty reply file " << file << " " << gzipFile << "\n";
         return 1;
     }
     const auto colon = listen.rfind(':');
@@ -106,8 +124,11 @@ int serve(const std::string& listen, const std::string& file, double megabytesPe
         const int fd = ::accept(server, nullptr, nullptr);
         if (fd < 0)
             continue;
-        if (readHead(fd))
-            answer(fd, reply, rate);
+        std::string head;
+        if (readHead(fd, head)) {
+            const bool gzip = !packed.empty() && asksGzip(head);
+            answer(fd, gzip ? packed : reply, gzip, rate);
+        }
         ::shutdown(fd, SHUT_WR);
         ::close(fd);
     }
@@ -143,7 +164,7 @@ int main(int argc, char** argv) {
     if (mode == "receive" && argc == 3)
         return receive(argv[2]);
     if (mode == "serve") {
-        std::string listen, file;
+        std::string listen, file, gzipFile;
         double rate = 0;
         for (int i = 2; i + 1 < argc; i += 2) {
             const std::string o = argv[i];
@@ -151,13 +172,16 @@ int main(int argc, char** argv) {
                 listen = argv[i + 1];
             else if (o == "--reply")
                 file = argv[i + 1];
+            else if (o == "--gzip")
+                gzipFile = argv[i + 1];
             else if (o == "--rate")
                 rate = std::atof(argv[i + 1]);
         }
         if (!listen.empty() && !file.empty())
-            return serve(listen, file, rate);
+            return serve(listen, file, gzipFile, rate);
     }
-    std::cerr << "uso: bench_wire serve --listen HOST:PORTA --reply ARQUIVO [--rate MB/s]\n"
+    std::cerr << "uso: bench_wire serve --listen HOST:PORTA --reply ARQUIVO [--gzip ARQUIVO] "
+                 "[--rate MB/s]\n"
                  "     bench_wire receive URL\n";
     return 2;
 }

@@ -3,8 +3,11 @@
 #include "detail/DetailSession.h"
 #include "detail/FilterText.h"
 #include "platform/format/FormatSettings.h"
+#include "platform/json/JsonWriter.h"
 #include "platform/memtable/MemTable.h"
 #include "platform/memtable/TextCase.h"
+
+#include <ostream>
 
 namespace lumeto::detail {
 
@@ -126,7 +129,10 @@ void applySort(DetailSession& session, const SortClause& sort) {
     FilterSteps::sort(*col.table, col.def->name, sort.descending);
 }
 
-json::Node detailSnapshot(const DetailSession& session, std::string_view title) {
+namespace {
+
+// The members before "rows", as one object: the snapshot's head.
+json::Node snapshotHead(const DetailSession& session, std::string_view title) {
     const memtable::MemTable* table = session.table();
     json::Node out = json::Node::object();
     out.add("title", std::string(title));
@@ -140,6 +146,25 @@ json::Node detailSnapshot(const DetailSession& session, std::string_view title) 
         columns.push(std::move(col));
     }
     out.add("columns", std::move(columns));
+    return out;
+}
+
+// The members after "rows".
+json::Node snapshotTail(const DetailSession& session) {
+    const memtable::MemTable* table = session.table();
+    json::Node out = json::Node::object();
+    out.add("total", session.total());
+    out.add("filter", table ? table->filter() : std::string());
+    out.add("caption", session.steps().panelCaption());
+    return out;
+}
+
+} // namespace
+
+json::Node detailSnapshot(const DetailSession& session, std::string_view title) {
+    const memtable::MemTable* table = session.table();
+    json::Node out = snapshotHead(session, title);
+    const int fields = table ? table->fieldCount() : 0;
     json::Node rows = json::Node::array();
     const int count = table ? table->recordCount() : 0;
     for (int r = 0; r < count; ++r) {
@@ -149,10 +174,42 @@ json::Node detailSnapshot(const DetailSession& session, std::string_view title) 
         rows.push(std::move(row));
     }
     out.add("rows", std::move(rows));
-    out.add("total", session.total());
-    out.add("filter", table ? table->filter() : std::string());
-    out.add("caption", session.steps().panelCaption());
+    json::Node tail = snapshotTail(session);
+    for (json::Node::Member& m : tail.members())
+        out.add(m.name, std::move(m.value));
     return out;
+}
+
+bool writeDetailSnapshot(const DetailSession& session, std::string_view title, std::ostream& out) {
+    constexpr std::size_t kFlushAt = 1 << 20;
+    const memtable::MemTable* table = session.table();
+    std::string buffer = snapshotHead(session, title).toJson(json::Style::Utf8);
+    buffer.pop_back(); // the head's closing brace: the rows follow
+    buffer += ",\"rows\":[";
+    const int fields = table ? table->fieldCount() : 0;
+    const int count = table ? table->recordCount() : 0;
+    for (int r = 0; r < count; ++r) {
+        if (r > 0)
+            buffer += ',';
+        buffer += '[';
+        for (int c = 0; c < fields; ++c) {
+            if (c > 0)
+                buffer += ',';
+            json::appendString(buffer, table->displayTextAt(r, c), json::Style::Utf8);
+        }
+        buffer += ']';
+        if (buffer.size() >= kFlushAt) {
+            if (!out.write(buffer.data(), static_cast<std::streamsize>(buffer.size())))
+                return false;
+            buffer.clear();
+        }
+    }
+    buffer += ']';
+    const std::string tail = snapshotTail(session).toJson(json::Style::Utf8);
+    buffer += ',';
+    buffer.append(tail, 1); // the tail's members, its closing brace the snapshot's
+    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    return static_cast<bool>(out);
 }
 
 } // namespace lumeto::detail

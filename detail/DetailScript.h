@@ -2,6 +2,7 @@
 
 #include "platform/json/JsonNode.h"
 
+#include <iosfwd>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,5 +47,9 @@ void applySort(DetailSession& session, const SortClause& sort);
 // "title"}], "rows": [[cell text as the grid shows it]], "total", "filter",
 // "caption"}. `title` is the window's title.
 json::Node detailSnapshot(const DetailSession& session, std::string_view title);
+// The same text as detailSnapshot(...).toJson(Utf8), written to out a row at
+// a time, so a large table is never held a second time as text or nodes.
+// False when out fails.
+bool writeDetailSnapshot(const DetailSession& session, std::string_view title, std::ostream& out);
 
 } // namespace lumeto::detail

@@ -135,6 +135,8 @@ http::Response TDB::Send(const std::string& Method, const std::string& Route,
     if (Method == "GET")
         r.passThrough = getPassThrough();
     r.caFile = CAFile;
+    // Replies are JSON, which travels about a tenth of its size compressed.
+    r.compressed = true;
     r.observer = Observer;
     http::Response res = http::perform(r);
     FOutcome.HttpStatus = res.status;
@@ -163,8 +165,24 @@ std::optional<json::Value> TDB::Request(const std::string& Method, const std::st
     return ParseResponse(res.body);
 }
 
+void TDB::KeepLastMessage(std::string Body) {
+    if (Body.size() <= kLastMessageLimit) {
+        FLastMessage = std::move(Body);
+        return;
+    }
+    // A fresh string, so the large buffer goes with Body. Cut before a
+    // UTF-8 continuation byte: the prefix stays whole characters.
+    std::size_t keep = kLastMessageLimit;
+    while (keep > 0 && (static_cast<unsigned char>(Body[keep]) & 0xC0) == 0x80)
+        --keep;
+    FLastMessage = std::string(Body, 0, keep);
+}
+
 std::optional<json::Value> TDB::ParseResponse(const std::string& Body) {
-    FLastMessage = Body;
+    if (Body.size() <= kLastMessageLimit)
+        FLastMessage = Body;
+    else
+        KeepLastMessage(Body.substr(0, kLastMessageLimit + 1));
     if (isBlank(Body)) {
         FOutcome.Body = TOutcome::TBody::Blank;
         CheckStatus();
@@ -222,7 +240,7 @@ bool TDB::ReadStream(std::string Body, json::FunctionRef<void(json::StreamDocume
 
 bool TDB::ReadBody(std::string Body, json::FunctionRef<void(json::StreamDocument&)> Read) {
     if (isBlank(Body)) {
-        FLastMessage = std::move(Body);
+        KeepLastMessage(std::move(Body));
         FOutcome.Body = TOutcome::TBody::Blank;
         if (FOutcome.HttpStatus >= 300)
             ReportError(StatusFailure());
@@ -234,17 +252,17 @@ bool TDB::ReadBody(std::string Body, json::FunctionRef<void(json::StreamDocument
     // The body goes back to LastMessage however the reading ends.
     struct Keep {
         std::optional<json::StreamDocument>& reply;
-        std::string& into;
+        TDB& db;
         ~Keep() {
             if (reply)
-                into = reply->release();
+                db.KeepLastMessage(reply->release());
         }
-    } keep{reply, FLastMessage};
+    } keep{reply, *this};
     // The stream reader reads only what it needs, so the text is checked
     // whole first: a cut, trailing bytes or an invalid text further on would
     // pass unseen.
     if (auto fault = json::wholeFault(Body)) {
-        FLastMessage = std::move(Body);
+        KeepLastMessage(std::move(Body));
         FOutcome.Body = TOutcome::TBody::NotJson;
         FOutcome.Fault = std::move(*fault);
         if (FOutcome.HttpStatus < 300)
@@ -268,7 +286,7 @@ bool TDB::ReadBody(std::string Body, json::FunctionRef<void(json::StreamDocument
             return false; // not JSON, as Get's parse finds it
         ReportError(StatusFailure());
         if (reply) {
-            FLastMessage = reply->release();
+            KeepLastMessage(reply->release());
             reply.reset();
         }
         json::StreamDocument empty("{}");
@@ -276,7 +294,7 @@ bool TDB::ReadBody(std::string Body, json::FunctionRef<void(json::StreamDocument
         return true;
     } catch (const std::exception& e) {
         ReportError(e);
-        FLastMessage = reply->release();
+        KeepLastMessage(reply->release());
         reply.reset();
         json::StreamDocument empty("{}");
         Read(empty);

@@ -96,7 +96,11 @@ public:
     // How a large reply read in place is read in pieces (GetStream, ReadStream).
     lumeto::json::Pieces StreamPieces;
 
-    // The last reply body that reached the reply reader.
+    // The last reply body that reached the reply reader: whole up to
+    // kLastMessageLimit, else its first kLastMessageLimit bytes (cut before a
+    // character that would not fit), so a reply of a million rows is not
+    // kept for as long as the client lives.
+    static constexpr std::size_t kLastMessageLimit = 4 << 20;
     const std::string& LastMessage() const { return FLastMessage; }
     // What the last call came to.
     const TOutcome& LastOutcome() const { return FOutcome; }
@@ -203,6 +207,9 @@ private:
     std::optional<lumeto::json::Value> SendText(const std::string& Method, const std::string& Route,
                                                 const std::string& ARequest, bool& AResult);
     void ReportError(const std::exception& e);
+    // Keeps a body as LastMessage, bounded by kLastMessageLimit; a larger
+    // one is freed here.
+    void KeepLastMessage(std::string Body);
 
     Authenticator FAuth;
     std::string FLastMessage;

@@ -103,8 +103,10 @@ Error transportFailure(int curlCode, long osErrno, std::string_view where, long 
                 reading(where, "o servidor não responde em HTTP (é mesmo o serviço de dados?)")};
         return {kTransportError, "Endereço inválido: o serviço fala apenas HTTP ou HTTPS"};
     case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_BAD_CONTENT_ENCODING:
         return {kTransportError, reading(where, "resposta HTTP malformada")};
+    case CURLE_BAD_CONTENT_ENCODING:
+        return {kTransportError,
+                reading(where, "a resposta compactada veio corrompida e não pôde ser lida")};
     case CURLE_URL_MALFORMAT:
         return {kTransportError, "Endereço inválido do serviço: " + std::string(where)};
     case CURLE_PEER_FAILED_VERIFICATION:

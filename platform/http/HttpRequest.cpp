@@ -99,6 +99,10 @@ struct Hop {
     bool cancelled = false;
     bool tooSlow = false;
     bool headersEnded = false; // the blank line after the headers came
+    bool encoded = false;      // a Content-Encoding other than identity
+    // The announced body length, when it is also the length of what the
+    // writer gets: an encoded body is announced compressed.
+    std::int64_t bodyExpected() const { return encoded ? -1 : expected; }
 };
 
 // Outlives the handles: curl may close a socket at their cleanup.
@@ -119,6 +123,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         hop->statusLine = std::string(line);
         hop->headers.clear();
         hop->headersEnded = false;
+        hop->expected = -1;
+        hop->encoded = false;
     } else if (line.empty()) {
         hop->headersEnded = true;
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
@@ -126,19 +132,24 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
             value.remove_prefix(1);
         hop->headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
-        if (equalsIgnoringCase(hop->headers.back().name, "Content-Length"))
-            hop->expected = std::atoll(hop->headers.back().value.c_str());
+        const Header& h = hop->headers.back();
+        if (equalsIgnoringCase(h.name, "Content-Length"))
+            hop->expected = std::atoll(h.value.c_str());
+        else if (equalsIgnoringCase(h.name, "Content-Encoding") && !text::trim(h.value).empty() &&
+                 !equalsIgnoringCase(text::trim(h.value), "identity"))
+            hop->encoded = true;
     }
     return n;
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* hop = static_cast<Hop*>(user);
-    if (hop->raw.empty() && hop->expected > 0 && hop->expected <= kReserveAtMost) {
+    if (const std::int64_t expected = hop->bodyExpected();
+        hop->raw.empty() && expected > 0 && expected <= kReserveAtMost) {
         // One buffer of the announced size, with the room a JSON parser needs
         // past the end: a large body is then never copied while it grows.
         try {
-            hop->raw.reserve(static_cast<std::size_t>(hop->expected) + 64);
+            hop->raw.reserve(static_cast<std::size_t>(expected) + 64);
         } catch (const std::bad_alloc&) {
         }
     }
@@ -170,6 +181,31 @@ std::string codingName(std::string_view value) {
             out += text::lowerAscii(c);
     }
     return out;
+}
+
+// Whether every coding a Content-Encoding lists is one the request asked
+// for (identity always is).
+bool codingsAsked(std::string_view value, bool compressed) {
+    while (!value.empty()) {
+        const auto comma = value.find(',');
+        const std::string_view one = text::trim(value.substr(0, comma));
+        const bool asked =
+            one.empty() || equalsIgnoringCase(one, "identity") ||
+            (compressed && (equalsIgnoringCase(one, "gzip") || equalsIgnoringCase(one, "x-gzip") ||
+                            equalsIgnoringCase(one, "deflate")));
+        if (!asked)
+            return false;
+        if (comma == std::string_view::npos)
+            break;
+        value.remove_prefix(comma + 1);
+    }
+    return true;
+}
+
+// Whether the transfer library here can inflate gzip and deflate.
+bool canInflate() {
+    static const bool can = (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_LIBZ) != 0;
+    return can;
 }
 
 bool hasLineBreak(std::string_view s) {
@@ -264,7 +300,7 @@ CURLcode run(CURLM* multi, CURL* easy, Hop& hop, long readTimeoutMs, bool& readT
             break;
         }
         if (observer &&
-            !observer->progress(static_cast<std::int64_t>(hop.raw.size()), hop.expected)) {
+            !observer->progress(static_cast<std::int64_t>(hop.raw.size()), hop.bodyExpected())) {
             hop.cancelled = true;
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
@@ -398,6 +434,11 @@ Response perform(const Request& request) {
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!request.caFile.empty())
             curl_easy_setopt(h, CURLOPT_CAINFO, request.caFile.c_str());
+        const bool compressed = request.compressed && canInflate();
+        // Inflated by the library as it arrives, so the body the writer and
+        // the observer see is the JSON itself.
+        if (compressed)
+            curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::max(request.connectTimeoutMs, 1L));
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
@@ -451,6 +492,17 @@ Response perform(const Request& request) {
             response.error = readTimeoutFailure(where.where(), request.readTimeoutMs);
             return response;
         }
+        const std::string coding = response.header("Content-Encoding");
+        // The library inflates only what was asked for, so a coding not asked
+        // for leaves bytes no reader can take for what the service meant.
+        if ((rc == CURLE_OK || rc == CURLE_BAD_CONTENT_ENCODING) && hop.headersEnded &&
+            !codingsAsked(coding, compressed)) {
+            response.error =
+                Error{kTransportError, "o serviço em " + where.where() +
+                                           " enviou a resposta codificada (" + codingName(coding) +
+                                           "), o que não foi pedido"};
+            return response;
+        }
         if (rc != CURLE_OK) {
             long osErrno = 0;
             curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
@@ -491,15 +543,6 @@ Response perform(const Request& request) {
                 where = *nextOrigin;
                 continue;
             }
-        }
-        // Nothing asks for a compressed reply, so the body would be bytes no
-        // reader can take for what the service meant.
-        if (const std::string coding = codingName(response.header("Content-Encoding"));
-            !coding.empty() && coding != "identity") {
-            response.error = Error{kTransportError, "o serviço em " + where.where() +
-                                                        " enviou a resposta codificada (" + coding +
-                                                        "), o que não foi pedido"};
-            return response;
         }
         const bool accepted = (status >= 200 && status < 300) ||
                               std::find(request.passThrough.begin(), request.passThrough.end(),

@@ -33,9 +33,10 @@ class Observer {
 public:
     virtual ~Observer() = default;
     // Called from the start (while connecting and waiting too) at least every
-    // 100 ms and as the body arrives; received counts body bytes so far,
-    // expected is the announced length or -1. Returning false cancels the
-    // request.
+    // 100 ms and as the body arrives; received counts body bytes so far (as
+    // inflated), expected is the announced length or -1 (always -1 for a
+    // compressed reply, whose inflated size nobody announces). Returning
+    // false cancels the request.
     virtual bool progress(std::int64_t received, std::int64_t expected) = 0;
     // The body of a 2xx answer as it has come so far, before any charset
     // decoding, after progress; it grows from one call to the next (it may
@@ -63,6 +64,9 @@ struct Request {
     std::vector<int> passThrough;
     // An extra CA bundle for HTTPS; empty uses the system's.
     std::string caFile;
+    // Ask for a gzip or deflate reply and inflate it as it arrives (where the
+    // transfer library can); an encoding not asked for still fails.
+    bool compressed = false;
     Observer* observer = nullptr; // not owned
 };
 

@@ -4,6 +4,8 @@
 #include "detail/DetailSession.h"
 #include "detail/FilterText.h"
 
+#include <sstream>
+
 namespace lumeto::detail::testing {
 namespace {
 
@@ -60,6 +62,26 @@ TEST_F(Script, AppliesFiltersAndSortAsTheWindowDoes) {
         R"j("total":"Total: 1.410,00","filter":"(Total>100) and (upper(Nome) like '%CAIXA%')",)j"
         R"j("caption":"FILTRO: (TOTAL É MAIOR QUE 100) E (NOME CONTÉM 'CAIXA')"})j";
     EXPECT_EQ(snap.toJson(json::Style::Utf8), expected);
+}
+
+// The printed snapshot, written row by row, is the whole one's text: with
+// every row, a filter that keeps none, and a sort.
+TEST_F(Script, TheStreamedSnapshotIsTheWholeOnesText) {
+    const auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        std::ostringstream out;
+        ASSERT_TRUE(writeDetailSnapshot(session, session.title(), out));
+        EXPECT_EQ(out.str(), detailSnapshot(session, session.title()).toJson(json::Style::Utf8));
+    };
+    same("every row");
+    applySort(session, parseSort("Nome:D"));
+    same("sorted");
+    applyWhere(session, parseWhere("Total:2:100000"));
+    ASSERT_EQ(session.table()->recordCount(), 0);
+    same("no row");
+    std::ostringstream broken;
+    broken.setstate(std::ios::badbit);
+    EXPECT_FALSE(writeDetailSnapshot(session, session.title(), broken));
 }
 
 TEST_F(Script, DatesAreTypedAsTheShortDate) {

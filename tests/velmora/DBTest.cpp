@@ -430,4 +430,34 @@ TEST_F(DBTest, SaveToFileWritesTheLastMessageWithCrLf) {
     EXPECT_THROW(db->SaveToFile("/nonexistent-dir/x.txt"), velmora::Exception);
 }
 
+// A large body stays only as its first bytes, cut on a character boundary,
+// whichever reader took it; one at the limit stays whole.
+TEST_F(DBTest, LastMessageKeepsABoundedPrefixOfALargeBody) {
+    const std::size_t limit = velmora::TDB::kLastMessageLimit;
+    const std::string head = R"({"success":true,"status":200,"count":0,"data":{"r":[]},"x":")";
+    // "é" (two bytes) straddles the limit.
+    std::string large = head + std::string(limit - head.size() - 1, 'a') + "\xC3\xA9";
+    large += std::string(limit, 'b') + "\"}";
+    const std::string exact = head + std::string(limit - head.size() - 2, 'a') + "\"}";
+    ASSERT_EQ(exact.size(), limit);
+    for (const bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "GetStream" : "Get");
+        for (const std::string* body : {static_cast<const std::string*>(&large), &exact}) {
+            Reply reply = Reply::json(*body);
+            reply.contentType = "application/json; charset=utf-8";
+            server.reply(reply);
+            if (stream)
+                ASSERT_TRUE(db->GetStream("x", [](lumeto::json::StreamDocument&) {}));
+            else
+                db->Get("x", true);
+            if (body == &exact) {
+                EXPECT_EQ(db->LastMessage(), exact);
+                continue;
+            }
+            EXPECT_EQ(db->LastMessage().size(), limit - 1);
+            EXPECT_EQ(db->LastMessage(), large.substr(0, limit - 1));
+        }
+    }
+}
+
 } // namespace

@@ -133,7 +133,12 @@ int runDetail(const std::vector<std::string>& words) {
     }
     // The window's title until a reply names the kind.
     const std::string title = session->title().empty() ? args.positional()[0] : session->title();
-    std::cout << detail::detailSnapshot(*session, title).toJson(json::Style::Utf8) << std::endl;
+    // Written as it is built: a million rows as one text would cost several
+    // times the table.
+    if (!detail::writeDetailSnapshot(*session, title, std::cout) || !(std::cout << std::endl)) {
+        std::cerr << "lumeto: não foi possível escrever a saída" << std::endl;
+        return 1;
+    }
     for (const char* format : {"xlsx", "csv"})
         if (const auto file = args.value(format))
             detail::writeDetailFile(*session, title, *file);

@@ -8,11 +8,13 @@
 #include "tools/velmora-demo/Envelope.h"
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -91,6 +93,74 @@ std::string printable(std::string_view s) {
         }
     }
     return out;
+}
+
+// The coding a request's Accept-Encoding asks for, gzip before deflate; a
+// coding weighted q=0 is refused rather than asked.
+enum class Coding { None, Gzip, Deflate };
+
+Coding askedCoding(std::string_view accept) {
+    bool gzip = false, deflate = false;
+    for (std::string_view item : split(accept, ',')) {
+        std::string_view name = item.substr(0, item.find(';'));
+        while (!name.empty() && name.front() == ' ')
+            name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ')
+            name.remove_suffix(1);
+        std::string params(item.substr(std::min(item.size(), name.size())));
+        params.erase(std::remove(params.begin(), params.end(), ' '), params.end());
+        if (params.find("q=0") != std::string::npos && params.find("q=0.") == std::string::npos)
+            continue;
+        if (name == "gzip" || name == "x-gzip")
+            gzip = true;
+        else if (name == "deflate")
+            deflate = true;
+    }
+    return gzip ? Coding::Gzip : deflate ? Coding::Deflate : Coding::None;
+}
+
+// One zlib stream over a reply's pieces, gzip or zlib-wrapped deflate (what
+// HTTP calls deflate). The fastest level: the service should keep ahead of
+// a slow link, not win a compression contest.
+class Compressor {
+public:
+    explicit Compressor(Coding coding) {
+        ok_ = deflateInit2(&z_, 1, Z_DEFLATED, coding == Coding::Gzip ? 31 : 15, 8,
+                           Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~Compressor() {
+        if (ok_)
+            deflateEnd(&z_);
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    // Appends to out what the input gives; the last call finishes the stream.
+    bool add(std::string_view in, std::string& out, bool last) {
+        if (!ok_)
+            return false;
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z_.avail_in = static_cast<uInt>(in.size());
+        char buffer[64 * 1024];
+        int rc = Z_OK;
+        do {
+            z_.next_out = reinterpret_cast<Bytef*>(buffer);
+            z_.avail_out = sizeof buffer;
+            rc = deflate(&z_, last ? Z_FINISH : Z_NO_FLUSH);
+            if (rc == Z_STREAM_ERROR)
+                return false;
+            out.append(buffer, sizeof buffer - z_.avail_out);
+        } while (z_.avail_out == 0 || (last && rc != Z_STREAM_END));
+        return true;
+    }
+
+private:
+    z_stream z_{};
+    bool ok_ = false;
+};
+
+const char* codingHeader(Coding c) {
+    return c == Coding::Gzip ? "gzip" : "deflate";
 }
 
 void fail(httplib::Response& res, int status, std::string_view message) {
@@ -199,13 +269,13 @@ struct DemoServer::Impl {
         }
         const auto parts = split(route, '/');
         if (parts.size() == 2 && parts[0] == "balancete")
-            return balance(parts[1], res);
+            return balance(req, parts[1], res);
         if (parts.size() == 6 && parts[0] == "balancete" && parts[1] == "detalhamento")
-            return detail(parts, res);
+            return detail(req, parts, res);
         fail(res, 404, "Rota não encontrada");
     }
 
-    void balance(std::string_view dateText, httplib::Response& res) {
+    void balance(const httplib::Request& req, std::string_view dateText, httplib::Response& res) {
         const auto date = parseRouteDate(dateText);
         if (!date)
             return fail(res, 400,
@@ -220,10 +290,26 @@ struct DemoServer::Impl {
         std::string body;
         writeBalancete(body, data, *date, omit);
         res.status = 200;
+        if (const Coding c = coding(req); c != Coding::None) {
+            std::string packed;
+            if (Compressor(c).add(body, packed, true)) {
+                res.set_header("Content-Encoding", codingHeader(c));
+                body = std::move(packed);
+            }
+        }
         res.set_content(body, kJson);
     }
 
-    void detail(const std::vector<std::string_view>& parts, httplib::Response& res) {
+    // What this request's reply is compressed with: none unless the service
+    // was told to and the client asks. The reply's type names its charset, so
+    // the server library never compresses it on its own as well.
+    Coding coding(const httplib::Request& req) const {
+        return options.compress ? askedCoding(req.get_header_value("Accept-Encoding"))
+                                : Coding::None;
+    }
+
+    void detail(const httplib::Request& req, const std::vector<std::string_view>& parts,
+                httplib::Response& res) {
         const resources::DetailKind* kind = resources::findDetailKind(parts[2]);
         if (!kind)
             return fail(res, 404, "Detalhamento desconhecido: " + std::string(parts[2]));
@@ -236,17 +322,33 @@ struct DemoServer::Impl {
         auto reply =
             std::make_shared<DetailReply>(data, *kind, site::storeIndex(parts[3]), *first, *last);
         res.status = 200;
+        const Coding c = coding(req);
+        std::shared_ptr<Compressor> packer;
+        if (c != Coding::None) {
+            packer = std::make_shared<Compressor>(c);
+            res.set_header("Content-Encoding", codingHeader(c));
+        }
         // Sent in chunks as it is generated, so the size of a reply never
-        // decides the memory it takes.
-        res.set_chunked_content_provider(kJson, [reply](std::size_t, httplib::DataSink& sink) {
-            std::string piece;
-            if (!reply->next(piece)) {
-                sink.done();
-                return true;
-            }
-            tStats.streamed += piece.size();
-            return sink.write(piece.data(), piece.size());
-        });
+        // decides the memory it takes; compressed piece by piece when asked.
+        res.set_chunked_content_provider(kJson,
+                                         [reply, packer](std::size_t, httplib::DataSink& sink) {
+                                             std::string piece;
+                                             const bool more = reply->next(piece);
+                                             if (packer) {
+                                                 std::string packed;
+                                                 if (!packer->add(piece, packed, !more))
+                                                     return false;
+                                                 piece = std::move(packed);
+                                             }
+                                             if (!piece.empty()) {
+                                                 tStats.streamed += piece.size();
+                                                 if (!sink.write(piece.data(), piece.size()))
+                                                     return false;
+                                             }
+                                             if (!more)
+                                                 sink.done();
+                                             return true;
+                                         });
     }
 };
 

@@ -33,6 +33,8 @@ struct ServerOptions {
     Credentials credentials;
     DemoSettings data;
     int latencyMs = 0;
+    // Replies compressed with gzip or deflate when the request asks for it.
+    bool compress = false;
     std::vector<MissingRecord> missing;
     std::vector<MissingMember> missingMembers;
 };

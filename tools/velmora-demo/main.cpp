@@ -29,6 +29,7 @@ constexpr const char* kUsage =
     "  --seed N                 semente dos dados gerados (padrão 1)\n"
     "  --rows N                 linhas por resposta de detalhamento (padrão 300)\n"
     "  --latency-ms N           atraso simulado por requisição (padrão 0)\n"
+    "  --gzip                   comprime as respostas (gzip ou deflate) quando o cliente pede\n"
     "  --sem-registro LOJA:DATA o balancete de DATA (ano-mês-dia) sai sem o registro da LOJA\n"
     "                           (código, como pelvano); pode repetir\n"
     "  --sem-campo LOJA:CAMPO   os registros da LOJA saem sem o membro CAMPO (como\n"
@@ -73,6 +74,10 @@ Options parse(int argc, char** argv) {
         if (arg == "--password" || arg.rfind("--password=", 0) == 0)
             throw UsageError("A senha não é aceita na linha de comando: use VELMORA_PASSWORD "
                              "ou --password-file");
+        if (arg == "--gzip") {
+            o.server.compress = true;
+            continue;
+        }
         if (i + 1 >= argc)
             throw UsageError("Opção desconhecida ou sem valor: " + std::string(arg));
         const std::string value = argv[++i];

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <zlib.h>
 
 using lumeto::http::Observer;
 using lumeto::http::perform;
@@ -189,6 +190,67 @@ TEST(HttpRequest, TheObserverSeesBytesAndCanCancel) {
     const auto res = perform(r);
     ASSERT_FALSE(res);
     EXPECT_EQ(res.error->className, "ECancelledError");
+}
+
+// The text packed as one gzip (windowBits 31) or zlib-wrapped deflate (15) stream.
+std::string packed(const std::string& text, int windowBits) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, text.size()) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+TEST(HttpRequest, InflatesOnlyTheCodingsItAskedFor) {
+    const std::string json = "[" + std::string(300000, ' ') + "1]";
+    std::string corrupt = packed(json, 31);
+    corrupt.replace(corrupt.size() / 2, 64, std::string(64, 'x'));
+    struct {
+        const char* name;
+        bool asked;
+        const char* coding;
+        std::string body;
+        const char* failure; // nullptr: the JSON arrives whole
+    } cases[] = {
+        {"gzip, asked", true, "gzip", packed(json, 31), nullptr},
+        {"deflate, asked", true, "deflate", packed(json, 15), nullptr},
+        {"identity, asked", true, "identity", json, nullptr},
+        {"gzip, not asked", false, "gzip", packed(json, 31), "codificada (gzip), o que não foi"},
+        {"brotli, never asked", true, "br", "\x0b\x01\x80", "codificada (br), o que não foi"},
+        {"gzip cut by garbage", true, "gzip", corrupt, "compactada veio corrompida"},
+        {"plain text called gzip", true, "gzip", json, "compactada veio corrompida"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestServer server;
+        Reply reply = Reply::json(c.body);
+        // A type the test server would not compress again on its own.
+        reply.contentType = "application/json; charset=utf-8";
+        reply.headers.emplace_back("Content-Encoding", c.coding);
+        server.reply(reply);
+        Request r = requestTo(server.url("/z"));
+        r.compressed = c.asked;
+        Watcher watch;
+        r.observer = &watch;
+        const auto res = perform(r);
+        const std::string accept = server.last().header("Accept-Encoding");
+        EXPECT_EQ(accept.find("gzip") != std::string::npos, c.asked) << accept;
+        EXPECT_EQ(accept.find("deflate") != std::string::npos, c.asked) << accept;
+        if (!c.failure) {
+            ASSERT_TRUE(res) << res.error->message;
+            EXPECT_EQ(res.body, json);
+            EXPECT_EQ(watch.seen, static_cast<std::int64_t>(json.size()));
+            continue;
+        }
+        ASSERT_FALSE(res);
+        EXPECT_NE(res.error->message.find(c.failure), std::string::npos) << res.error->message;
+    }
 }
 
 TEST(Charset, DecodesTheDeclaredCharsetToUtf8) {

@@ -18,14 +18,15 @@ namespace lumeto::testing {
 // A site whose KRV.ini names `host` and the store (arvela unless told), in a
 // folder of its own that is also the child's working folder. With serve,
 // velmora-demo answers on host:8002 until the site goes, its balances
-// without the missing records; without, nothing listens there.
+// without the missing records (compressed when asked, with compress);
+// without, nothing listens there.
 class DemoSite {
 public:
     static constexpr const char* kPassword = "0123456789abcdef0123456789abcdef";
 
     DemoSite(const std::string& host, bool serve, const std::string& storeDefault = "arvela",
              std::vector<demo::MissingRecord> missing = {},
-             std::vector<demo::MissingMember> missingMembers = {}) {
+             std::vector<demo::MissingMember> missingMembers = {}, bool compress = false) {
         const auto& dir = temp_.path();
         std::ofstream(dir / "KRV.ini")
             << "[General]\nURLBase=http://" << host << "/\nStoreDefault=" << storeDefault << "\n";
@@ -38,6 +39,7 @@ public:
             options.credentials = {"admin", kPassword, "Velmora"};
             options.missing = std::move(missing);
             options.missingMembers = std::move(missingMembers);
+            options.compress = compress;
             server_ = std::make_unique<demo::DemoServer>(options, &log_);
             server_->start();
         }

@@ -218,4 +218,36 @@ TEST(LumetoBoard, AScreenshotReplacesItsFileInOneStepOrLeavesEverythingAsItWas) 
 }
 
 } // namespace
+// The bytes the service's log line reports for its one request to a route.
+long long loggedBytes(const std::string& log, const std::string& route) {
+    const auto at = log.find(route + " 200 ");
+    return at == std::string::npos ? -1 : std::atoll(log.c_str() + at + route.size() + 5);
+}
+
+TEST(LumetoDetail, ACompressedServiceGivesTheSameRowsSigned) {
+    DemoSite plain("127.0.0.215", true);
+    DemoSite packed("127.0.0.216", true, "arvela", {}, {}, true);
+    auto words = [](const std::string& host) {
+        return std::vector<std::string>{"detail",  "BalVendas",
+                                        "--store", "arvela",
+                                        "--from",  "2019-3-1",
+                                        "--to",    "2019-3-15",
+                                        "--url",   "http://" + host + ":8002/velmora/v2/dornave"};
+    };
+    const auto a = plain.run(words("127.0.0.215"));
+    const auto b = packed.run(words("127.0.0.216"));
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+    // Signed as always (a refusal would have failed above) and smaller on the wire.
+    const std::string route = "/velmora/v2/dornave/balancete/detalhamento/balvendas/arvela/"
+                              "2019-3-1/2019-3-15";
+    const std::string plainLog = plain.log();
+    const long long plainBytes = loggedBytes(plainLog, route);
+    const long long packedBytes = loggedBytes(packed.log(), route);
+    ASSERT_GT(plainBytes, 0) << plainLog;
+    ASSERT_GT(packedBytes, 0);
+    EXPECT_LT(packedBytes * 3, plainBytes);
+}
+
 } // namespace lumeto::testing

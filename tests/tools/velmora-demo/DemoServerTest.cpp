@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include <chrono>
+#include <zlib.h>
 
 using namespace lumeto::demo;
 using namespace lumeto::demo::test;
@@ -104,6 +105,54 @@ TEST(DemoServer, DetailRepliesAreChunkedAndTheLogKeepsNoSecret) {
     EXPECT_NE(log.find("/balancete/2019-3-15 401 "), std::string::npos) << log;
     for (const char* secret : {"Digest", "response", "YWRtaW46c2VuaGE=", "Basic"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+TEST(DemoServer, CompressesOnlyWhenToldAndAsked) {
+    const std::string detail = "balancete/detalhamento/balfaturamento/osterna/2019-3-01/2019-3-15";
+    const struct {
+        bool compress;
+        const char* accept;
+        const char* coding; // what the reply says it is
+    } cases[] = {
+        {true, "gzip, deflate", "gzip"},
+        {true, "deflate", "deflate"},
+        {true, "br", ""},
+        {true, "", ""},
+        {true, "gzip;q=0", ""},
+        {false, "gzip, deflate", ""},
+    };
+    for (const auto& c : cases) {
+        RunningServer s({1, 500}, 0, c.compress);
+        for (const std::string& route : {detail, std::string("balancete/2019-3-15")}) {
+            SCOPED_TRACE(std::string(c.accept) + " " + route);
+            auto client = s.client();
+            client.set_decompress(false);
+            httplib::Headers headers = {{"Authorization", moduleDigest("GET", route)}};
+            if (*c.accept)
+                headers.emplace("Accept-Encoding", c.accept);
+            auto r = client.Get(std::string(kBasePath) + "/" + route, headers);
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->status, 200);
+            EXPECT_EQ(r->get_header_value("Content-Encoding"), c.coding);
+            std::string body = r->body;
+            if (*c.coding) {
+                // Inflated here, as a client would: one whole stream.
+                z_stream z{};
+                inflateInit2(&z, std::string(c.coding) == "gzip" ? 31 : 15);
+                std::string out(64 << 20, '\0');
+                z.next_in = reinterpret_cast<Bytef*>(body.data());
+                z.avail_in = static_cast<uInt>(body.size());
+                z.next_out = reinterpret_cast<Bytef*>(out.data());
+                z.avail_out = static_cast<uInt>(out.size());
+                EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+                out.resize(z.total_out);
+                inflateEnd(&z);
+                EXPECT_LT(body.size() * 2, out.size());
+                body = out;
+            }
+            EXPECT_TRUE(parser().parse(body)["success"].get_bool().value());
+        }
+    }
 }
 
 TEST(DemoServer, LatencyDelaysEveryAnswer) {

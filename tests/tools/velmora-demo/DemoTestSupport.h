@@ -33,13 +33,14 @@ inline std::string moduleDigest(const std::string& method, const std::string& ro
 
 // A service on an ephemeral loopback port for one test.
 struct RunningServer {
-    explicit RunningServer(DemoSettings data = {}, int latencyMs = 0) {
+    explicit RunningServer(DemoSettings data = {}, int latencyMs = 0, bool compress = false) {
         ServerOptions o;
         o.host = "127.0.0.1";
         o.port = 0;
         o.credentials = kCredentials;
         o.data = data;
         o.latencyMs = latencyMs;
+        o.compress = compress;
         server = std::make_unique<DemoServer>(o, &log);
         port = server->start();
     }
