@@ -9,45 +9,8 @@ namespace {
 // One code point from s at i, advancing i; U+FFFD for a byte that starts no
 // valid sequence (which is then skipped alone).
 char32_t next(std::string_view s, std::size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    std::size_t len = 0;
-    char32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        len = 2;
-        cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        len = 3;
-        cp = b & 0x0F;
-        lo = b == 0xE0 ? 0xA0 : 0x80;
-        hi = b == 0xED ? 0x9F : 0xBF;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        len = 4;
-        cp = b & 0x07;
-        lo = b == 0xF0 ? 0x90 : 0x80;
-        hi = b == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    for (std::size_t k = 1; k < len; ++k) {
-        if (i + k >= s.size())
-            break;
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF))
-            break;
-        cp = cp << 6 | (c & 0x3F);
-        if (k + 1 == len) {
-            i += len;
-            return cp;
-        }
-    }
-    ++i;
-    return 0xFFFD;
+    const char32_t c = decodeUtf8(s, i);
+    return c > 0x10FFFF ? char32_t(0xFFFD) : c;
 }
 
 bool bidiControl(char32_t c) {

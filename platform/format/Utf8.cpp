@@ -73,6 +73,50 @@ std::string withoutControls(std::string_view utf8) {
     return out;
 }
 
+char32_t decodeUtf8(std::string_view s, std::size_t& at) {
+    const auto b = static_cast<unsigned char>(s[at]);
+    if (b < 0x80) {
+        ++at;
+        return b;
+    }
+    std::size_t len = 0;
+    char32_t cp = 0;
+    // The bounds of the second byte rule out overlong forms, surrogates and
+    // values past U+10FFFF.
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2;
+        cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        cp = b & 0x0F;
+        lo = b == 0xE0 ? 0xA0 : 0x80;
+        hi = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        cp = b & 0x07;
+        lo = b == 0xF0 ? 0x90 : 0x80;
+        hi = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        ++at;
+        return kNotUtf8;
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        if (at + k >= s.size()) {
+            ++at;
+            return kCutUtf8;
+        }
+        const auto c = static_cast<unsigned char>(s[at + k]);
+        if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) {
+            ++at;
+            return kNotUtf8;
+        }
+        cp = cp << 6 | (c & 0x3F);
+    }
+    at += len;
+    return cp;
+}
+
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -121,25 +165,8 @@ bool isUtf8(std::string_view s, bool asciiOnly) {
             ++i;
             continue;
         }
-        if (asciiOnly)
+        if (asciiOnly || decodeUtf8(s, i) > 0x10FFFF)
             return false;
-        const std::size_t len = c >= 0xC2 && c <= 0xDF   ? 2
-                                : c >= 0xE0 && c <= 0xEF ? 3
-                                : c >= 0xF0 && c <= 0xF4 ? 4
-                                                         : 0;
-        if (len == 0 || i + len > s.size())
-            return false;
-        char32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-        for (std::size_t k = 1; k < len; ++k) {
-            const unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80)
-                return false;
-            cp = cp << 6 | (d & 0x3F);
-        }
-        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += len;
     }
     return true;
 }

@@ -17,6 +17,15 @@ int characterPosition(std::string_view utf8, std::size_t byteOffset);
 // The first n characters; all of the text when n <= 0 or it is shorter.
 std::string_view cutToCharacters(std::string_view utf8, int n);
 
+// What decodeUtf8 gives for bytes that are no character; both lie past U+10FFFF.
+inline constexpr char32_t kNotUtf8 = 0x110000; // a byte that starts no valid sequence
+inline constexpr char32_t kCutUtf8 = 0x110001; // a valid start the text ends inside of
+
+// The code point of the character at byte `at`, moving `at` past it (RFC 3629:
+// no overlong forms, no surrogates, nothing past U+10FFFF). For kNotUtf8 and
+// kCutUtf8, `at` moves one byte: the rest may start a character of its own.
+char32_t decodeUtf8(std::string_view s, std::size_t& at);
+
 // Appends one code point as UTF-8.
 void appendUtf8(std::string& out, char32_t cp);
 

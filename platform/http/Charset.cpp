@@ -34,27 +34,11 @@ std::string sanitizeUtf8(std::string_view s) {
             ++i;
             continue;
         }
-        std::size_t len = c >= 0xC2 && c <= 0xDF   ? 2
-                          : c >= 0xE0 && c <= 0xEF ? 3
-                          : c >= 0xF0 && c <= 0xF4 ? 4
-                                                   : 0;
-        bool ok = len != 0 && i + len <= s.size();
-        char32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const unsigned char d = static_cast<unsigned char>(s[i + k]);
-            ok = (d & 0xC0) == 0x80;
-            cp = cp << 6 | (d & 0x3F);
-        }
-        if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-                   (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
-            ok = false;
-        if (ok) {
-            out.append(s.substr(i, len));
-            i += len;
-        } else {
+        const std::size_t at = i;
+        if (text::decodeUtf8(s, i) > 0x10FFFF)
             out += "\xEF\xBF\xBD";
-            ++i;
-        }
+        else
+            out.append(s.substr(at, i - at));
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "platform/json/JsonCheck.h"
 
+#include "platform/format/Utf8.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -229,35 +231,12 @@ private:
 
     // One UTF-8 sequence (RFC 3629: no overlong forms, no surrogates, at most U+10FFFF).
     Fault utf8() {
-        const auto b = static_cast<unsigned char>(t_[i_]);
-        std::size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            if (b == 0xE0)
-                lo = 0xA0;
-            if (b == 0xED)
-                hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            if (b == 0xF0)
-                lo = 0x90;
-            if (b == 0xF4)
-                hi = 0x8F;
-        } else {
-            return Fault::BadText;
-        }
-        for (std::size_t k = 1; k < len; ++k) {
-            if (i_ + k >= t_.size())
-                return Fault::Cut;
-            const auto c = static_cast<unsigned char>(t_[i_ + k]);
-            if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF))
-                return Fault::BadText;
-        }
-        i_ += len;
-        return Fault::None;
+        const std::size_t at = i_;
+        const char32_t cp = text::decodeUtf8(t_, i_);
+        if (cp <= 0x10FFFF)
+            return Fault::None;
+        i_ = at;
+        return cp == text::kCutUtf8 ? Fault::Cut : Fault::BadText;
     }
 
     static bool digit(char c) { return c >= '0' && c <= '9'; }

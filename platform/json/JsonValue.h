@@ -19,6 +19,7 @@ std::string_view kindName(Kind kind);
 enum class Style {
     Ascii, // \uXXXX for every char < 32 or > 127 and "/" as "\/": bodies sent to the service
     Utf8,  // the escapes JSON requires, and C1 and bidirectional controls: text for people
+    Reply, // Ascii as the data service writes replies: lowercase hex, \n \r \t short, DEL escaped
 };
 
 // A scalar as the parser read it: the unescaped text of a string (valid while

@@ -1,5 +1,7 @@
 #include "platform/json/JsonWriter.h"
 
+#include "platform/format/Utf8.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -7,45 +9,13 @@ namespace lumeto::json {
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
-void appendUnit(std::string& out, unsigned unit) {
+void appendUnit(std::string& out, unsigned unit, Style style) {
+    const char* hex = style == Style::Reply ? "0123456789abcdef" : "0123456789ABCDEF";
     out += "\\u";
-    out += kHex[unit >> 12 & 15];
-    out += kHex[unit >> 8 & 15];
-    out += kHex[unit >> 4 & 15];
-    out += kHex[unit & 15];
-}
-
-// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when invalid.
-std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    const unsigned char c = b(0);
-    std::size_t len = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size())
-        return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((b(k) & 0xC0) != 0x80)
-            return 0;
-        cp = cp << 6 | (b(k) & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
+    out += hex[unit >> 12 & 15];
+    out += hex[unit >> 8 & 15];
+    out += hex[unit >> 4 & 15];
+    out += hex[unit & 15];
 }
 
 } // namespace
@@ -59,11 +29,13 @@ void appendString(std::string& out, std::string_view s, Style style) {
             if (c == '"' || c == '\\') {
                 out += '\\';
                 out += static_cast<char>(c);
-            } else if (c == '/' && style == Style::Ascii) {
+            } else if (c == '/' && style != Style::Utf8) {
                 out += "\\/";
-            } else if (c < 32 || (c == 0x7F && style == Style::Utf8)) {
+            } else if (c < 32 || (c == 0x7F && style != Style::Ascii)) {
                 if (style == Style::Ascii) {
-                    appendUnit(out, c);
+                    appendUnit(out, c, style);
+                } else if (style == Style::Reply && c != '\n' && c != '\r' && c != '\t') {
+                    appendUnit(out, c, style);
                 } else {
                     switch (c) {
                     case '\n':
@@ -82,7 +54,7 @@ void appendString(std::string& out, std::string_view s, Style style) {
                         out += "\\f";
                         break;
                     default:
-                        appendUnit(out, c);
+                        appendUnit(out, c, style);
                     }
                 }
             } else {
@@ -90,12 +62,11 @@ void appendString(std::string& out, std::string_view s, Style style) {
             }
             continue;
         }
-        char32_t cp = 0;
-        std::size_t len = decodeUtf8(s, i, cp);
-        if (len == 0) {
+        const std::size_t at = i;
+        char32_t cp = text::decodeUtf8(s, i);
+        const std::size_t len = i - at;
+        if (cp > 0x10FFFF)
             cp = 0xFFFD;
-            len = 1;
-        }
         // C1 controls and bidirectional overrides are escaped in text for
         // people too: written raw they would act on a terminal or a window.
         const bool control = (cp >= 0x80 && cp < 0xA0) || cp == 0x061C || cp == 0x200E ||
@@ -103,17 +74,16 @@ void appendString(std::string& out, std::string_view s, Style style) {
                              (cp >= 0x2066 && cp <= 0x2069);
         if (style == Style::Utf8 && !control) {
             if (len > 1 || cp != 0xFFFD)
-                out.append(s.substr(i, len));
+                out.append(s.substr(at, len));
             else
                 out += "\xEF\xBF\xBD";
         } else if (cp > 0xFFFF) {
             const char32_t v = cp - 0x10000;
-            appendUnit(out, 0xD800 + static_cast<unsigned>(v >> 10));
-            appendUnit(out, 0xDC00 + static_cast<unsigned>(v & 0x3FF));
+            appendUnit(out, 0xD800 + static_cast<unsigned>(v >> 10), style);
+            appendUnit(out, 0xDC00 + static_cast<unsigned>(v & 0x3FF), style);
         } else {
-            appendUnit(out, static_cast<unsigned>(cp));
+            appendUnit(out, static_cast<unsigned>(cp), style);
         }
-        i += len;
     }
     out += '"';
 }

@@ -12,7 +12,8 @@ namespace lumeto::json {
 
 // Appends a JSON string literal of UTF-8 text. Ascii writes \uXXXX for every
 // character below 32 or above 127 (UTF-16 units, so surrogate pairs beyond
-// U+FFFF) and "/" as "\/"; Utf8 escapes only quote, backslash and controls.
+// U+FFFF) and "/" as "\/"; Reply is Ascii as the data service writes it;
+// Utf8 escapes only quote, backslash and controls.
 // Bytes that are not UTF-8 are written as U+FFFD.
 void appendString(std::string& out, std::string_view utf8, Style style);
 

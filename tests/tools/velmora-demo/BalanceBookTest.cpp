@@ -5,6 +5,7 @@
 #include "site/Stores.h"
 #include "tools/velmora-demo/DemoDates.h"
 #include "tools/velmora-demo/DetailReply.h"
+#include "tools/velmora-demo/JsonOut.h"
 
 #include <gtest/gtest.h>
 #include <simdjson.h>
@@ -205,3 +206,22 @@ TEST(BalanceBook, DrillDownTotalsEqualTheirFigures) {
 }
 
 } // namespace
+
+// Replies are pure ASCII with the service's escapes; a bad byte is one U+FFFD,
+// as the client's own writer does it (a lead past F4 is no character either).
+TEST(JsonOut, StringsGoOutAsTheServiceWritesThem) {
+    const struct {
+        std::string_view in, out;
+    } cases[] = {
+        {"S\xC3\xA3o/\n\x7F", R"("S\u00e3o\/\n\u007f")"},
+        {"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},
+        {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},
+        {"\xF5\x80\x80", R"("\ufffd\ufffd\ufffd")"},
+        {"\xE2\x82", R"("\ufffd\ufffd")"},
+    };
+    for (const auto& c : cases) {
+        std::string buf;
+        lumeto::demo::JsonOut(buf).string(c.in);
+        EXPECT_EQ(buf, c.out) << c.in;
+    }
+}
