@@ -26,6 +26,17 @@ def refresh(s):
     s.click(s.widget(s.board(), path=r".*/SpeedButton2"))
 
 
+def check_off(s, board):
+    # A board without figures has no live link, and Imprimir and Lojas say why they are off.
+    links = [n for n, w in figures(board).items() if w["cursor"] == 13 and w["enabled"]]
+    check(not links, f"sem figuras, os vínculos seguem ativos: {links[:5]}")
+    for name in ("SpeedButton1", "SpeedButton3"):
+        button = s.widget(board, path=rf".*/{name}")
+        check(not button["enabled"] and button.get("toolTip"),
+              f"sem figuras, '{button['text']}' segue ativo ou não diz por quê "
+              f"(ativo: {button['enabled']}, dica: {button.get('toolTip')!r})")
+
+
 def journey():
     with Session("servico-parado", ADDR) as s:
         good = {n: w["text"] for n, w in figures(s.board()).items()}
@@ -44,13 +55,7 @@ def journey():
         check(not false, f"depois da falha ({note or 'sem aviso'}), {len(false)} figuras mostram "
                          f"valores que não são os últimos bons: {false[:5]}")
         if not any(t.strip() for t in shown.values()):
-            links = [n for n, w in figures(board).items() if w["cursor"] == 13 and w["enabled"]]
-            check(not links, f"sem figuras, os vínculos seguem ativos: {links[:5]}")
-            for name in ("SpeedButton1", "SpeedButton3"):
-                button = s.widget(board, path=rf".*/{name}")
-                check(not button["enabled"] and button.get("toolTip"),
-                      f"sem figuras, '{button['text']}' segue ativo ou não diz por quê "
-                      f"(ativo: {button['enabled']}, dica: {button.get('toolTip')!r})")
+            check_off(s, board)
 
         mark = s.log_mark()
         s.start_service()
@@ -72,13 +77,7 @@ def journey():
         s.screenshot("aberto-sem-servico.png")
         shown = [(n, w["text"]) for n, w in figures(board).items() if w["text"].strip()]
         check(not shown, f"aberto sem o serviço, {len(shown)} figuras mostram valores: {shown[:5]}")
-        links = [n for n, w in figures(board).items() if w["cursor"] == 13 and w["enabled"]]
-        check(not links, f"sem figuras, os vínculos seguem ativos: {links[:5]}")
-        for name in ("SpeedButton1", "SpeedButton3"):
-            button = s.widget(board, path=rf".*/{name}")
-            check(not button["enabled"] and button.get("toolTip"),
-                  f"sem figuras, '{button['text']}' segue ativo ou não diz por quê "
-                  f"(ativo: {button['enabled']}, dica: {button.get('toolTip')!r})")
+        check_off(s, board)
         mark = s.log_mark()
         s.start_service()
         refresh(s)
