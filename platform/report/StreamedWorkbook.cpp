@@ -36,6 +36,7 @@ constexpr std::size_t kProgressStep = 4096;
 constexpr int kLevel = 2;
 // Deflate's window: each chunk is primed with this much of the text before it.
 constexpr std::size_t kWindow = 32 * 1024;
+constexpr std::size_t kFileBuffer = 1 << 20;
 // Threads that deflate; more would only wait for the XML to be made.
 constexpr unsigned kMaxWorkers = 4;
 
@@ -55,6 +56,9 @@ public:
         file_.reset(fs::openFile(file, "wb"));
         if (!file_)
             fail();
+        // The deflated chunks are small: gathered, they reach the disk a MiB
+        // at a time (given no buffer, the C library would take 4 KB).
+        std::setvbuf(file_.get(), buffer_.get(), _IOFBF, kFileBuffer);
         const unsigned cores = std::thread::hardware_concurrency();
         const unsigned workers = std::clamp(cores > 1 ? cores - 1 : 1U, 1U, kMaxWorkers);
         streams_.resize(workers);
@@ -302,6 +306,7 @@ private:
     }
 
     std::string path_;
+    std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kFileBuffer); // outlives file_
     std::unique_ptr<std::FILE, FileCloser> file_;
     std::vector<Entry> entries_;
     std::uint64_t offset_ = 0;

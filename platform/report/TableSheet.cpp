@@ -33,6 +33,7 @@ long rgbOr(const std::optional<Color>& c) {
 constexpr std::size_t kMaxSheetRows = 1048576;
 // Rows between two calls of the progress.
 constexpr std::size_t kProgressStep = 4096;
+constexpr std::size_t kCsvBuffer = 1 << 20;
 
 // One lxw_format per distinct look; the workbook owns them.
 class Formats {
@@ -436,8 +437,11 @@ void writeTableCsv(const SheetTable& table, const SheetRows& rows, const std::st
         if (!file)
             throw ReportError("Não foi possível gravar o arquivo \"" + fs::shown(path) +
                               "\": " + fs::reason(errno));
+        // The lines are gathered here; the C library's buffer would only split them.
+        std::setvbuf(file.get(), nullptr, _IONBF, 0);
         const CsvLines lines(table);
         std::string buffer = "\xEF\xBB\xBF";
+        buffer.reserve(kCsvBuffer + 64 * 1024);
         lines.head(buffer);
         auto flush = [&] {
             if (std::fwrite(buffer.data(), 1, buffer.size(), file.get()) != buffer.size())
@@ -448,12 +452,13 @@ void writeTableCsv(const SheetTable& table, const SheetRows& rows, const std::st
         SheetRow row;
         const std::size_t count = rows.size();
         for (std::size_t r = 0; r < count; ++r) {
-            if (r % kProgressStep == 0) {
+            if (r % kProgressStep == 0)
                 report(progress, r, count);
-                flush();
-            }
             rows.fill(r, row);
             lines.row(buffer, row);
+            // Written a MiB at a time: fewer system calls, little memory.
+            if (buffer.size() >= kCsvBuffer)
+                flush();
         }
         flush();
         if (std::fflush(file.get()) != 0)
