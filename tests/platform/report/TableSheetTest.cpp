@@ -8,10 +8,12 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -295,6 +297,62 @@ print(len(got), "rows,", bad, "wrong")
     }
     EXPECT_EQ(read, 6000);
     EXPECT_EQ(wrong, 0);
+}
+
+// Read without unzip, so that it runs under Wine too: a workbook deflated on
+// several threads inflates as one stream, to the size and checksum its
+// descriptor gives, every row in its place.
+TEST_F(TableSheetTest, AStreamedWorkbookOfManyChunksInflatesWholeToItsChecksum) {
+    SheetTable t;
+    t.headers = {"N", "Nome"};
+    std::vector<SheetRow> rows(20000);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].cells = {{"", double(i) + 0.25, {}, 0}, {"LINHA " + std::to_string(i), {}, {}, 0}};
+    const fs::path file = dir / "linhas.xlsx";
+    writeTableXlsx(t, VectorRowsForTest(rows), file.string());
+    std::ifstream in(file, std::ios::binary);
+    const std::string zip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto u16 = [&](std::size_t at) {
+        return std::uint32_t(std::uint8_t(zip.at(at))) | std::uint32_t(std::uint8_t(zip.at(at + 1)))
+                                                             << 8;
+    };
+    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    // The first entry is the sheet: its local header, its data, its descriptor.
+    ASSERT_EQ(u32(0), 0x04034b50u);
+    const std::size_t data = 30 + u16(26) + u16(28);
+    EXPECT_EQ(zip.substr(30, u16(26)), "xl/worksheets/sheet1.xml");
+    z_stream z{};
+    ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.data() + data));
+    z.avail_in = static_cast<uInt>(zip.size() - data);
+    std::string sheet;
+    int r = Z_OK;
+    while (r == Z_OK) {
+        char out[65536];
+        z.next_out = reinterpret_cast<Bytef*>(out);
+        z.avail_out = sizeof out;
+        r = inflate(&z, Z_NO_FLUSH);
+        sheet.append(out, sizeof out - z.avail_out);
+    }
+    const std::size_t compressed = z.total_in;
+    inflateEnd(&z);
+    ASSERT_EQ(r, Z_STREAM_END);
+    const std::size_t descriptor = data + compressed;
+    EXPECT_EQ(u32(descriptor), 0x08074b50u);
+    EXPECT_EQ(u32(descriptor + 4),
+              crc32(0, reinterpret_cast<const Bytef*>(sheet.data()), uInt(sheet.size())));
+    EXPECT_EQ(u32(descriptor + 8), compressed);
+    EXPECT_EQ(u32(descriptor + 12), sheet.size());
+    EXPECT_GT(sheet.size(), 1u << 20); // many chunks
+    std::size_t at = 0, count = 0;
+    while ((at = sheet.find("<row ", at)) != std::string::npos)
+        ++count, ++at;
+    EXPECT_EQ(count, rows.size() + 1);
+    EXPECT_NE(sheet.find(R"(<row r="20001"><c r="A20001" )"), std::string::npos);
+    EXPECT_NE(sheet.find(R"(<v>19999.25</v></c><c r="B20001" t="inlineStr"><is><t>LINHA 19999</t>)"
+                         R"(</is></c></row></sheetData>)"),
+              std::string::npos);
+    EXPECT_TRUE(sheet.ends_with("</worksheet>"));
 }
 
 TEST_F(TableSheetTest, AnUnwritablePathLeavesNothingAndSaysWhy) {
