@@ -186,15 +186,14 @@ class Session:
 
     def wine_host(self, env, ini):
         """The installed package's host under Wine: only its own folder on the
-        DLL path, Windows' KRV.ini the journey's, Qt's own file dialogs (the
-        journeys read them; the native ones are Wine's)."""
+        DLL path and Windows' KRV.ini the journey's."""
         bin_dir = self.wine_ini().parent
         check((bin_dir / "journey_host.exe").exists() and (bin_dir / "Lumeto_Win.dll").exists(),
               f"o pacote não está instalado em {bin_dir} (tests/windows/host-proof o instala)")
         if self.ini_backup is None:
             self.ini_backup = self.wine_ini().read_bytes()
         self.wine_ini().write_bytes(ini.replace("\n", "\r\n").encode())
-        env.update(LUMETO_WINE_PACKAGE_ONLY="1", QT_QPA_PLATFORM="windows:dialogs=none")
+        env.update(LUMETO_WINE_PACKAGE_ONLY="1")
         env.pop("KRV_INI", None)
         return ([str(ROOT / "tests/windows/wine-run"), "journey_host.exe",
                  self.windows_path(self.dump_file)], bin_dir)
@@ -350,6 +349,41 @@ class Session:
 
     def type(self, text):
         self.xdotool("type", "--delay", "40", text)
+
+    # --- the save dialog ----------------------------------------------------
+
+    def save_dialog(self, timeout=15):
+        return self.wait(lambda: next((w for w in self.windows() if w["class"] == "QFileDialog"),
+                                      None), timeout, "a janela de gravar arquivo")
+
+    def cancel_save(self, dialog, timeout=20):
+        self.key_to(dialog, "Escape")
+        self.wait(lambda: not any(w["class"] == "QFileDialog" for w in self.windows()), timeout,
+                  "a janela de gravar fechar (Esc)")
+
+    def save_as(self, path, timeout=30, dialog=None):
+        """Answers the save dialog with `path` and waits until the file is written
+        and every dialog has closed; the module's question whether to replace
+        the file is answered yes."""
+        dialog = dialog or self.save_dialog()
+        before = path.stat().st_mtime_ns if path.exists() else None
+        self.click(self.widget(dialog, path=r"(.*/)?fileNameEdit"))
+        self.key("ctrl+a")
+        self.type(self.typed_path(path))
+        self.key("Return")
+
+        def answered():
+            ws = self.windows()
+            message = next((w for w in ws if w["class"] == "QMessageBox"), None)
+            if message:
+                self.click(self.widget(message, cls="QPushButton", text=r"&?Sim") or
+                           self.widget(message, cls="QPushButton"))
+                return None
+            written = path.exists() and path.stat().st_size > 0 and \
+                path.stat().st_mtime_ns != before
+            return written and not any(w["class"] in ("QFileDialog", "QProgressDialog", "#32770")
+                                       for w in ws)
+        self.wait(answered, timeout, f"gravar {path.name}")
 
     def screenshot(self, name):
         path = self.out / name

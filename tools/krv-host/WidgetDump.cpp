@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cwchar>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -219,6 +220,33 @@ QJsonObject windowJson(QWidget* window) {
 
 int dumpCount = 0;
 
+#ifdef _WIN32
+// Windows' own dialogs (file, message) of this thread: no widget shows them.
+BOOL CALLBACK addNativeDialog(HWND hwnd, LPARAM list) {
+    wchar_t cls[64] = {};
+    GetClassNameW(hwnd, cls, 64);
+    if (IsWindowVisible(hwnd) && std::wcscmp(cls, L"#32770") == 0) {
+        wchar_t title[256] = {};
+        GetWindowTextW(hwnd, title, 256);
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        const HANDLE x = GetPropW(hwnd, L"__wine_x11_whole_window");
+        reinterpret_cast<QJsonArray*>(list)->append(QJsonObject{
+            {QStringLiteral("title"), QString::fromWCharArray(title)},
+            {QStringLiteral("class"), QStringLiteral("#32770")},
+            {QStringLiteral("name"), QString()},
+            {QStringLiteral("rect"), QJsonArray{int(r.left), int(r.top), int(r.right - r.left),
+                                                int(r.bottom - r.top)}},
+            {QStringLiteral("winId"),
+             QString::number(x ? reinterpret_cast<quintptr>(x) : reinterpret_cast<quintptr>(hwnd))},
+            {QStringLiteral("native"), QString::number(reinterpret_cast<quintptr>(hwnd))},
+            {QStringLiteral("widgets"), QJsonArray()},
+        });
+    }
+    return TRUE;
+}
+#endif
+
 #ifndef _WIN32
 int signalPipe[2] = {-1, -1};
 
@@ -235,6 +263,9 @@ bool writeWidgetDump(const QString& path) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible())
             windows.append(windowJson(w));
+#ifdef _WIN32
+    EnumThreadWindows(GetCurrentThreadId(), addNativeDialog, reinterpret_cast<LPARAM>(&windows));
+#endif
     QWidget* focus = QApplication::focusWidget();
     QWidget* active = QApplication::activeWindow();
     QJsonObject dump{
