@@ -87,8 +87,9 @@ class Walk:
             ("Imprimir", lambda: self.open_top("SpeedButton1", "preview", w), 1),
             ("Atualizar", lambda: self.refresh(w), 1),
             ("loja", lambda: self.store(stores), 1),
-            ("fechar e abrir o módulo", self.reopen, 1),
-        ] + ([("data e clique", lambda: self.date_then_click(w, links), 2)] if links else [])
+        ] + ([("data e clique", lambda: self.date_then_click(w, links), 2)] if links else []) + (
+            # The Windows journey host has no menu to close and open the module with.
+            [] if self.s.wine else [("fechar e abrir o módulo", self.reopen, 1)])
 
     def date_then_click(self, w, links):
         """A day typed into Data do Cálculo, then a click on a figure: the click
@@ -352,7 +353,9 @@ def journey():
     print(f"semente {seed} (JOURNEY_SEED={seed} repete esta sequência), {STEPS} passos", flush=True)
     rng = random.Random(seed)
     done = []
-    with Session(f"sequencia-{seed}", ADDR) as s:
+    # Under a window manager, as a desktop runs it: a modal window that went
+    # behind its parent would leave the board deaf there.
+    with Session(f"sequencia-{seed}", ADDR, wm=True) as s:
         walk = Walk(s, rng)
         try:
             done += walk.known_sequence()
