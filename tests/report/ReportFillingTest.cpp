@@ -126,7 +126,8 @@ TEST(ReportFilling, WritesHeaderPeriodStampsAndFileNames) {
         {"December", header(2018, 12, 31), false, "ARVELA", "DE 01/12/2018 ATÉ 31/12/2018",
          "Dezembro/2018", "Balancete - ARVELA - 31-12-2018"},
         {"comparison names the calculation date only", header(2019, 3, 5), true, "ARVELA",
-         "DE 04/03/2019 ATÉ 05/03/2019", "COMPARATIVO", "Balancete Comparativo - ARVELA - 05-03-2019"},
+         "DE 04/03/2019 ATÉ 05/03/2019", "COMPARATIVO",
+         "Balancete Comparativo - ARVELA - 05-03-2019"},
         {"no store code: no double blank", header(2019, 3, 15, ""), false, "",
          "DE 01/3/2019 ATÉ 15/03/2019", "Março/2019", "Balancete - 15-03-2019"},
     };

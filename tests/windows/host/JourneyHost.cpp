@@ -20,9 +20,8 @@
 #include <cstdio>
 #include <string>
 
-extern "C" std::uint32_t krv_call(void* fn, const std::uint32_t regs[3],
-                                  const std::uint32_t* stack, int count,
-                                  std::uint32_t* problems);
+extern "C" std::uint32_t krv_call(void* fn, const std::uint32_t regs[3], const std::uint32_t* stack,
+                                  int count, std::uint32_t* problems);
 
 namespace {
 
@@ -85,8 +84,7 @@ extern "C" __declspec(dllexport) __attribute__((regparm(3))) void SetLibOpen(std
     std::fflush(stdout);
 }
 
-extern "C" __declspec(dllexport) __attribute__((regparm(3))) void
-ResetLibOpen(std::int32_t token) {
+extern "C" __declspec(dllexport) __attribute__((regparm(3))) void ResetLibOpen(std::int32_t token) {
     std::printf("ResetLibOpen %d\n", token);
     std::fflush(stdout);
 }
@@ -119,8 +117,8 @@ int wmain(int argc, wchar_t** argv) {
     const int width = std::min<int>(1400, room.right - room.left);
     const int height = std::min<int>(900, room.bottom - room.top);
     HWND host = CreateWindowExW(0, cls.lpszClassName, L"KRV", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                room.left, room.top, width, height, nullptr, nullptr,
-                                cls.hInstance, nullptr);
+                                room.left, room.top, width, height, nullptr, nullptr, cls.hInstance,
+                                nullptr);
     ShowWindow(host, SW_SHOW);
     UpdateWindow(host);
     SetTimer(host, 1, 50, nullptr);
