@@ -485,6 +485,8 @@ report::ReportHeader BoardData::reportHeader(const Board& board) const {
     if (header.storeCode.empty() && storeIndex_ >= 0)
         header.storeCode = std::string(site::stores()[std::size_t(storeIndex_)].filterCode);
     header.calculationStamp = board.stamp();
+    if (offline_ && !stale_)
+        header.storedNote = offlineNotice(*offline_);
     return header;
 }
 

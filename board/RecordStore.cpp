@@ -228,8 +228,8 @@ bool RecordStore::open() {
         broken_ = true;
         return false;
     }
-    const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         close();
         fail("Registros locais desativados: " + shownPath + ": " + sqlReason(rc) + ".");
