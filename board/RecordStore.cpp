@@ -4,17 +4,12 @@
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 namespace lumeto::dashboard {
 
@@ -34,6 +29,7 @@ constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS record ("
 
 // Long enough for another process's write of one date to finish.
 constexpr int kBusyMs = 5000;
+constexpr int kRetryMs = 20;
 
 // A failure of SQLite, by its result code.
 struct SqlError : std::runtime_error {
@@ -155,19 +151,33 @@ std::string asideSuffix() {
     return out;
 }
 
-// The file made before SQLite opens it, so that it is the owner's alone from
-// its first byte; SQLite gives its journal files the same permissions.
-bool createOwnerOnly(const std::string& path) {
-    const int fd = fs::openFd(path, O_RDWR | O_CREAT, 0600);
-    if (fd < 0)
-        return false;
+// The file the owner's alone. Never by opening and closing it: closing any
+// descriptor of the file drops the locks SQLite holds on it in this process.
+void keepOwnerOnly(const std::string& path) {
 #ifdef _WIN32
-    ::_close(fd);
+    (void)path; // the user's own profile folder already is
 #else
-    ::fchmod(fd, 0600);
-    ::close(fd);
+    ::chmod(path.c_str(), 0600);
 #endif
-    return true;
+}
+
+// Whether the file at path is whole, asked of a connection of its own: a
+// file another process is making right now can look damaged for a moment.
+bool fileIsWhole(const std::string& path) {
+    sqlite3* db = nullptr;
+    bool whole = false;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyMs);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(st, 0);
+            whole = text && std::string_view(reinterpret_cast<const char*>(text)) == "ok";
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return whole;
 }
 
 } // namespace
@@ -222,9 +232,9 @@ bool RecordStore::open() {
     if (broken_)
         return false;
     const std::string shownPath = fs::shown(path_);
-    if (!fs::makeFolders(folder_) || !createOwnerOnly(path_)) {
-        fail("Registros locais desativados: não foi possível criar " + shownPath + " (" +
-             fs::reason(errno) + ").");
+    if (!fs::makeFolders(folder_)) {
+        fail("Registros locais desativados: não foi possível criar a pasta " + fs::shown(folder_) +
+             " (" + fs::reason(errno) + ").");
         broken_ = true;
         return false;
     }
@@ -236,9 +246,23 @@ bool RecordStore::open() {
         broken_ = true;
         return false;
     }
+    // SQLite gives the journal files the main file's permissions.
+    keepOwnerOnly(path_);
     sqlite3_busy_timeout(db_, kBusyMs);
+    sqlite3_extended_result_codes(db_, 1);
     try {
-        return prepareSchema();
+        // Processes opening a new file at once race to switch it to WAL, and
+        // the loser is told busy at once rather than waiting: it tries again.
+        for (int waited = 0;; waited += kRetryMs) {
+            try {
+                return prepareSchema();
+            } catch (const SqlError& e) {
+                const int primary = e.code & 0xff;
+                if ((primary != SQLITE_BUSY && primary != SQLITE_IOERR) || waited >= kBusyMs)
+                    throw;
+                sqlite3_sleep(kRetryMs);
+            }
+        }
     } catch (const SqlError& e) {
         if (e.damaged())
             return rebuild();
@@ -250,7 +274,13 @@ bool RecordStore::open() {
 }
 
 bool RecordStore::prepareSchema() {
-    exec(db_, "PRAGMA journal_mode=WAL");
+    bool wal = false;
+    {
+        Statement mode(db_, "PRAGMA journal_mode");
+        wal = mode.step() && mode.text(0) == "wal";
+    }
+    if (!wal)
+        exec(db_, "PRAGMA journal_mode=WAL");
     // Each write is one date's records: losing the last one to a power cut
     // costs a request, not a damaged file.
     exec(db_, "PRAGMA synchronous=NORMAL");
@@ -275,6 +305,10 @@ bool RecordStore::prepareSchema() {
 
 bool RecordStore::rebuild() {
     close();
+    if (fileIsWhole(path_) && transient_++ < 3) {
+        sqlite3_sleep(kRetryMs);
+        return open();
+    }
     if (rebuilt_) {
         fail("Registros locais desativados: " + fs::shown(path_) + " continua danificado.");
         broken_ = true;

@@ -82,6 +82,7 @@ private:
     sqlite3* db_ = nullptr;
     bool broken_ = false; // gave up for this instance
     bool rebuilt_ = false;
+    int transient_ = 0; // damage seen that a second look did not confirm
     std::string notice_;
     std::string told_; // the last trouble told, not told again
 };

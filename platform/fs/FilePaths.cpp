@@ -211,12 +211,17 @@ bool makeFolders(const std::string& path) {
     if (cut != std::string::npos && cut > 0 && !makeFolders(path.substr(0, cut)))
         return false;
 #ifdef _WIN32
-    if (::_wmkdir(wide(path).c_str()) == 0 || isFolder(path))
+    if (::_wmkdir(wide(path).c_str()) == 0)
         return true;
 #else
-    if (::mkdir(path.c_str(), 0700) == 0 || isFolder(path))
+    if (::mkdir(path.c_str(), 0700) == 0)
         return true;
 #endif
+    // Another process may have made it meanwhile; else mkdir's reason stands.
+    const int error = errno;
+    if (isFolder(path))
+        return true;
+    errno = error;
     return false;
 }
 
