@@ -41,7 +41,8 @@ std::string pragma(const std::string& path, const char* sql) {
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
     std::string out;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
         out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -85,10 +86,10 @@ TEST(RecordStore, KeepsADateAsReceivedInAnOwnerOnlyVersionedFile) {
         EXPECT_EQ(back[0].calculated, "15/03/2019 07:16:00");
         EXPECT_EQ(back[0].fetched, 1000);
         // Another user, service or date is another key.
-        for (RecordKey other : {RecordKey{kKey.service, "gerente", kKey.date},
-                                RecordKey{"http://10.0.0.9:8002/velmora/v2/dornave", kKey.user,
-                                          kKey.date},
-                                RecordKey{kKey.service, kKey.user, kKey.date + 1}})
+        for (RecordKey other :
+             {RecordKey{kKey.service, "gerente", kKey.date},
+              RecordKey{"http://10.0.0.9:8002/velmora/v2/dornave", kKey.user, kKey.date},
+              RecordKey{kKey.service, kKey.user, kKey.date + 1}})
             EXPECT_TRUE(store.load(other).empty());
         // Text that looks like SQL is only text.
         const RecordKey odd{"x'); DROP TABLE record; --", "o'brien", kKey.date};
@@ -287,7 +288,8 @@ TEST(RecordStore, TheSettingChoosesTheFolderOrTurnsTheStoreOff) {
     // A relative XDG_CACHE_HOME is no folder to trust.
     for (const char* xdg : {"relativa", ""}) {
         const ScopedEnv relative("XDG_CACHE_HOME", xdg);
-        EXPECT_EQ(RecordStore::fromSetting("")->path(), "/home/gerente/.cache/lumeto/registros.sqlite");
+        EXPECT_EQ(RecordStore::fromSetting("")->path(),
+                  "/home/gerente/.cache/lumeto/registros.sqlite");
     }
 }
 
