@@ -57,13 +57,14 @@ TEST(LumetoStoredBoard, OldDatesAreNotAskedAgainAndStoredOnesStandInForAStoppedS
     EXPECT_EQ(board.at("Label3").at("text").text(), before.at("Label3").at("text").text());
     EXPECT_EQ(board.at("Label141").at("text").text(), before.at("Label141").at("text").text());
     const json::Value stale = board.at("stale");
-    EXPECT_TRUE(std::regex_match(stale.at("stored").text(),
-                                 std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d)")));
+    EXPECT_TRUE(
+        std::regex_match(stale.at("stored").text(), std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d)")));
     EXPECT_EQ("Calculado em: " + stale.at("calculated").text(),
               board.at("Label141").at("text").text().substr(0, 30));
     EXPECT_NE(stale.at("reason").text().find("conexão recusada"), std::string::npos);
     const std::string notice = board.at("notices").element(0).text();
-    EXPECT_EQ(notice, "Dados guardados em " + stale.at("stored").text() + " — serviço indisponível");
+    EXPECT_EQ(notice,
+              "Dados guardados em " + stale.at("stored").text() + " — serviço indisponível");
     EXPECT_NE(down.err.find(notice), std::string::npos);
 
     // A date never kept fails as it always did, and so does the store turned off.
