@@ -429,13 +429,13 @@ FigureTips BoardData::figureTips(bool compare) const {
 }
 
 std::string BoardData::notice() const {
-    const auto join = [](std::string a, const std::string& b) {
+    const auto join = [](const std::string& a, const std::string& b) {
         return a.empty() ? b : b.empty() ? a : a + ". " + b;
     };
     std::string out = boardNotice();
     if (offline_)
         out = join(offlineNotice(*offline_), out);
-    return join(std::move(out), recordNotice_);
+    return join(out, recordNotice_);
 }
 
 std::string offlineNotice(const Served& served) {

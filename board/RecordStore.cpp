@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -335,64 +336,58 @@ bool RecordStore::rebuild() {
     return reopened;
 }
 
-std::vector<StoredRecord> RecordStore::load(const RecordKey& key) {
-    const std::lock_guard lock(mutex_);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!open())
-            return {};
-        try {
-            Statement q(db_, "SELECT store, body, calculated, fetched FROM record"
-                             " WHERE service = ?1 AND login = ?2 AND date = ?3"
-                             " ORDER BY position");
-            q.bind(1, key.service).bind(2, key.user).bind(3, dateKey(key.date));
-            std::vector<StoredRecord> out;
-            while (q.step())
-                out.push_back({q.text(0), q.text(1), q.text(2), q.integer(3)});
-            return out;
-        } catch (const SqlError& e) {
-            if (e.damaged() && rebuild())
-                continue;
-            fail("Não foi possível ler os registros locais de " + fs::shown(path_) + ": " +
-                 sqlReason(e.code) + ".");
-            return {};
-        }
-    }
-    return {};
-}
-
-bool RecordStore::save(const RecordKey& key, const std::vector<StoredRecord>& records) {
-    const std::lock_guard lock(mutex_);
-    for (int attempt = 0; attempt < 2; ++attempt) {
+bool RecordStore::attempt(const std::string& failure, const std::function<void()>& work) {
+    for (int tries = 0; tries < 2; ++tries) {
         if (!open())
             return false;
         try {
-            const std::string date = dateKey(key.date);
-            Transaction t(db_);
-            Statement drop(db_, "DELETE FROM record WHERE service = ?1 AND login = ?2"
-                                " AND date = ?3");
-            drop.bind(1, key.service).bind(2, key.user).bind(3, date).step();
-            // A store named twice keeps its first record, as the board reads it.
-            Statement add(db_, "INSERT OR IGNORE INTO record (service, login, date, store,"
-                               " position, body, calculated, fetched)"
-                               " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-            std::int64_t position = 0;
-            for (const StoredRecord& r : records) {
-                add.bind(1, key.service).bind(2, key.user).bind(3, date).bind(4, r.store);
-                add.bind(5, position++).bind(6, r.body).bind(7, r.calculated).bind(8, r.fetched);
-                add.step();
-                add.reset();
-            }
-            t.commit();
+            work();
             return true;
         } catch (const SqlError& e) {
             if (e.damaged() && rebuild())
                 continue;
-            fail("Não foi possível guardar os registros locais em " + fs::shown(path_) + ": " +
-                 sqlReason(e.code) + ".");
+            fail(failure + fs::shown(path_) + ": " + sqlReason(e.code) + ".");
             return false;
         }
     }
     return false;
+}
+
+std::vector<StoredRecord> RecordStore::load(const RecordKey& key) {
+    const std::lock_guard lock(mutex_);
+    std::vector<StoredRecord> out;
+    attempt("Não foi possível ler os registros locais de ", [&] {
+        out.clear();
+        Statement q(db_, "SELECT store, body, calculated, fetched FROM record"
+                         " WHERE service = ?1 AND login = ?2 AND date = ?3"
+                         " ORDER BY position");
+        q.bind(1, key.service).bind(2, key.user).bind(3, dateKey(key.date));
+        while (q.step())
+            out.push_back({q.text(0), q.text(1), q.text(2), q.integer(3)});
+    });
+    return out;
+}
+
+bool RecordStore::save(const RecordKey& key, const std::vector<StoredRecord>& records) {
+    const std::lock_guard lock(mutex_);
+    return attempt("Não foi possível guardar os registros locais em ", [&] {
+        const std::string date = dateKey(key.date);
+        Transaction t(db_);
+        Statement drop(db_, "DELETE FROM record WHERE service = ?1 AND login = ?2 AND date = ?3");
+        drop.bind(1, key.service).bind(2, key.user).bind(3, date).step();
+        // A store named twice keeps its first record, as the board reads it.
+        Statement add(db_, "INSERT OR IGNORE INTO record (service, login, date, store,"
+                           " position, body, calculated, fetched)"
+                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+        std::int64_t position = 0;
+        for (const StoredRecord& r : records) {
+            add.bind(1, key.service).bind(2, key.user).bind(3, date).bind(4, r.store);
+            add.bind(5, position++).bind(6, r.body).bind(7, r.calculated).bind(8, r.fetched);
+            add.step();
+            add.reset();
+        }
+        t.commit();
+    });
 }
 
 } // namespace lumeto::dashboard

@@ -3,6 +3,7 @@
 #include "platform/format/FormatSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -74,6 +75,9 @@ private:
     // After SQLite called the file damaged: renames it aside and starts over.
     bool rebuild();
     bool prepareSchema();
+    // Runs work on the open file, once more after a rebuild of a damaged
+    // one; false (and failure, the file and why, as the notice) when it failed.
+    bool attempt(const std::string& failure, const std::function<void()>& work);
     void fail(const std::string& what);
 
     std::string folder_;

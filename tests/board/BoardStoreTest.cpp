@@ -49,8 +49,8 @@ std::size_t sentTo(const TestServer& server, const std::string& date) {
 // Today is 01/05/2019: 15/03/2019 is old, 20/04/2019 recent.
 class BoardStoreTest : public ::testing::Test {
 protected:
-    BoardStoreTest() { Clock::fix(DateParts{2019, 5, 1, 10, 30, 0, 0}); }
-    ~BoardStoreTest() override { Clock::fix(std::nullopt); }
+    void SetUp() override { Clock::fix(DateParts{2019, 5, 1, 10, 30, 0, 0}); }
+    void TearDown() override { Clock::fix(std::nullopt); }
 
     // A board opened on date against the service (none: the service is gone).
     std::unique_ptr<BoardData> board(DateDays date) {

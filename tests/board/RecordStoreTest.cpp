@@ -86,7 +86,7 @@ TEST(RecordStore, KeepsADateAsReceivedInAnOwnerOnlyVersionedFile) {
         EXPECT_EQ(back[0].calculated, "15/03/2019 07:16:00");
         EXPECT_EQ(back[0].fetched, 1000);
         // Another user, service or date is another key.
-        for (RecordKey other :
+        for (const RecordKey& other :
              {RecordKey{kKey.service, "gerente", kKey.date},
               RecordKey{"http://10.0.0.9:8002/velmora/v2/dornave", kKey.user, kKey.date},
               RecordKey{kKey.service, kKey.user, kKey.date + 1}})
