@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -72,8 +73,18 @@ public:
             ++ready_streams_;
         }
         slots_.resize(2 * std::size_t(workers));
-        for (unsigned w = 0; w < workers; ++w)
-            threads_.emplace_back([this, w] { work(streams_[w]); });
+        for (unsigned w = 0; w < workers; ++w) {
+            try {
+                threads_.emplace_back([this, w] { work(streams_[w]); });
+            } catch (const std::system_error&) {
+                // A host short of room for threads still gets its file from the ones it has.
+                if (!threads_.empty())
+                    break;
+                end_streams();
+                throw ReportError("Não foi possível compactar a planilha \"" + fs::shown(path_) +
+                                  "\": faltou memória");
+            }
+        }
     }
     ~ZipWriter() {
         {
