@@ -6,6 +6,10 @@
 
 #include <zlib.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -45,6 +49,17 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// The cores the process may run on: a taskset or a container may give it
+// fewer than the machine has.
+unsigned usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
 // A zip file written in one pass: each entry deflated as it comes, its sizes
 // and checksum in a descriptor after it, the directory at the end. The
 // chunks of an entry are deflated side by side, each primed with the text
@@ -60,7 +75,7 @@ public:
         // The deflated chunks are small: gathered, they reach the disk a MiB
         // at a time (given no buffer, the C library would take 4 KB).
         std::setvbuf(file_.get(), buffer_.get(), _IOFBF, kFileBuffer);
-        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned cores = usableCores();
         const unsigned workers = std::clamp(cores > 1 ? cores - 1 : 1U, 1U, kMaxWorkers);
         streams_.resize(workers);
         for (z_stream& z : streams_) {

@@ -355,6 +355,25 @@ TEST_F(TableSheetTest, AStreamedWorkbookOfManyChunksInflatesWholeToItsChecksum) 
     EXPECT_TRUE(sheet.ends_with("</worksheet>"));
 }
 
+// Stopped with chunks still being deflated: the threads end, the old file
+// stays as it was and no temporary is left.
+TEST_F(TableSheetTest, AStreamedWorkbookStoppedMidwayLeavesTheOldFileAndNoTemporary) {
+    SheetTable t;
+    t.headers = {"N"};
+    std::vector<SheetRow> rows(40000);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].cells = {{"LINHA " + std::to_string(i), double(i) / 3, {}, 0}};
+    const fs::path file = dir / "parada.xlsx";
+    { std::ofstream(file) << "antes"; }
+    const auto stopMidway = [](std::size_t done, std::size_t) { return done < 30000; };
+    EXPECT_THROW(writeTableXlsx(t, VectorRowsForTest(rows), file.string(), stopMidway),
+                 WriteCancelled);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "antes");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
 TEST_F(TableSheetTest, AnUnwritablePathLeavesNothingAndSaysWhy) {
     const std::string path = (dir / "nao-existe" / "t.xlsx").string();
     EXPECT_THROW(writeTableXlsx(sample(), path), ReportError);
