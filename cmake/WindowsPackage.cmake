@@ -23,6 +23,19 @@ if(STRIP)
   file(GLOB_RECURSE dlls "${STAGE}/*.dll")
   execute_process(COMMAND ${STRIP} --strip-unneeded ${dlls})
 endif()
+# Arial Narrow and Calibri come with Office, not with Windows: their
+# metric-compatible twins (fonts-liberation, fonts-crosextra-carlito) and
+# their licences go along, so captions measure as designed.
+file(MAKE_DIRECTORY "${STAGE}/fonts")
+file(GLOB fonts /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf
+  /usr/share/fonts/truetype/liberation/LiberationSansNarrow-*.ttf
+  /usr/share/fonts/truetype/crosextra/Carlito-*.ttf)
+file(COPY ${fonts} DESTINATION "${STAGE}/fonts")
+foreach(pkg fonts-liberation fonts-crosextra-carlito)
+  if(EXISTS "/usr/share/doc/${pkg}/copyright")
+    configure_file("/usr/share/doc/${pkg}/copyright" "${STAGE}/fonts/${pkg}-copyright.txt" COPYONLY)
+  endif()
+endforeach()
 if(EXISTS "${QM}")
   file(COPY "${QM}" DESTINATION "${STAGE}/translations")
 endif()
