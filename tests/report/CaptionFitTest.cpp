@@ -1,6 +1,8 @@
+#include "platform/report/PageExport.h"
 #include "platform/report/PagePainter.h"
 #include "report/ReportFilling.h"
 
+#include <QDir>
 #include <QFontDatabase>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,10 @@ TEST(CaptionFit, EveryMemoOfTheTemplateFitsItsCell) {
     // other widths.
     for (const auto& family : families)
         EXPECT_TRUE(QFontDatabase::hasFamily(reporting::resolvedFamily(family))) << family;
+    // LUMETO_KEEP_EXPORTS names a folder for the page as PDF, for a look at it.
+    if (const QString keep = qEnvironmentVariable("LUMETO_KEEP_EXPORTS"); !keep.isEmpty())
+        reporting::writePdf(report.prepare(), {}, "Balancete",
+                            QDir(keep).filePath("balancete-mais-largo.pdf").toStdString());
 }
 
 TEST(CaptionFit, TheReceivablesPromissoryNotesAreSpeltRight) {
