@@ -23,13 +23,19 @@ if(STRIP)
   file(GLOB_RECURSE dlls "${STAGE}/*.dll")
   execute_process(COMMAND ${STRIP} --strip-unneeded ${dlls})
 endif()
-# Arial Narrow and Calibri come with Office, not with Windows: their
-# metric-compatible twins (fonts-liberation, fonts-crosextra-carlito) and
-# their licences go along, so captions measure as designed.
+# Arial Narrow comes with Office, not with Windows: the metric-compatible
+# twins of the design fonts (fonts-liberation, fonts-crosextra-carlito) and
+# their licences go along, so captions measure as designed where one is missing.
 file(MAKE_DIRECTORY "${STAGE}/fonts")
-file(GLOB fonts /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf
-  /usr/share/fonts/truetype/liberation/LiberationSansNarrow-*.ttf
-  /usr/share/fonts/truetype/crosextra/Carlito-*.ttf)
+set(fonts "")
+foreach(pattern liberation/LiberationSans-*.ttf liberation/LiberationSansNarrow-*.ttf
+    crosextra/Carlito-*.ttf)
+  file(GLOB found /usr/share/fonts/truetype/${pattern})
+  if(NOT found)
+    message(FATAL_ERROR "faltam as fontes /usr/share/fonts/truetype/${pattern} (scripts/windows-deps as instala)")
+  endif()
+  list(APPEND fonts ${found})
+endforeach()
 file(COPY ${fonts} DESTINATION "${STAGE}/fonts")
 foreach(pkg fonts-liberation fonts-crosextra-carlito)
   if(EXISTS "/usr/share/doc/${pkg}/copyright")
