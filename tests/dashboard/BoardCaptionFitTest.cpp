@@ -39,7 +39,8 @@ QFont labelFont(const BoardLabel& l) {
 // grow to the left, as TLabel does).
 int widestLeft(const BoardLabel& l) {
     const char* text = l.kind == resources::LabelKind::Percentage ? kWidestPercent : kWidestFigure;
-    const int width = std::max(l.rect.width, QFontMetrics(labelFont(l)).horizontalAdvance(text) + 2);
+    const int width =
+        std::max(l.rect.width, QFontMetrics(labelFont(l)).horizontalAdvance(text) + 2);
     return l.rect.right() - width;
 }
 
@@ -57,8 +58,8 @@ TEST(BoardCaptionFit, EveryCaptionEndsBeforeTheWidestFigureOfItsRow) {
             SCOPED_TRACE(std::string(s.name) + " / " + std::string(row.caption));
             const int end = s.pictureRect.left + kCaptionIndent + row.level * kLevelIndent +
                             advance(captionFont(row.style), row.caption);
-            const BoardLabel* next = resources::findBoardLabel(
-                row.percentLabel.empty() ? row.label : row.percentLabel);
+            const BoardLabel* next =
+                resources::findBoardLabel(row.percentLabel.empty() ? row.label : row.percentLabel);
             ASSERT_NE(next, nullptr);
             EXPECT_LT(end, widestLeft(*next)) << "next: " << next->name;
         }
