@@ -2,7 +2,8 @@
 //   bench_screens detail URL ROUNDS
 //     a detail window from the request to its first paint, then closed; per
 //     round: "detail <ms> <resident before> <peak> <resident after close>
-//     <ms from the reply whole to the first paint>" (bytes), the first round in a fresh process after an empty window
+//     <ms from the reply whole to the first paint>" (bytes), the first round in a fresh process
+//     after an empty window
 //     ("detail_cold <resident>" beside it, from before any window);
 //   bench_screens export URL ROUNDS
 //     the rows written to XLSX and CSV as Exportar writes them, each beside a
