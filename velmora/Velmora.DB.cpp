@@ -234,9 +234,48 @@ template <class Reply> void TDB::CheckEnvelope(Reply& R) {
         OnCancelled(*this);
 }
 
-bool TDB::ReadStream(std::string Body, json::FunctionRef<void(json::StreamDocument&)> Read) {
+namespace {
+
+// Checks the body as it arrives, so that only its last piece is left to
+// check once it is whole, and hands everything on to the caller's observer.
+class CheckWhileArriving : public http::Observer {
+public:
+    explicit CheckWhileArriving(http::Observer* inner) : inner_(inner) {}
+    bool progress(std::int64_t received, std::int64_t expected) override {
+        return inner_ ? inner_->progress(received, expected) : true;
+    }
+    void arrived(std::string_view body) override {
+        if (!inner_) {
+            check.feed(body);
+            return;
+        }
+        // The caller's reader reads the same piece meanwhile; the check is
+        // done before the body may grow and move.
+        check.feedBeside(body);
+        struct Wait {
+            json::ArrivingCheck& check;
+            ~Wait() { check.wait(); }
+        } wait{check};
+        inner_->arrived(body);
+    }
+    json::ArrivingCheck check;
+
+private:
+    http::Observer* inner_;
+};
+
+} // namespace
+
+bool TDB::ReadStream(std::string Body, json::FunctionRef<void(json::StreamDocument&)> Read,
+                     http::Observer* Observer) {
     FOutcome = TOutcome{};
-    return ReadBody(std::move(Body), Read);
+    if (!Observer)
+        return ReadBody(std::move(Body), Read);
+    // As a reply that arrived in one piece: the observer's reader and the
+    // check read it side by side.
+    CheckWhileArriving checking(Observer);
+    checking.arrived(Body);
+    return ReadBody(std::move(Body), Read, &checking.check);
 }
 
 bool TDB::ReadBody(std::string Body, json::FunctionRef<void(json::StreamDocument&)> Read,
@@ -305,29 +344,6 @@ bool TDB::ReadBody(std::string Body, json::FunctionRef<void(json::StreamDocument
     Read(*reply);
     return true;
 }
-
-namespace {
-
-// Checks the body as it arrives, so that only its last piece is left to
-// check once it is whole, and hands everything on to the caller's observer.
-class CheckWhileArriving : public http::Observer {
-public:
-    explicit CheckWhileArriving(http::Observer* inner) : inner_(inner) {}
-    bool progress(std::int64_t received, std::int64_t expected) override {
-        return inner_ ? inner_->progress(received, expected) : true;
-    }
-    void arrived(std::string_view body) override {
-        check.feed(body);
-        if (inner_)
-            inner_->arrived(body);
-    }
-    json::ArrivingCheck check;
-
-private:
-    http::Observer* inner_;
-};
-
-} // namespace
 
 bool TDB::GetStream(const std::string& Route, json::FunctionRef<void(json::StreamDocument&)> Read,
                     http::Observer* Observer) {

@@ -161,9 +161,11 @@ public:
     bool GetStream(const std::string& Route,
                    lumeto::json::FunctionRef<void(lumeto::json::StreamDocument&)> Read,
                    lumeto::http::Observer* Observer = nullptr);
-    // The reading alone, for a body in hand.
+    // The reading alone, for a body in hand; an observer's arrived reads it
+    // as the whole body that came, as GetStream's does.
     bool ReadStream(std::string Body,
-                    lumeto::json::FunctionRef<void(lumeto::json::StreamDocument&)> Read);
+                    lumeto::json::FunctionRef<void(lumeto::json::StreamDocument&)> Read,
+                    lumeto::http::Observer* Observer = nullptr);
 
     // Sends one request the way every operation does (authorization, headers,
     // time-outs) and hands back the raw reply without reading it; for callers

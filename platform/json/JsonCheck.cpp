@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace lumeto::json {
@@ -419,29 +423,96 @@ struct ArrivingCheck::Impl {
     Checker checker;
     std::size_t seen = 0;
     bool gaveUp = false;
+
+    // The thread feedBeside reads on, started with the first large addition.
+    std::thread worker;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::string_view job;
+    bool busy = false;
+    bool quit = false;
+
+    void read(std::string_view soFar) {
+        // A text that does not grow is no longer the one read so far.
+        if (gaveUp || soFar.size() < seen) {
+            gaveUp = true;
+            return;
+        }
+        seen = soFar.size();
+        // After a fault the whole text is read again once it is in hand (as
+        // it will be then); a token this long would be read again at every piece.
+        try {
+            if (!checker.fed(soFar) || soFar.size() - checker.pendingFrom() > kLongToken)
+                gaveUp = true;
+        } catch (const std::bad_alloc&) {
+            gaveUp = true;
+        }
+    }
+
+    void work() {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            changed.wait(hold, [&] { return busy || quit; });
+            if (quit)
+                return;
+            hold.unlock();
+            read(job);
+            hold.lock();
+            busy = false;
+            changed.notify_all();
+        }
+    }
 };
 
 ArrivingCheck::ArrivingCheck() : impl_(std::make_unique<Impl>()) {}
 
-ArrivingCheck::~ArrivingCheck() = default;
+ArrivingCheck::~ArrivingCheck() {
+    Impl& m = *impl_;
+    if (!m.worker.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> hold(m.lock);
+        m.quit = true;
+    }
+    m.changed.notify_all();
+    m.worker.join();
+}
+
+void ArrivingCheck::feedBeside(std::string_view soFar) {
+    wait();
+    Impl& m = *impl_;
+    // Below this a hand-over costs more than it saves.
+    constexpr std::size_t kWorthAThread = 64 * 1024;
+    if (m.gaveUp || soFar.size() < m.seen + kWorthAThread)
+        return m.read(soFar);
+    if (!m.worker.joinable()) {
+        try {
+            m.worker = std::thread([&m] { m.work(); });
+        } catch (const std::system_error&) {
+            return m.read(soFar); // no thread to be had: read here
+        }
+    }
+    {
+        const std::lock_guard<std::mutex> hold(m.lock);
+        m.job = soFar;
+        m.busy = true;
+    }
+    m.changed.notify_all();
+}
+
+void ArrivingCheck::wait() {
+    Impl& m = *impl_;
+    std::unique_lock<std::mutex> hold(m.lock);
+    m.changed.wait(hold, [&] { return !m.busy; });
+}
 
 void ArrivingCheck::feed(std::string_view soFar) {
-    Impl& m = *impl_;
-    if (m.gaveUp)
-        return;
-    // A text that does not grow is no longer the one read so far.
-    if (soFar.size() < m.seen) {
-        m.gaveUp = true;
-        return;
-    }
-    m.seen = soFar.size();
-    // After a fault the whole text is read again once it is in hand (as it
-    // will be then); a token this long would be read again at every piece.
-    if (!m.checker.fed(soFar) || soFar.size() - m.checker.pendingFrom() > kLongToken)
-        m.gaveUp = true;
+    wait();
+    impl_->read(soFar);
 }
 
 std::optional<std::string> ArrivingCheck::finish(std::string_view whole) {
+    wait();
     Impl& m = *impl_;
     if (m.gaveUp || whole.size() < m.seen)
         return wholeFault(whole);

@@ -35,6 +35,11 @@ public:
 
     // The text so far: the same text each time, longer (it may move).
     void feed(std::string_view soFar);
+    // feed on a thread of the check's own, so the caller can read the same
+    // text meanwhile; the text must stay as it is until wait returns. A
+    // small addition is read here and now.
+    void feedBeside(std::string_view soFar);
+    void wait();
     // wholeFault(whole), where whole holds the bytes fed so far and what came
     // after them. After a fault, or a text that did not grow as it should,
     // it reads whole from its start.

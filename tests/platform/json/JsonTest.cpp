@@ -289,6 +289,30 @@ TEST(JsonCheck, ArrivingTextsGetTheWholeVerdict) {
     }
 }
 
+// Read on the check's own thread while the caller reads the same text, a
+// large text in large pieces gets the verdict the whole text gets.
+TEST(JsonCheck, ArrivingCheckBesideTheReader) {
+    using lumeto::json::ArrivingCheck;
+    using lumeto::json::wholeFault;
+    std::string rows;
+    for (int r = 0; r < 20000; ++r)
+        rows +=
+            std::string(r ? "," : "") + R"({"id":)" + std::to_string(r) + R"(,"nome":"A\u00e7o"})";
+    const std::string good = "{\"data\":[" + rows + "]}";
+    std::string control = good;
+    control[good.size() / 2 + 3] = '\x01';
+    for (const std::string& whole : {good, good.substr(0, good.size() - 2), control}) {
+        ArrivingCheck check;
+        for (std::size_t n = 100000; n < whole.size(); n += 100000) {
+            check.feedBeside(std::string_view(whole).substr(0, n));
+            check.wait();
+        }
+        EXPECT_EQ(check.finish(whole), wholeFault(whole));
+    }
+    EXPECT_EQ(wholeFault(good), std::nullopt);
+    EXPECT_TRUE(wholeFault(control));
+}
+
 // A token longer than the check keeps waiting for, or a text that does not
 // grow, is read whole at the end instead.
 TEST(JsonCheck, ArrivingCheckFallsBackToTheWholeText) {
