@@ -10,7 +10,7 @@ from pathlib import Path
 import openpyxl
 
 from harness import Session, check, run
-from journey_exports import pick, save_as
+from journey_exports import pick
 
 ADDR = "127.0.0.177"
 NAME = "quadro-guardado"
@@ -57,7 +57,7 @@ def journey():
         s.screenshot("guardado-impressao.png")
         path = s.work / "guardado.xlsx"
         pick(s, s.widget(preview, path=r"(.*/)?pbExport"), r"Exportar para Excel 2007 \(XLSX\)")
-        save_as(s, path)
+        s.save_as(path)
         cells = [str(c) for row in openpyxl.load_workbook(path).worksheets[0].iter_rows(
             values_only=True) for c in row if c is not None]
         check(any(STORED.fullmatch(c) for c in cells),
