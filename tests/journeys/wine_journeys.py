@@ -14,8 +14,6 @@ import time
 
 os.environ["JOURNEY_HOST"] = "wine"
 os.environ.setdefault("JOURNEY_STEPS", "25")
-# As on Linux, the journeys read every load in the service's log.
-os.environ.setdefault("LUMETO_RECORD_STORE", "0")
 
 import journey_dates  # noqa: E402
 import journey_exports  # noqa: E402
