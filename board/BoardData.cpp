@@ -69,15 +69,16 @@ velmora::TOutcome storedOutcome() {
 }
 
 // The rows of the last reply, as the store keeps them; none when the reply
-// was cut short of its end (kept only in part) or holds no rows.
-std::vector<StoredRecord> replyRecords(const velmora::TDB& db) {
-    std::vector<StoredRecord> records;
+// was kept only in part (a cut LastMessage) or this reading cannot take it,
+// so that what is stored of the date stays.
+std::optional<std::vector<StoredRecord>> replyRecords(const velmora::TDB& db) {
     const std::string& body = db.LastMessage();
     if (body.size() >= velmora::TDB::kLastMessageLimit)
-        return records;
+        return std::nullopt;
     const std::optional<json::Value> reply = json::Value::tryParse(body);
     if (!reply)
-        return records;
+        return std::nullopt;
+    std::vector<StoredRecord> records;
     try {
         velmora::TResultSet rows(reply);
         const DateTimeMs fetched = toDateTimeMs(Clock::now());
@@ -91,8 +92,7 @@ std::vector<StoredRecord> replyRecords(const velmora::TDB& db) {
                 {text("cd"), row.toJson(), text("data") + " " + text("hora"), fetched});
         }
     } catch (const std::exception&) {
-        // A reply the view took but this reading does not is simply not kept.
-        records.clear();
+        return std::nullopt;
     }
     return records;
 }
@@ -317,7 +317,8 @@ velmora::TOutcome BoardData::getData(DateDays date, velmora::TVelmoraView& view,
             outcome.ErrorMessage = "sem cliente do serviço de dados";
         }
         if (store && outcome.Delivered()) {
-            store->save(key, replyRecords(*connection_->DB()));
+            if (const auto records = replyRecords(*connection_->DB()))
+                store->save(key, *records);
         } else if (store && outcome.Unreachable && loadStored(*store, key, view, from)) {
             // Only a service out of reach: a refused login or a broken reply
             // stays the failure it is.
