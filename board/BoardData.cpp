@@ -89,6 +89,19 @@ velmora::TDB& BoardData::db() const {
     return *connection_->DB();
 }
 
+std::unique_ptr<BoardData> BoardData::worker() const {
+    auto other = std::make_unique<BoardData>();
+    velmora::TVelmoraConnection& from = *connection_;
+    velmora::TVelmoraConnection& to = *other->connection_;
+    to.URL = from.URL;
+    to.Realm = from.Realm;
+    to.AuthUser = from.AuthUser;
+    to.AuthPassword = from.AuthPassword;
+    to.PasswordSource = from.PasswordSource;
+    to.CAFile = from.CAFile;
+    return other;
+}
+
 void BoardData::setDates(DateDays calculation, DateDays comparison, bool compare) {
     calculationDate_ = calculation;
     comparisonDate_ = comparison;

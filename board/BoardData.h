@@ -106,6 +106,10 @@ public:
     velmora::TVelmoraView& comparisonView() const { return *comparison_; }   // rvBalancete2
     // The client of the connection; throws when there is none.
     velmora::TDB& db() const;
+    // A controller of its own on the same service and credentials, without a
+    // store, for loading other dates on another thread: nothing of its client
+    // or views is shared with this one. Its first load tests the connection.
+    std::unique_ptr<BoardData> worker() const;
 
     void setDates(DateDays calculation, DateDays comparison, bool compare) override;
     // readConfig, then the connection test.
