@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -269,8 +270,9 @@ FigureHistory fetchHistory(const HistoryFigure& figure, DateDays first, DateDays
         // A sum without a store would read as the chain falling that day.
         if (!figure.summed)
             continue;
+        // In cents, as the amounts are: no float residue reaches a file.
         if (lacking.empty())
-            h.chain[i] = sum;
+            h.chain[i] = std::round(sum * 100) / 100;
         else
             h.missing.push_back({date, HistoryGap::kChain, "Rede incompleta: falta " + lacking});
     }
