@@ -72,10 +72,18 @@ int runHistory(const std::vector<std::string>& words) {
     const dashboard::FigureHistory history = dashboard::fetchHistory(
         *figure, first, last, dashboard::boardLoaders(data, *figure), options);
 
+    // Nothing came: no files of gaps alone; the first date's reason says why.
+    std::size_t failed = 0;
+    for (const dashboard::HistoryGap& g : history.missing)
+        failed += g.store == dashboard::HistoryGap::kEveryStore ? 1 : 0;
+    if (!history.missing.empty() && failed == history.dates.size()) {
+        std::cerr << "lumeto: " << history.missing.front().reason << std::endl;
+        return 1;
+    }
     if (const auto xlsx = args.value("xlsx"))
-        dashboard::writeHistoryFile(history, *xlsx, store);
+        reporting::writeTableXlsx(dashboard::historySheet(history, store), *xlsx);
     if (const auto csv = args.value("csv"))
-        dashboard::writeHistoryFile(history, *csv, store);
+        reporting::writeTableCsv(dashboard::historySheet(history, store), *csv);
     if (const auto png = args.value("png")) {
         const WidgetApplication app;
         dashboard::HistoryChart chart;
@@ -89,14 +97,6 @@ int runHistory(const std::vector<std::string>& words) {
                                                      dashboard::HistoryChart::kPngHeight});
     }
     std::cout << dashboard::historyJson(history, store) << std::endl;
-    // Nothing came: the first date's reason says why.
-    std::size_t failed = 0;
-    for (const dashboard::HistoryGap& g : history.missing)
-        failed += g.store == dashboard::HistoryGap::kEveryStore ? 1 : 0;
-    if (!history.missing.empty() && failed == history.dates.size()) {
-        std::cerr << "lumeto: " << history.missing.front().reason << std::endl;
-        return 1;
-    }
     return 0;
 }
 
