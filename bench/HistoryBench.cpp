@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
     for (int run = 0; run < 2; ++run) {
         // A fresh controller each run, as each window opens on the form's.
         dashboard::BoardData data;
-        data.connection().URL = "http://127.0.0.1:" + std::to_string(port) +
-                                std::string(demo::kBasePath);
+        data.connection().URL =
+            "http://127.0.0.1:" + std::to_string(port) + std::string(demo::kBasePath);
         data.connection().AuthPassword = kPassword;
         const std::size_t from = lines.text().size();
         const auto start = Steady::now();

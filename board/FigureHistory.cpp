@@ -87,8 +87,8 @@ public:
             if (view.MemberMissing(field))
                 day.missing[i] = missingNotice(it->filterCode, {field_});
             else if (view.field(field).isNull())
-                day.missing[i] =
-                    "A loja " + std::string(it->filterCode) + " trouxe o campo " + field_ + " vazio";
+                day.missing[i] = "A loja " + std::string(it->filterCode) + " trouxe o campo " +
+                                 field_ + " vazio";
             else
                 day.values[i] = view.field(field).asFloat();
         }
@@ -146,11 +146,10 @@ std::optional<HistoryFigure> historyFigure(std::string_view name) {
 
 std::string historyRangeProblem(DateDays first, DateDays last) {
     if (first > last)
-        return "A data inicial " + historyDate(first) + " é posterior à final " +
-               historyDate(last);
+        return "A data inicial " + historyDate(first) + " é posterior à final " + historyDate(last);
     if (last - first + 1 > kHistoryMaxDays)
-        return "Período longo demais: " + std::to_string(last - first + 1) +
-               " dias (no máximo " + std::to_string(kHistoryMaxDays) + ")";
+        return "Período longo demais: " + std::to_string(last - first + 1) + " dias (no máximo " +
+               std::to_string(kHistoryMaxDays) + ")";
     return {};
 }
 

@@ -75,7 +75,7 @@ struct FigureHistory {
     std::vector<std::vector<std::optional<double>>> stores; // [store][date]
     std::vector<std::optional<double>> chain;               // [date]; empty when not summed
     std::vector<HistoryGap> missing;                        // in date order, then store order
-    std::size_t done = 0;   // dates whose load ended, well or not
+    std::size_t done = 0;                                   // dates whose load ended, well or not
     bool cancelled = false; // the dates not done are gaps "não buscado"
 
     // The gap of that store (or kChain) on date index i; nullptr when none.

@@ -16,8 +16,8 @@ namespace {
 
 // Ten store colours told apart on white; the chain keeps the board's total blue.
 const QColor kStoreColors[] = {
-    QColor(230, 120, 0),  QColor(0, 150, 80),   QColor(200, 30, 120), QColor(120, 80, 200),
-    QColor(150, 110, 40), QColor(0, 170, 190),  QColor(220, 180, 0),  QColor(110, 110, 110),
+    QColor(230, 120, 0),  QColor(0, 150, 80),  QColor(200, 30, 120), QColor(120, 80, 200),
+    QColor(150, 110, 40), QColor(0, 170, 190), QColor(220, 180, 0),  QColor(110, 110, 110),
     QColor(160, 0, 0),    QColor(90, 160, 0),
 };
 
@@ -65,9 +65,9 @@ QString HistoryChart::hoverText(std::size_t dateIndex) const {
             continue;
         }
         const HistoryGap* gap = history_.gap(dateIndex, line.store);
-        out.push_back(line.name + QStringLiteral(": sem valor") +
-                      (gap ? QStringLiteral(" (") + ui::qs(gap->reason) + QStringLiteral(")")
-                           : QString()));
+        out.push_back(
+            line.name + QStringLiteral(": sem valor") +
+            (gap ? QStringLiteral(" (") + ui::qs(gap->reason) + QStringLiteral(")") : QString()));
     }
     return out.join(QLatin1Char('\n'));
 }

@@ -78,8 +78,8 @@ std::optional<std::size_t> HistoryChart::dateAt(const QPoint& point) const {
     if (n == 1)
         return 0;
     const double step = double(plot.width()) / double(n - 1);
-    return std::size_t(std::clamp<long long>(std::llround((point.x() - plot.left()) / step), 0,
-                                             (long long)n - 1));
+    return std::size_t(
+        std::clamp<long long>(std::llround((point.x() - plot.left()) / step), 0, (long long)n - 1));
 }
 
 void HistoryChart::paint(QPainter& p, const QSize& size) const {
@@ -114,7 +114,8 @@ void HistoryChart::paint(QPainter& p, const QSize& size) const {
     if (n > 0) {
         const int ticks = int(std::min<std::size_t>(n, kDateTicks));
         for (int t = 0; t < ticks; ++t) {
-            const std::size_t i = ticks == 1 ? 0 : (n - 1) * std::size_t(t) / std::size_t(ticks - 1);
+            const std::size_t i =
+                ticks == 1 ? 0 : (n - 1) * std::size_t(t) / std::size_t(ticks - 1);
             const double x = xOf(i);
             p.drawText(QRectF(x - 45, plot.bottom() + 4, 90, 16), Qt::AlignCenter,
                        ui::qs(FormatSettings::current().formatDate(history_.dates[i])));

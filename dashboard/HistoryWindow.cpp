@@ -123,6 +123,7 @@ void HistoryWindow::buildLayout() {
     splitter->addWidget(grid);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    splitter->setSizes({440, 240});
     splitter->setChildrenCollapsible(false);
     layout->addWidget(splitter, 1);
 
@@ -148,13 +149,11 @@ void HistoryWindow::buildLayout() {
 void HistoryWindow::wireHandlers() {
     connect(range30, &QPushButton::clicked, this, ui::guarded(this, [this] { rangeClick(30); }));
     connect(range90, &QPushButton::clicked, this, ui::guarded(this, [this] { rangeClick(90); }));
-    connect(range365, &QPushButton::clicked, this,
-            ui::guarded(this, [this] { rangeClick(365); }));
+    connect(range365, &QPushButton::clicked, this, ui::guarded(this, [this] { rangeClick(365); }));
     connect(btnBuscar, &QPushButton::clicked, this, ui::guarded(this, [this] { BuscarClick(); }));
     // Enter in a date box searches, as the board's refreshes.
     for (ui::DateBox* box : {dtDe, dtAte})
-        connect(box, &QLineEdit::returnPressed, this,
-                ui::guarded(this, [this] { BuscarClick(); }));
+        connect(box, &QLineEdit::returnPressed, this, ui::guarded(this, [this] { BuscarClick(); }));
     connect(cbLinhas, &QComboBox::currentIndexChanged, this,
             ui::guarded(this, [this] { linesChanged(); }));
     connect(btnExportar, &QPushButton::clicked, this,
@@ -252,14 +251,14 @@ void HistoryWindow::showHistory() {
                     ++gaps;
                     break;
                 }
-        QString text = history_.cancelled
-                           ? QStringLiteral("Busca cancelada: ") +
-                                 ui::qs(historyProgressText(history_.done, total)) +
-                                 QStringLiteral(" buscados")
-                           : ui::qs(historyProgressText(total, total));
+        QString text = history_.cancelled ? QStringLiteral("Busca cancelada: ") +
+                                                ui::qs(historyProgressText(history_.done, total)) +
+                                                QStringLiteral(" buscados")
+                                          : ui::qs(historyProgressText(total, total));
         if (gaps > 0)
-            text += QStringLiteral(" · %1 sem valor (passe o mouse para ver por quê)")
-                        .arg(gaps == 1 ? QStringLiteral("1 dia") : QStringLiteral("%1 dias").arg(gaps));
+            text +=
+                QStringLiteral(" · %1 sem valor (passe o mouse para ver por quê)")
+                    .arg(gaps == 1 ? QStringLiteral("1 dia") : QStringLiteral("%1 dias").arg(gaps));
         lblProgresso->setText(text);
     }
 
@@ -278,8 +277,7 @@ void HistoryWindow::showHistory() {
             if (const auto v = line.values[i]) {
                 cell->setText(ui::qs(figureString(*v)));
                 if (figureString(*v).front() == '-')
-                    cell->setForeground(QColor(resources::kNegativeRed.r,
-                                               resources::kNegativeRed.g,
+                    cell->setForeground(QColor(resources::kNegativeRed.r, resources::kNegativeRed.g,
                                                resources::kNegativeRed.b));
             } else {
                 // A gap, never a zero: the dash, and why on hovering.

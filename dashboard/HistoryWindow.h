@@ -35,8 +35,8 @@ class HistoryWindow : public QDialog {
     Q_OBJECT
 public:
     // Loads first..last with those options (progress and cancel).
-    using Fetch = std::function<FigureHistory(DateDays first, DateDays last,
-                                              const HistoryOptions& options)>;
+    using Fetch =
+        std::function<FigureHistory(DateDays first, DateDays last, const HistoryOptions& options)>;
 
     // The figure, the board's store (-1: none), the last date offered (the
     // board's calculation date) and how the dates load.

@@ -1,8 +1,8 @@
 // A figure over time: the dates a range gives, gaps with their reasons, the
 // chain's sum, a cancel that keeps what came, and the loads a few at a time,
 // against a service on loopback through the board's balance path.
-#include "board/BoardData.h"
 #include "board/FigureHistory.h"
+#include "board/BoardData.h"
 #include "site/Stores.h"
 #include "tests/velmora/TestServer.h"
 #include "velmora/Velmora.Connection.h"

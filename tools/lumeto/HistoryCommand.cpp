@@ -93,8 +93,8 @@ int runHistory(const std::vector<std::string>& words) {
                 lines.push_back(int(s));
         lines.push_back(dashboard::HistoryGap::kChain);
         chart.showHistory(history, lines);
-        chart.savePng(QString::fromStdString(*png), {dashboard::HistoryChart::kPngWidth,
-                                                     dashboard::HistoryChart::kPngHeight});
+        chart.savePng(QString::fromStdString(*png),
+                      {dashboard::HistoryChart::kPngWidth, dashboard::HistoryChart::kPngHeight});
     }
     std::cout << dashboard::historyJson(history, store) << std::endl;
     return 0;

@@ -68,8 +68,8 @@ TEST(LumetoHistory, EachDayIsTheBoardOfThatDayAndAMissingRecordIsAGapWithItsReas
     EXPECT_EQ(png.width(), 1200);
 
     // One store alone keeps its own gaps and the chain's.
-    const LumetoRun one = site.run({"history", "--figure", "faturamentoloja", "--from",
-                                    "2019-3-14", "--to", "2019-3-14", "--store", "arvela"});
+    const LumetoRun one = site.run({"history", "--figure", "faturamentoloja", "--from", "2019-3-14",
+                                    "--to", "2019-3-14", "--store", "arvela"});
     ASSERT_EQ(one.status, 0) << one.err;
     const auto o = json::Value::parse(one.out);
     EXPECT_EQ(o.at("figure").text(), "faturamentoLoja");
