@@ -153,20 +153,7 @@ std::optional<std::size_t> HistoryChart::dateAt(const QPoint& point) const {
 }
 
 QImage HistoryChart::image(const QSize& size) const {
-    QChart* c = chart();
-    const QRectF old = c->geometry();
-    c->resize(size);
-    c->layout()->activate();
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        c->scene()->render(&painter, QRectF(QPointF(0, 0), size), c->sceneBoundingRect());
-    }
-    c->setGeometry(old);
-    c->layout()->activate();
-    return image;
+    return chartImage(chart(), size);
 }
 
 } // namespace lumeto::dashboard

@@ -13,7 +13,6 @@
 #include "site/Stores.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,9 +27,6 @@
 namespace lumeto::dashboard {
 
 namespace {
-
-const QString kXlsxFilter = QStringLiteral("Planilha do Excel (*.xlsx)");
-const QString kCsvFilter = QStringLiteral("Texto separado por ponto e vírgula (*.csv)");
 
 QString shownDate(DateDays d) {
     return ui::qs(FormatSettings::current().formatDate(d));
@@ -322,29 +318,17 @@ void HistoryWindow::exportTo(const QString& path) const {
 }
 
 void HistoryWindow::ExportarClick() {
-    QString filter = kXlsxFilter;
-    QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Exportar"), ui::proposedSavePath(proposedExportName()),
-        kXlsxFilter + QStringLiteral(";;") + kCsvFilter, &filter);
-    if (path.isEmpty())
-        return;
-    ui::rememberSaveFolder(path);
-    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) &&
-        !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-        path += filter == kCsvFilter ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
-    exportTo(path);
+    const QString path = ui::askSavePath(this, QStringLiteral("Exportar"), proposedExportName(),
+                                         {ui::kXlsxFile, ui::kCsvFile});
+    if (!path.isEmpty())
+        exportTo(path);
 }
 
 void HistoryWindow::SalvarGraficoClick() {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar gráfico"),
-                                                ui::proposedSavePath(proposedChartName()),
-                                                QStringLiteral("Imagem PNG (*.png)"));
-    if (path.isEmpty())
-        return;
-    ui::rememberSaveFolder(path);
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
-        path += QStringLiteral(".png");
-    chart->savePng(path, {HistoryChart::kPngWidth, HistoryChart::kPngHeight});
+    const QString path = ui::askSavePath(this, QStringLiteral("Salvar gráfico"),
+                                         proposedChartName(), {ui::kPngFile});
+    if (!path.isEmpty())
+        chart->savePng(path, {HistoryChart::kPngWidth, HistoryChart::kPngHeight});
 }
 
 } // namespace lumeto::dashboard

@@ -5,12 +5,19 @@
 #include "platform/report/AtomicFile.h"
 #include "platform/report/ReportPage.h"
 
+#ifndef LUMETO_NO_QTCHARTS
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QPainter>
+#endif
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QString>
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 
 namespace lumeto::dashboard::chartlook {
@@ -51,5 +58,29 @@ inline void savePng(const QImage& picture, const QString& path) {
                                          path.toStdString() + "\"");
     });
 }
+
+#ifndef LUMETO_NO_QTCHARTS
+// The chart's scene drawn at that size on white; relayout places what the
+// chart's own layout does not, before and after.
+inline QImage chartImage(QChart* c, const QSize& size, const std::function<void()>& relayout = {}) {
+    const QRectF old = c->geometry();
+    c->resize(size);
+    c->layout()->activate();
+    if (relayout)
+        relayout();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        c->scene()->render(&painter, QRectF(QPointF(0, 0), size), c->sceneBoundingRect());
+    }
+    c->setGeometry(old);
+    c->layout()->activate();
+    if (relayout)
+        relayout();
+    return image;
+}
+#endif
 
 } // namespace lumeto::dashboard::chartlook

@@ -283,6 +283,32 @@ class Session:
         return path
 
 
+def lumeto(s, *words):
+    """`lumeto` on the journey's site, its JSON read."""
+    env = dict(s.env, KRV_INI=str(s.out / "KRV.ini"), VELMORA_PASSWORD=PASSWORD,
+               LUMETO_LOCALE="pt_BR")
+    out = subprocess.run([str(s.build / "tools/lumeto/lumeto"), *words], env=env, check=True,
+                         capture_output=True, text=True)
+    return json.loads(out.stdout)
+
+
+def save_as(s, path, timeout=30, proposed=None):
+    """Answers the save dialog with `path` and waits for the file; `proposed`, a
+    pattern, checks the name the dialog offered first."""
+    dialog = s.wait(lambda: next((w for w in s.windows() if w["class"] == "QFileDialog"), None), 15,
+                    "a janela de gravar arquivo")
+    name = s.widget(dialog, path=r"(.*/)?fileNameEdit")
+    check(proposed is None or re.fullmatch(proposed, name["text"]),
+          f"nome proposto: {name['text']!r}")
+    s.click(name)
+    s.key("ctrl+a")
+    s.type(str(path))
+    s.key("Return")
+    s.wait(lambda: path.exists() and path.stat().st_size > 0, timeout, f"o arquivo {path.name}")
+    s.wait(lambda: not any(w["class"] in ("QFileDialog", "QProgressDialog") for w in s.windows()),
+           timeout, "a gravação terminar")
+
+
 def run(journey):
     """Runs a journey function with a Session-making argument; exit 1 on failure."""
     try:

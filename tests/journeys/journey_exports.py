@@ -6,14 +6,13 @@ The rows filtered in the window (journey_filtered) use the same readers."""
 
 import csv
 import datetime
-import json
 import re
 import subprocess
 import zipfile
 
 import openpyxl
 
-from harness import PASSWORD, JourneyError, Session, check, run
+from harness import PASSWORD, JourneyError, Session, check, lumeto, run, save_as
 
 ADDR = "127.0.0.172"
 NUMBER = re.compile(r"^-?\d{1,3}(\.\d{3})*,\d{2}$")
@@ -24,28 +23,6 @@ DATE = re.compile(r"^(\d{2})/(\d{2})/(\d{4})$")
 
 def number(text):
     return round(float(text.replace(".", "").replace(",", ".")), 2)
-
-
-def lumeto(s, *words):
-    env = dict(s.env, KRV_INI=str(s.out / "KRV.ini"), VELMORA_PASSWORD=PASSWORD,
-               LUMETO_LOCALE="pt_BR")
-    out = subprocess.run([str(s.build / "tools/lumeto/lumeto"), *words], env=env, check=True,
-                         capture_output=True, text=True)
-    return json.loads(out.stdout)
-
-
-def save_as(s, path, timeout=30):
-    """Answers the save dialog with `path` and waits for the file."""
-    dialog = s.wait(lambda: next((w for w in s.windows() if w["class"] == "QFileDialog"), None), 15,
-                    "a janela de gravar arquivo")
-    name = s.widget(dialog, path=r"(.*/)?fileNameEdit")
-    s.click(name)
-    s.key("ctrl+a")
-    s.type(str(path))
-    s.key("Return")
-    s.wait(lambda: path.exists() and path.stat().st_size > 0, timeout, f"o arquivo {path.name}")
-    s.wait(lambda: not any(w["class"] in ("QFileDialog", "QProgressDialog") for w in s.windows()),
-           timeout, "a gravação terminar")
 
 
 def pick(s, button, action):

@@ -5,40 +5,13 @@ read back by openpyxl, every cent and date matched against `lumeto history`
 for the same store and days; Esc closes the window."""
 
 import datetime
-import json
-import re
-import subprocess
 
 import openpyxl
 
-from harness import PASSWORD, Session, check, run
+from harness import Session, check, lumeto, run, save_as
 
 ADDR = "127.0.0.243"
 TITLE = r"Histórico — Faturamento › Total Loja"
-
-
-def lumeto(s, *words):
-    env = dict(s.env, KRV_INI=str(s.out / "KRV.ini"), VELMORA_PASSWORD=PASSWORD,
-               LUMETO_LOCALE="pt_BR")
-    out = subprocess.run([str(s.build / "tools/lumeto/lumeto"), *words], env=env, check=True,
-                         capture_output=True, text=True)
-    return json.loads(out.stdout)
-
-
-def save_as(s, path, timeout=30):
-    dialog = s.wait(lambda: next((w for w in s.windows() if w["class"] == "QFileDialog"), None), 15,
-                    "a janela de gravar arquivo")
-    name = s.widget(dialog, path=r"(.*/)?fileNameEdit")
-    check(re.fullmatch(r"Histórico - Faturamento - Total Loja - Arvela - "
-                       r"\d\d-\d\d-\d{4} a \d\d-\d\d-\d{4}\.xlsx", name["text"]),
-          f"nome proposto: {name['text']!r}")
-    s.click(name)
-    s.key("ctrl+a")
-    s.type(str(path))
-    s.key("Return")
-    s.wait(lambda: path.exists() and path.stat().st_size > 0, timeout, f"o arquivo {path.name}")
-    s.wait(lambda: not any(w["class"] == "QFileDialog" for w in s.windows()), timeout,
-           "a gravação terminar")
 
 
 def journey():
@@ -68,7 +41,8 @@ def journey():
 
         path = s.work / "historico.xlsx"
         s.click(s.widget(window, path=r".*btnExportar"))
-        save_as(s, path)
+        save_as(s, path, proposed=r"Histórico - Faturamento - Total Loja - Arvela - "
+                                  r"\d\d-\d\d-\d{4} a \d\d-\d\d-\d{4}\.xlsx")
         first, last = days[0], days[-1]
         reference = lumeto(s, "history", "--figure", "Label106", "--from",
                            f"{first.year}-{first.month}-{first.day}", "--to",

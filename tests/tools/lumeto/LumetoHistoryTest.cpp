@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The number behind a figure as the board writes it ("1.234,56").
-double boardNumber(std::string text) {
+double boardNumber(const std::string& text) {
     std::string plain;
     for (char c : text)
         if (c != '.')
