@@ -32,8 +32,6 @@ QDateTime edge(DateDays date) {
     return QDateTime(QDate(1970, 1, 1).addDays(date), QTime(0, 0));
 }
 
-constexpr std::size_t kDotsUpTo = 45;
-
 } // namespace
 
 HistoryChart::HistoryChart(QWidget* parent) : QChartView(parent) {
@@ -43,11 +41,7 @@ HistoryChart::HistoryChart(QWidget* parent) : QChartView(parent) {
     setMouseTracking(true);
     auto* chart = new QChart;
     chart->setBackgroundRoundness(0);
-    // Arial: Tahoma's bold spaces the slashes of a date apart.
-    QFont title(QStringLiteral("Arial"));
-    title.setPointSize(9);
-    title.setBold(true);
-    chart->setTitleFont(title);
+    chart->setTitleFont(titleFont());
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setFont(tahoma(8));
     chart->setLocalizeNumbers(true);

@@ -66,8 +66,9 @@ void HistoryChart::redraw() {
 
 QRect HistoryChart::plotRect(const QSize& size) const {
     const int legendRows = int(lines_.size() + 4) / 5;
+    // Room at the right for half of the last date's text.
     return QRect(QPoint(90, 30),
-                 QPoint(size.width() - 20, size.height() - 40 - legendRows * kLegendRow));
+                 QPoint(size.width() - 50, size.height() - 40 - legendRows * kLegendRow));
 }
 
 std::optional<std::size_t> HistoryChart::dateAt(const QPoint& point) const {
@@ -85,7 +86,7 @@ std::optional<std::size_t> HistoryChart::dateAt(const QPoint& point) const {
 void HistoryChart::paint(QPainter& p, const QSize& size) const {
     p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(tahoma(9, true));
+    p.setFont(titleFont());
     p.setPen(Qt::black);
     p.drawText(QRect(0, 4, size.width(), 20), Qt::AlignCenter, title_);
     const QRect plot = plotRect(size);
@@ -128,6 +129,7 @@ void HistoryChart::paint(QPainter& p, const QSize& size) const {
         p.setBrush(line.color);
         QPainterPath path;
         bool open = false;
+        const auto has = [&](std::size_t i) { return i < line.values.size() && line.values[i]; };
         for (std::size_t i = 0; i < line.values.size(); ++i) {
             if (!line.values[i]) {
                 open = false;
@@ -138,8 +140,11 @@ void HistoryChart::paint(QPainter& p, const QSize& size) const {
                 path.lineTo(at);
             else
                 path.moveTo(at);
+            // A day alone between gaps still shows, as a dot.
+            const bool alone = !open && !has(i + 1);
             open = true;
-            p.drawEllipse(at, 2, 2);
+            if (n <= kDotsUpTo || alone)
+                p.drawEllipse(at, 2.5, 2.5);
         }
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);

@@ -33,6 +33,17 @@ inline QFont tahoma(int points, bool bold = false) {
     return f;
 }
 
+// A title that carries dates: Arial, as Tahoma's bold spaces the slashes of a date apart.
+inline QFont titleFont() {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(9);
+    f.setBold(true);
+    return f;
+}
+
+// A chart with more days than this draws its lines without a dot on each day.
+inline constexpr std::size_t kDotsUpTo = 45;
+
 // A round step above the largest magnitude, so the axis reads in whole numbers.
 inline double niceCeiling(double v) {
     if (v <= 0)
