@@ -135,6 +135,9 @@ void HistoryChart::redraw() {
                          QDateTime::fromMSecsSinceEpoch(qint64(dayX(history_.dates.back()))));
     }
     axisX_->setTickCount(std::clamp(int(history_.dates.size()), 2, 7));
+    // A removed series invalidates its line's bounds only, not its dots' edges,
+    // which would stay on screen as slivers of the last chart.
+    viewport()->update();
 }
 
 std::optional<std::size_t> HistoryChart::dateAt(const QPoint& point) const {

@@ -27,8 +27,10 @@ bool TFormPrincipal::openHistory(std::string_view label) {
     if (!figure)
         return false;
     BoardData& data = synced();
+    // Before the first opening the date box holds no date yet.
+    const QDate end = Dt1->Date().isValid() ? Dt1->Date() : QDate::currentDate();
     auto window = std::make_unique<HistoryWindow>(
-        *figure, data.storeIndex(), Dt1->Date(),
+        *figure, data.storeIndex(), end,
         [&data, figure = *figure](DateDays first, DateDays last, const HistoryOptions& options) {
             return fetchHistory(figure, first, last, boardLoaders(data, figure), options);
         });

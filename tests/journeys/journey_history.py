@@ -2,9 +2,11 @@
 on the board, "Histórico de Total Loja…", 30 days; every day asked of the
 service once; the chart and table drawn (screenshot kept); Exportar to XLSX
 read back by openpyxl, every cent and date matched against `lumeto history`
-for the same store and days; Esc closes the window."""
+for the same store and days; then 365 days, slowed by the service, stopped
+with Esc: the window stays with the days that came; Esc again closes it."""
 
 import datetime
+import re
 
 import openpyxl
 
@@ -15,7 +17,8 @@ TITLE = r"Histórico — Faturamento › Total Loja"
 
 
 def journey():
-    with Session("history", ADDR) as s:
+    # Each request takes 40 ms: a year takes seconds, time enough for an Esc.
+    with Session("history", ADDR, service_args=["--latency-ms", "40"]) as s:
         s.click(s.board_figure("Label106"), button=3)
         item = s.wait(lambda: next((a for w in s.windows() if w["class"] == "QMenu"
                                     for a in w["actions"] if a["text"].startswith("Histórico")),
@@ -62,6 +65,21 @@ def journey():
                 check((want is None and got is None) or
                       (isinstance(got, (int, float)) and round(got, 2) == round(want, 2)),
                       f"linha {i + 1}, coluna {column}: lido {got!r}, esperado {want!r}")
+
+        def progress():
+            return s.widget(s.window(TITLE), path=r".*lblProgresso")["text"]
+
+        s.click(s.widget(s.window(TITLE), path=r".*btn365"))
+        s.wait(lambda: re.match(r"Buscando\.\.\. \d+ de 365 dias", progress()), 30,
+               "a busca dos 365 dias começar")
+        s.key_to(s.window(TITLE), "Escape")
+        s.wait(lambda: progress().startswith("Busca cancelada: "), 30, "a busca parar")
+        done = int(re.match(r"Busca cancelada: (\d+) de 365 dias", progress())[1])
+        check(0 < done < 365, f"{done} dias buscados antes do Esc")
+        window = s.window(TITLE)
+        check(window is not None, "o Esc da busca fechou a janela")
+        check(s.widget(window, path=r".*DBGrid1")["rows"] == 365, "a tabela não tem os 365 dias")
+        s.screenshot("historico-cancelado.png")
 
         s.key_to(s.window(TITLE), "Escape")
         s.wait_no_window(TITLE)
