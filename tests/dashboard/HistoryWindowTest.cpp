@@ -1,10 +1,10 @@
 // The history window over a made-up history: the range asked, gaps shown as
 // gaps with their reasons, the lines chosen, the hover text, the files named
 // and written, and the board's way in.
+#include "dashboard/HistoryWindow.h"
 #include "board/Board.h"
 #include "board/FigureHistory.h"
 #include "dashboard/HistoryChart.h"
-#include "dashboard/HistoryWindow.h"
 #include "dashboard/UPrincipal.h"
 #include "platform/ui/DateBox.h"
 #include "tests/support/QtApplication.h"
