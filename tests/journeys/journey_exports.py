@@ -12,7 +12,7 @@ import zipfile
 
 import openpyxl
 
-from harness import PASSWORD, JourneyError, Session, check, lumeto, run, save_as
+from harness import PASSWORD, JourneyError, Session, check, lumeto, run
 
 ADDR = "127.0.0.172"
 NUMBER = re.compile(r"^-?\d{1,3}(\.\d{3})*,\d{2}$")
@@ -91,7 +91,7 @@ def detail_exports(s, date, failures):
         try:
             pick(s, s.widget(s.window(detail["title"]), path=r".*btnExportar"),
                  r"Planilha Excel \(XLSX\)\.\.\." if ending == "xlsx" else r"Texto CSV\.\.\.")
-            save_as(s, path)
+            s.save_as(path)
             if ending == "xlsx":
                 rows = workbook_rows(path)
             else:
@@ -132,7 +132,7 @@ def filtered_export(s, date, failures):
                f"a grade mostrar as {len(rows)} linhas de {maker}")
         path = s.work / "detalhe-filtrado.csv"
         pick(s, s.widget(s.window(title), path=r".*btnExportar"), r"Texto CSV\.\.\.")
-        save_as(s, path)
+        s.save_as(path)
         got = [[number(c) if CSV_NUMBER.match(c.strip()) else c for c in r]
                for r in csv.reader(path.read_text(encoding="utf-8-sig").splitlines(),
                                    delimiter=";")]
@@ -174,7 +174,7 @@ def board_export(s, date, failures):
     path = s.work / "balancete.xlsx"
     try:
         pick(s, s.widget(preview, path=r"(.*/)?pbExport"), r"Exportar para Excel 2007 \(XLSX\)")
-        save_as(s, path)
+        s.save_as(path)
         rows = workbook_rows(path)
         got = {(i, j): round(c, 2) for i, r in enumerate(rows) for j, c in enumerate(r)
                if isinstance(c, (int, float))}
@@ -195,7 +195,7 @@ def stores_export(s, date, failures):
     path = s.work / "lojas.xlsx"
     try:
         s.click(s.widget(window, path=r"(.*/)?btnExportar"))
-        save_as(s, path)
+        s.save_as(path)
         rows = workbook_rows(path)
         for want in reference["rows"]:
             texts = want["values"] + [want["chain"]]

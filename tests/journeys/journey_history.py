@@ -10,7 +10,7 @@ import re
 
 import openpyxl
 
-from harness import Session, check, lumeto, run, save_as
+from harness import Session, check, lumeto, run
 
 ADDR = "127.0.0.243"
 TITLE = r"Histórico — Faturamento › Total Loja"
@@ -44,8 +44,12 @@ def journey():
 
         path = s.work / "historico.xlsx"
         s.click(s.widget(window, path=r".*btnExportar"))
-        save_as(s, path, proposed=r"Histórico - Faturamento - Total Loja - Arvela - "
-                                  r"\d\d-\d\d-\d{4} a \d\d-\d\d-\d{4}\.xlsx")
+        dialog = s.save_dialog()
+        proposed = s.widget(dialog, path=r"(.*/)?fileNameEdit")["text"]
+        check(re.fullmatch(r"Histórico - Faturamento - Total Loja - Arvela - "
+                           r"\d\d-\d\d-\d{4} a \d\d-\d\d-\d{4}\.xlsx", proposed),
+              f"nome proposto: {proposed!r}")
+        s.save_as(path, dialog=dialog)
         first, last = days[0], days[-1]
         reference = lumeto(s, "history", "--figure", "Label106", "--from",
                            f"{first.year}-{first.month}-{first.day}", "--to",
