@@ -1,14 +1,15 @@
 // A year of one figure, as the history window loads it, against the demo
 // service in this process with a latency on every request:
 //   bench_history [DAYS [LATENCY_MS]]
-// runs a cold load (a cache folder of its own, empty) and then a warm one
-// (the same folder), and prints per run the time, the requests sent and the
+// runs a cold load (a record store of its own, empty) and then a warm one
+// (the same record store), and prints per run the time, the requests sent and the
 // balance requests for dates older than the recent window, then each goal
 // "atingida" or by how much it was missed. The range ends today, so the recent
 // days are the ones a record store fetches again.
 
 #include "board/BoardData.h"
 #include "board/FigureHistory.h"
+#include "board/RecordStore.h"
 #include "platform/format/FormatSettings.h"
 #include "tools/velmora-demo/DemoServer.h"
 #include "velmora/Velmora.Connection.h"
@@ -32,7 +33,7 @@ using Steady = std::chrono::steady_clock;
 
 constexpr const char* kPassword = "0123456789abcdef0123456789abcdef";
 // Dates the service may still recompute: fetched again even when stored.
-constexpr int kRecentDays = 35;
+constexpr int kRecentDays = dashboard::RecordStore::kRecentDays;
 
 // The demo's log, whole lines, read while it serves.
 class LogLines : public std::streambuf {
@@ -109,11 +110,11 @@ int main(int argc, char** argv) {
         std::cerr << "uso: bench_history [DIAS [LATENCIA_MS]]\n";
         return 2;
     }
-    // A cache folder of its own: the cold run finds nothing stored.
+    // A record store of its own: the cold run finds nothing stored.
     const std::filesystem::path cache =
         std::filesystem::temp_directory_path() / ("bench-history-" + std::to_string(::getpid()));
     std::filesystem::create_directories(cache);
-    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    ::setenv("LUMETO_RECORD_STORE", cache.c_str(), 1);
 
     LogLines lines;
     std::ostream log(&lines);

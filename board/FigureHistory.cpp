@@ -153,7 +153,7 @@ std::string historyRangeProblem(DateDays first, DateDays last) {
     return {};
 }
 
-HistoryLoaders boardLoaders(const BoardData& data, const HistoryFigure& figure) {
+HistoryLoaders boardLoaders(BoardData& data, const HistoryFigure& figure) {
     return [&data, field = figure.field]() -> std::unique_ptr<HistoryLoader> {
         return std::make_unique<BoardLoader>(data.worker(), field);
     };

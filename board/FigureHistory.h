@@ -57,7 +57,7 @@ using HistoryLoaders = std::function<std::unique_ptr<HistoryLoader>()>;
 
 // Loaders over the board's one balance path (BoardData::getData), each on a
 // controller of its own (BoardData::worker) of the data's service.
-HistoryLoaders boardLoaders(const BoardData& data, const HistoryFigure& figure);
+HistoryLoaders boardLoaders(BoardData& data, const HistoryFigure& figure);
 
 // A value that did not come, and why.
 struct HistoryGap {
