@@ -139,6 +139,8 @@ int main(int argc, char** argv) {
         data.connection().URL =
             "http://127.0.0.1:" + std::to_string(port) + std::string(demo::kBasePath);
         data.connection().AuthPassword = kPassword;
+        // The form's connection was tested when the board opened.
+        data.connection().SetConnected(true);
         const std::size_t from = lines.text().size();
         const auto start = Steady::now();
         const dashboard::FigureHistory h = dashboard::fetchHistory(

@@ -152,14 +152,7 @@ std::unique_ptr<BoardData> BoardData::worker() {
     recordStore();
     other->records_ = records_;
     other->recordsSetting_ = recordsSetting_;
-    velmora::TVelmoraConnection& from = *connection_;
-    velmora::TVelmoraConnection& to = *other->connection_;
-    to.URL = from.URL;
-    to.Realm = from.Realm;
-    to.AuthUser = from.AuthUser;
-    to.AuthPassword = from.AuthPassword;
-    to.PasswordSource = from.PasswordSource;
-    to.CAFile = from.CAFile;
+    other->connection_->CopyFrom(*connection_);
     return other;
 }
 
@@ -309,6 +302,19 @@ bool BoardData::hasFigures() const {
 
 std::string BoardData::offReason() const {
     return hasFigures() ? std::string() : "Quadro sem valores. " + notice();
+}
+
+bool BoardData::getStored(DateDays date, velmora::TVelmoraView& view) {
+    RecordStore* store = recordStore();
+    if (!store || recentDate(date, today()))
+        return false;
+    Served from;
+    const bool found =
+        loadStored(*store, {connection_->URL, connection_->AuthUser, date}, view, from);
+    if (std::string notice = store->takeNotice(); !notice.empty())
+        recordNotice_ = std::move(notice);
+    getFilter(view);
+    return found;
 }
 
 velmora::TOutcome BoardData::getData(DateDays date, velmora::TVelmoraView& view,

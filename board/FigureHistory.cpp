@@ -57,20 +57,41 @@ std::string storeName(int store) {
     return std::string(site::stores()[std::size_t(store)].filterCode);
 }
 
+HistoryDay blankDay() {
+    HistoryDay day;
+    day.values.resize(site::stores().size());
+    day.missing.resize(site::stores().size());
+    return day;
+}
+
 class BoardLoader : public HistoryLoader {
 public:
     BoardLoader(std::unique_ptr<BoardData> data, std::string field)
         : data_(std::move(data)), field_(std::move(field)) {}
 
     HistoryDay load(DateDays date, http::Observer& observer) override {
-        const auto stores = site::stores();
-        HistoryDay day;
-        day.values.resize(stores.size());
-        day.missing.resize(stores.size());
         velmora::TVelmoraView& view = data_->calculationView();
-        day.reason = data_->reason(data_->getData(date, view, &observer));
-        if (!day.reason.empty())
+        const std::string why = data_->reason(data_->getData(date, view, &observer));
+        if (!why.empty()) {
+            HistoryDay day = blankDay();
+            day.reason = why;
             return day;
+        }
+        return readDay(date, view);
+    }
+
+    std::optional<HistoryDay> kept(DateDays date) override {
+        velmora::TVelmoraView& view = data_->calculationView();
+        if (!data_->getStored(date, view))
+            return std::nullopt;
+        return readDay(date, view);
+    }
+
+private:
+    // The figure of every store in the view's rows of that date.
+    HistoryDay readDay(DateDays date, velmora::TVelmoraView& view) const {
+        const auto stores = site::stores();
+        HistoryDay day = blankDay();
         const int field = view.fieldIndex(field_);
         const int cd = view.fieldIndex("cd");
         std::vector<bool> seen(stores.size());
@@ -98,7 +119,6 @@ public:
         return day;
     }
 
-private:
     std::unique_ptr<BoardData> data_;
     std::string field_;
 };
@@ -180,39 +200,97 @@ FigureHistory fetchHistory(const HistoryFigure& figure, DateDays first, DateDays
     std::vector<std::optional<HistoryDay>> days(total);
     std::mutex mutex;
     std::condition_variable changed;
-    std::size_t next = 0;
+    // Dates nobody has taken yet; the requests take the newest, the readers
+    // of kept dates the oldest, and hand back those not kept.
+    std::size_t oldest = 0;
+    std::size_t newest = total;
+    std::vector<std::size_t> ask;
+    std::size_t reading = 0; // readers that may still hand a date back
     std::size_t done = 0;
     std::size_t running = 0;
     std::atomic<bool> cancelled = false;
 
+    const auto finish = [&](std::size_t i, HistoryDay day) {
+        std::lock_guard lock(mutex);
+        // A load stopped by the cancel brought nothing of its date.
+        if (!(cancelled && !day.reason.empty()))
+            days[i] = std::move(day);
+        ++done;
+        changed.notify_all();
+    };
+    const auto request = [&](HistoryLoader& loader) {
+        CancelWatch watch(cancelled);
+        for (;;) {
+            std::size_t i = 0;
+            bool fresh = false; // not yet looked for among the kept dates
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] {
+                    return cancelled || !ask.empty() || oldest < newest || reading == 0;
+                });
+                if (cancelled)
+                    break;
+                if (!ask.empty()) {
+                    i = ask.back();
+                    ask.pop_back();
+                } else if (oldest < newest) {
+                    i = --newest;
+                    fresh = true;
+                } else {
+                    break;
+                }
+            }
+            HistoryDay day;
+            try {
+                std::optional<HistoryDay> kept = fresh ? loader.kept(h.dates[i]) : std::nullopt;
+                day = kept ? std::move(*kept) : loader.load(h.dates[i], watch);
+            } catch (const std::exception& e) {
+                day.reason = e.what();
+            }
+            finish(i, std::move(day));
+        }
+    };
+    const auto read = [&](HistoryLoader& loader) {
+        for (;;) {
+            std::size_t i = 0;
+            {
+                std::lock_guard lock(mutex);
+                if (cancelled || oldest >= newest)
+                    break;
+                i = oldest++;
+                ++reading;
+            }
+            std::optional<HistoryDay> kept;
+            try {
+                kept = loader.kept(h.dates[i]);
+            } catch (const std::exception&) {
+                kept.reset(); // the request says what is wrong with the date
+            }
+            if (kept) {
+                {
+                    std::lock_guard lock(mutex);
+                    --reading;
+                }
+                finish(i, std::move(*kept));
+                continue;
+            }
+            std::lock_guard lock(mutex);
+            --reading;
+            ask.push_back(i);
+            changed.notify_all();
+        }
+    };
+
     const std::size_t workers =
         std::min<std::size_t>(total, std::size_t(std::max(1, options.concurrency)));
     std::vector<std::thread> threads;
-    running = workers;
-    for (std::size_t w = 0; w < workers; ++w) {
-        threads.emplace_back([&, loader = loaders()]() mutable {
-            CancelWatch watch(cancelled);
-            for (;;) {
-                std::size_t i = 0;
-                {
-                    std::lock_guard lock(mutex);
-                    if (cancelled || next == total)
-                        break;
-                    i = next++;
-                }
-                HistoryDay day;
-                try {
-                    day = loader->load(h.dates[i], watch);
-                } catch (const std::exception& e) {
-                    day.reason = e.what();
-                }
-                std::lock_guard lock(mutex);
-                // A load stopped by the cancel brought nothing of its date.
-                if (!(cancelled && !day.reason.empty()))
-                    days[i] = std::move(day);
-                ++done;
-                changed.notify_all();
-            }
+    running = 2 * workers;
+    for (std::size_t w = 0; w < 2 * workers; ++w) {
+        threads.emplace_back([&, reader = w >= workers, loader = loaders()] {
+            if (reader)
+                read(*loader);
+            else
+                request(*loader);
             std::lock_guard lock(mutex);
             --running;
             changed.notify_all();
@@ -227,8 +305,10 @@ FigureHistory fetchHistory(const HistoryFigure& figure, DateDays first, DateDays
                 lock.unlock();
                 const bool go = options.progress(now, total);
                 lock.lock();
-                if (!go)
+                if (!go) {
                     cancelled = true;
+                    changed.notify_all();
+                }
             }
         }
     }

@@ -52,6 +52,12 @@ public:
     // The observer watches the requests of the load; returning false there
     // cancels them.
     virtual HistoryDay load(DateDays date, http::Observer& observer) = 0;
+    // The date from what is kept on this machine, without any request; none
+    // when it must be asked for.
+    virtual std::optional<HistoryDay> kept(DateDays date) {
+        (void)date;
+        return std::nullopt;
+    }
 };
 using HistoryLoaders = std::function<std::unique_ptr<HistoryLoader>()>;
 
@@ -83,16 +89,18 @@ struct FigureHistory {
 };
 
 struct HistoryOptions {
-    int concurrency = 4; // dates loaded at once
+    int concurrency = 5; // dates asked of the service at once
     // Called on the caller's thread at least every 50 ms while dates load,
     // with the dates done and the total; returning false cancels: the loads
     // running stop, and what came is kept.
     std::function<bool(std::size_t done, std::size_t total)> progress;
 };
 
-// Loads every date of first..last (a range historyRangeProblem accepts), a
-// few at a time on threads of their own, and waits for them on the caller's
-// thread.
+// Loads every date of first..last (a range historyRangeProblem accepts) on
+// threads of their own and waits for them on the caller's thread: at most
+// `concurrency` loads ask the service at once, newest date first, while as
+// many others read the kept dates, oldest first, so stored days cost no
+// wait behind the requests.
 FigureHistory fetchHistory(const HistoryFigure& figure, DateDays first, DateDays last,
                            const HistoryLoaders& loaders, const HistoryOptions& options = {});
 

@@ -4,6 +4,8 @@
 #include "board/FigureHistory.h"
 #include "board/BoardData.h"
 #include "site/Stores.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 #include "tests/velmora/TestServer.h"
 #include "velmora/Velmora.Connection.h"
 
@@ -209,6 +211,28 @@ TEST_F(FigureHistoryTest, LoadsAFewAtATimeAndACancelKeepsWhatCame) {
         }
     }
     EXPECT_EQ(kept, h.done);
+}
+
+TEST_F(FigureHistoryTest, KeptOldDatesAreReadWithoutARequestAndGiveTheSameFigures) {
+    const testing::TempDir dir("kept");
+    const testing::ScopedEnv store("LUMETO_RECORD_STORE", dir.path().string());
+    server.handle([](const RecordedRequest& r) {
+        return dayOf(r) > 0 ? Reply::json(balanceReply(dayOf(r), 1)) : kConnected;
+    });
+    const auto balances = [&] {
+        std::size_t n = 0;
+        for (const RecordedRequest& r : server.requests())
+            n += dayOf(r) > 0 ? 1 : 0;
+        return n;
+    };
+    const FigureHistory cold = fetch("Label106", 1, 8);
+    EXPECT_EQ(balances(), 8U);
+    const FigureHistory warm = fetch("Label106", 1, 8);
+    EXPECT_EQ(balances(), 8U) << "old dates kept are not asked again";
+    EXPECT_EQ(warm.stores, cold.stores);
+    EXPECT_EQ(warm.chain, cold.chain);
+    ASSERT_TRUE(warm.gap(0, 1));
+    EXPECT_EQ(warm.gap(0, 1)->reason, "Sem dados da loja PELVANO em 01/03/2019");
 }
 
 } // namespace

@@ -56,7 +56,8 @@ int runHistory(const std::vector<std::string>& words) {
     dashboard::applySystemLocale();
     dashboard::BoardData data;
     try {
-        data.readConfig();
+        // One connection test, which every loader's client then shares.
+        data.getConfig();
     } catch (const std::exception& e) {
         std::cerr << "lumeto: " << e.what() << std::endl;
         return 1;
