@@ -146,6 +146,16 @@ velmora::TDB& BoardData::db() const {
     return *connection_->DB();
 }
 
+std::unique_ptr<BoardData> BoardData::worker() {
+    auto other = std::make_unique<BoardData>();
+    // Opened here, on the caller's thread, once for every worker.
+    recordStore();
+    other->records_ = records_;
+    other->recordsSetting_ = recordsSetting_;
+    other->connection_->CopyFrom(*connection_);
+    return other;
+}
+
 void BoardData::setDates(DateDays calculation, DateDays comparison, bool compare) {
     calculationDate_ = calculation;
     comparisonDate_ = comparison;
@@ -292,6 +302,19 @@ bool BoardData::hasFigures() const {
 
 std::string BoardData::offReason() const {
     return hasFigures() ? std::string() : "Quadro sem valores. " + notice();
+}
+
+bool BoardData::getStored(DateDays date, velmora::TVelmoraView& view) {
+    RecordStore* store = recordStore();
+    if (!store || recentDate(date, today()))
+        return false;
+    Served from;
+    const bool found =
+        loadStored(*store, {connection_->URL, connection_->AuthUser, date}, view, from);
+    if (std::string notice = store->takeNotice(); !notice.empty())
+        recordNotice_ = std::move(notice);
+    getFilter(view);
+    return found;
 }
 
 velmora::TOutcome BoardData::getData(DateDays date, velmora::TVelmoraView& view,

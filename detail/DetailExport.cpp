@@ -18,8 +18,7 @@ using reporting::SheetCell;
 using reporting::SheetColumn;
 using reporting::SheetRow;
 
-// Day 0 of the spreadsheets' calendar is 1899-12-30; the table's is 1970-01-01.
-constexpr double kSerialOf1970 = 25569;
+using reporting::kSerialOf1970;
 constexpr double kMsPerDay = 86400000.0;
 
 // The decimals a display format shows, for a CSV number without grouping.

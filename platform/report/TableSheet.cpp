@@ -1,6 +1,7 @@
 #include "platform/report/TableSheet.h"
 
 #include "platform/format/DisplayFormat.h"
+#include "platform/format/Text.h"
 #include "platform/format/Utf8.h"
 #include "platform/fs/FilePaths.h"
 #include "platform/report/AtomicFile.h"
@@ -424,6 +425,17 @@ std::string tableCsv(const SheetTable& table) {
     for (const SheetRow& row : table.rows)
         lines.row(out, row);
     return out;
+}
+
+void writeTableFile(const SheetTable& table, const std::string& path) {
+    const auto dot = path.find_last_of('.');
+    const std::string ending = text::lowerAscii(dot == std::string::npos ? "" : path.substr(dot));
+    if (ending == ".xlsx")
+        writeTableXlsx(table, path);
+    else if (ending == ".csv")
+        writeTableCsv(table, path);
+    else
+        throw ReportError("Formato de arquivo desconhecido: \"" + path + "\" (use .xlsx ou .csv)");
 }
 
 void writeTableCsv(const SheetTable& table, const std::string& path) {
