@@ -80,8 +80,9 @@ reporting::ReportPreview* DetailOutput::print() {
     for (reporting::ExportCommon* common : std::initializer_list<reporting::ExportCommon*>{
              &filters.pdf, &filters.xlsx, &filters.html, &filters.xml, &filters.jpeg})
         common->defaultFileName = name;
-    auto* preview = new reporting::ReportPreview(detailPages(window_.session(), title), filters,
-                                                 window_.windowTitle(), &window_);
+    auto* preview =
+        new reporting::ReportPreview(std::make_unique<DetailPages>(window_.session(), title),
+                                     filters, window_.windowTitle(), &window_);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setWindowModality(Qt::ApplicationModal);
     preview->showOver(&window_);
