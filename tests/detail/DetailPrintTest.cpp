@@ -94,7 +94,8 @@ const Case cases[] = {
     {40, nullptr, nullptr, 1, "40 rows and the total fill the page exactly"},
     {41, nullptr, nullptr, 2, "a full page of rows puts the total alone on a second page"},
     {100, nullptr, "ID:D", 3, "descending: page 1 from 100 down to 60"},
-    {200, "Total:2:120", nullptr, 2, "80 rows left by the filter and two total lines fill two pages"},
+    {200, "Total:2:120", nullptr, 2,
+     "80 rows left by the filter and two total lines fill two pages"},
     {200, "Total:2:121", "Total:D", 2, "79 rows and two lines, sorted: one place left on page 2"},
     {200, "Total:2:500", nullptr, 1, "no row left: the total lines alone"},
 };
@@ -119,8 +120,8 @@ TEST_F(DetailPrintTest, EachPageMadeOnItsOwnHoldsTheRowsAWalkThroughEveryRowGive
         for (int p = 0; p < c.pages; ++p) {
             SCOPED_TRACE(p + 1);
             const PageText& page = read[static_cast<std::size_t>(p)];
-            EXPECT_EQ(page.foot, "Página " + std::to_string(p + 1) + " de " +
-                                     std::to_string(c.pages));
+            EXPECT_EQ(page.foot,
+                      "Página " + std::to_string(p + 1) + " de " + std::to_string(c.pages));
             if (p < c.pages - 1) {
                 EXPECT_TRUE(page.totals.empty());
                 EXPECT_EQ(page.names.size(), 41u) << "only the last page is short";
@@ -138,8 +139,9 @@ TEST_F(DetailPrintTest, TheFilteredPrintEndsWithThePeriodTotalAndTheFilteredCoun
     const DetailPages pages(*s, "Faturamento");
     ASSERT_EQ(pages.pageCount(), 1);
     // 1 + 2 + ... + 100 = 5050 in the period; 91 + ... + 100 = 955 left.
-    EXPECT_EQ(readPage(pages.page(0)).totals, (std::vector<std::string>{"Total do período (100 linhas): 5.050,00",
-                                              "Filtrado: 10 linhas · 955,00"}));
+    EXPECT_EQ(readPage(pages.page(0)).totals,
+              (std::vector<std::string>{"Total do período (100 linhas): 5.050,00",
+                                        "Filtrado: 10 linhas · 955,00"}));
     EXPECT_NE(pages.page(0).objects[0].text.find("FILTRO: (TOTAL É MAIOR QUE 90)"),
               std::string::npos);
 }
