@@ -7,11 +7,12 @@
 //   bench_screens export URL ROUNDS
 //     the rows written to XLSX and CSV as Exportar writes them, each beside a
 //     plain peer of the same cells, interleaved;
-//   bench_screens preview URL ROUNDS
+//   bench_screens preview URL ROUNDS PDF_ROUNDS
 //     Imprimir in a loaded detail window; per round: "preview <ms to the
 //     first page painted> <resident before> <peak>", "preview_last <ms to
-//     the last page painted>" and "preview_pdf <ms> <resident before>
-//     <peak> <pages>" for every page written to PDF (bytes);
+//     the last page painted>", and in the first PDF_ROUNDS rounds
+//     "preview_pdf <ms> <resident before> <peak> <pages>" for every page
+//     written to PDF (bytes; a million rows take minutes);
 //   bench_screens board ROUNDS
 //     fillBoard on a refreshed dashboard (KRV_INI names the service):
 //     "board <ms>" per round.
@@ -158,7 +159,7 @@ int exportRounds(const std::string& url, int rounds) {
 // Imprimir in a window that holds the rows, as the user presses it: the
 // preview up to its first page painted, End to the last page, then every
 // page written to PDF; memory against what the loaded window holds.
-int previewRounds(const std::string& url, int rounds) {
+int previewRounds(const std::string& url, int rounds, int pdfRounds) {
     const char* password = std::getenv("VELMORA_PASSWORD");
     velmora::TVelmoraConnection connection;
     connection.SetDB(
@@ -191,11 +192,13 @@ int previewRounds(const std::string& url, int rounds) {
         const double last = msSince(start);
         std::cout << "preview " << first << " " << before << " " << peak << std::endl;
         std::cout << "preview_last " << last << std::endl;
-        PeakMemory::reset();
-        start = Clock::now();
-        preview->exportTo(reporting::ExportFormat::Pdf, QString::fromStdString(pdf));
-        std::cout << "preview_pdf " << msSince(start) << " " << before << " "
-                  << PeakMemory::peakBytes() << " " << preview->pageCount() << std::endl;
+        if (r < pdfRounds) {
+            PeakMemory::reset();
+            start = Clock::now();
+            preview->exportTo(reporting::ExportFormat::Pdf, QString::fromStdString(pdf));
+            std::cout << "preview_pdf " << msSince(start) << " " << before << " "
+                      << PeakMemory::peakBytes() << " " << preview->pageCount() << std::endl;
+        }
         preview->close();
         // Freed now, as the host's event loop would free it, before the next round.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -220,11 +223,12 @@ int main(int argc, char** argv) {
         return detailRounds(argv[2], std::atoi(argv[3]));
     if (mode == "export" && argc == 4)
         return exportRounds(argv[2], std::atoi(argv[3]));
-    if (mode == "preview" && argc == 4)
-        return previewRounds(argv[2], std::atoi(argv[3]));
+    if (mode == "preview" && argc == 5)
+        return previewRounds(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (mode == "board" && argc == 3)
         return boardRounds(std::atoi(argv[2]));
-    std::cerr << "uso: bench_screens detail URL RODADAS | bench_screens board RODADAS | "
-                 "bench_screens export URL RODADAS | bench_screens preview URL RODADAS\n";
+    std::cerr
+        << "uso: bench_screens detail URL RODADAS | bench_screens board RODADAS | "
+           "bench_screens export URL RODADAS | bench_screens preview URL RODADAS RODADAS_PDF\n";
     return 2;
 }
