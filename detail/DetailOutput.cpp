@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 
@@ -100,28 +99,6 @@ void DetailOutput::exportWithDialog(bool xlsx) {
     if (!path.endsWith(ending, Qt::CaseInsensitive))
         path += ending;
     exportTo(path);
-}
-
-bool runWithProgress(
-    QWidget* parent, const QString& label,
-    const std::function<void(const std::function<bool(std::size_t, std::size_t)>&)>& work) {
-    QProgressDialog dialog(label, QStringLiteral("Cancelar"), 0, 1000, parent);
-    dialog.setWindowTitle(QStringLiteral("Aguarde"));
-    dialog.setWindowModality(Qt::WindowModal);
-    // Small tables are done before a window would flash.
-    dialog.setMinimumDuration(400);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    try {
-        work([&dialog](std::size_t done, std::size_t total) {
-            dialog.setValue(total ? static_cast<int>(done * 1000 / total) : 1000);
-            QCoreApplication::processEvents();
-            return !dialog.wasCanceled();
-        });
-    } catch (const reporting::WriteCancelled&) {
-        return false;
-    }
-    return true;
 }
 
 } // namespace lumeto::detail

@@ -88,7 +88,7 @@ void writePdf(const PageSource& pages, const PdfExportSettings& settings, const 
                 }
                 paintPage(page, painter, QRectF(0, 0, writer.width(), writer.height()),
                           settings.background);
-                if (progress && !progress(i + 1, count))
+                if (progress && !progress(std::size_t(i) + 1, std::size_t(count)))
                     throw WriteCancelled();
             }
             if (!painter.end())
@@ -155,7 +155,7 @@ void printPages(const PageSource& pages, QPrinter& printer, const PageProgress& 
         if (i > 0)
             printer.newPage();
         paintPage(pages.page(i), painter, printer.paperRect(QPrinter::DevicePixel), false);
-        if (progress && !progress(i + 1, count)) {
+        if (progress && !progress(std::size_t(i) + 1, std::size_t(count))) {
             printer.abort();
             throw WriteCancelled();
         }

@@ -3,6 +3,7 @@
 #include "platform/report/ExportSettings.h"
 #include "platform/report/ReportPage.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -17,7 +18,7 @@ void writePdf(const PreparedPage& page, const PdfExportSettings& settings, const
 
 // Told the pages done so far of all; returning false stops the work, which
 // then throws WriteCancelled (a PDF leaves no file behind).
-using PageProgress = std::function<bool(int done, int total)>;
+using PageProgress = std::function<bool(std::size_t done, std::size_t total)>;
 
 // A PDF of several pages of one paper, in their order. Each page is made,
 // drawn and written on before the next is made: the file goes to disk as it

@@ -6,7 +6,7 @@
 #include "platform/report/PageExport.h"
 #include "platform/report/PageFile.h"
 #include "platform/report/PagePainter.h"
-#include "platform/report/TableSheet.h"
+#include "platform/report/ProgressWork.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +21,6 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -408,11 +407,11 @@ void ReportPreview::exportTo(ExportFormat format, const QString& path) {
         }
     } reset{common.showProgress};
     if (pageCount() > 1 && format == ExportFormat::Pdf) {
-        const bool done =
-            overPages(QStringLiteral("Gravando ") + path, [&](const PageProgress& progress) {
-                writePdf(*source_, filters_.pdf, title_.toStdString(), path.toStdString(),
-                         progress);
-            });
+        const bool done = runWithProgress(this, QStringLiteral("Gravando ") + path,
+                                          [&](const PageProgress& progress) {
+                                              writePdf(*source_, filters_.pdf, title_.toStdString(),
+                                                       path.toStdString(), progress);
+                                          });
         if (!done) {
             statusBar()->showMessage(QStringLiteral("Gravação cancelada"));
             return;
@@ -474,28 +473,6 @@ void ReportPreview::pageShown() {
     statusBar()->showMessage(QStringLiteral("Página %1 de %2").arg(current_ + 1).arg(pageCount()));
 }
 
-bool ReportPreview::overPages(const QString& label,
-                              const std::function<void(const PageProgress&)>& work) {
-    QProgressDialog dialog(label, QStringLiteral("Cancelar"), 0, pageCount(), this);
-    dialog.setWindowTitle(QStringLiteral("Aguarde"));
-    dialog.setWindowModality(Qt::WindowModal);
-    // A few pages are done before a window would flash.
-    dialog.setMinimumDuration(400);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    try {
-        work([&](int done, int total) {
-            dialog.setValue(done);
-            dialog.setLabelText(label + QStringLiteral("\npágina %1 de %2").arg(done).arg(total));
-            QCoreApplication::processEvents();
-            return !dialog.wasCanceled();
-        });
-    } catch (const WriteCancelled&) {
-        return false;
-    }
-    return true;
-}
-
 void ReportPreview::openPreparedPage(const QString& path) {
     page_ = loadPage(path.toStdString());
     source_ = std::make_unique<PageList>(std::vector<PreparedPage>{page_});
@@ -538,9 +515,9 @@ void ReportPreview::print() {
     QPrintDialog dialog(&printer_, this);
     dialog.setWindowTitle(QStringLiteral("Imprimir"));
     if (dialog.exec() == QDialog::Accepted)
-        if (!overPages(QStringLiteral("Imprimindo"), [this](const PageProgress& progress) {
-                printPages(*source_, printer_, progress);
-            }))
+        if (!runWithProgress(
+                this, QStringLiteral("Imprimindo..."),
+                [this](const PageProgress& progress) { printPages(*source_, printer_, progress); }))
             statusBar()->showMessage(QStringLiteral("Impressão cancelada"));
 }
 

@@ -78,8 +78,6 @@ private:
     void pageSetup();
     void findNext();
     void pageShown();
-    // A progress window over work on every page; false when the user cancelled it.
-    bool overPages(const QString& label, const std::function<void(const PageProgress&)>& work);
 
     std::unique_ptr<const PageSource> source_;
     PreparedPage page_;
