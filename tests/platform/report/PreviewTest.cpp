@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -228,4 +229,21 @@ TEST(PageExport, APdfOfManyPagesAsksEachOnceInOrderAndAStopLeavesTheOldFile) {
     EXPECT_EQ(after.readAll(), kept) << "the file written before is left as it was";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"longo.pdf"})
         << "and no partial file beside it";
+}
+
+TEST(PageExport, ThePrinterTakesThePagesOneAtATimeInOrder) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("impresso.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    CountedPages pages(120);
+    std::size_t told = 0;
+    printPages(pages, printer, [&](std::size_t done, std::size_t) { return (told = done) > 0; });
+    std::vector<int> inOrder(120);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(pages.asked, inOrder);
+    EXPECT_EQ(told, 120u);
+    const QString info = run("pdfinfo", {path});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+120\\n"))) << info.toStdString();
 }
