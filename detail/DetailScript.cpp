@@ -154,6 +154,12 @@ json::Node snapshotTail(const DetailSession& session) {
     const memtable::MemTable* table = session.table();
     json::Node out = json::Node::object();
     out.add("total", session.total());
+    // The counts and the filtered total the window's panel shows beside the total.
+    out.add("count", table ? table->recordCount() : 0);
+    out.add("periodCount", table ? table->totalRowCount() : 0);
+    out.add("rowsText", session.rowsText());
+    if (session.filtered())
+        out.add("filteredTotal", session.filteredTotal());
     out.add("filter", table ? table->filter() : std::string());
     out.add("caption", session.steps().panelCaption());
     return out;

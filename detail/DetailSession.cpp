@@ -134,8 +134,13 @@ std::string DetailSession::rowsText() const {
     const FormatSettings& fs = attached_->formatSettings();
     if (!filtered())
         return countText(attached_->recordCount(), fs);
-    return "Filtrado: " + countText(attached_->recordCount(), fs) + " · " +
-           amountsOf(shownTotal(*kind_, *attached_));
+    return "Filtrado: " + countText(attached_->recordCount(), fs) + " · " + filteredTotal();
+}
+
+std::string DetailSession::filteredTotal() const {
+    if (!attached_ || !kind_ || !filtered())
+        return {};
+    return amountsOf(shownTotal(*kind_, *attached_));
 }
 
 std::vector<std::string> DetailSession::closingLines() const {

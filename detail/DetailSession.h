@@ -71,6 +71,8 @@ public:
     // The panel's count beside the total: "245 linhas", or with a filter on
     // "Filtrado: 12 linhas · 25.529,08" (the kind's total over the rows shown).
     std::string rowsText() const;
+    // The kind's total over the rows shown, "25.529,08", while a filter is on; else empty.
+    std::string filteredTotal() const;
     // The lines that close an export or a print: "Total (245 linhas):
     // 166.939,92", or with a filter on "Total do período (245 linhas): …"
     // and then rowsText() for the rows shown. Empty until a table is attached.

@@ -149,6 +149,30 @@ protected:
     }
 };
 
+// The form embedded in the host's window takes the keyboard when clicked, as a
+// child control of the host does: Windows moves the focus to a child window
+// only when asked, and Qt asks for its own top-level windows only.
+class FocusOnClick final : public QObject {
+public:
+    using QObject::QObject;
+
+    static void takeFocus(QWindow* window) {
+        if (!window || !window->handle())
+            return;
+        const auto hwnd = reinterpret_cast<HWND>(window->winId());
+        const HWND focus = GetFocus();
+        if (focus != hwnd && !IsChild(hwnd, focus))
+            SetFocus(hwnd);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress)
+            takeFocus(static_cast<QWindow*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 void callHost(const char* name, std::int32_t token) noexcept {
@@ -185,6 +209,14 @@ void followForeignParent(QWidget* form, WId parent, std::function<void()> gone) 
     if (!activation) {
         activation = new ActivateOnShow(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(activation);
+    }
+    if (QWindow* window = form->windowHandle()) {
+        window->installEventFilter(new FocusOnClick(window));
+        // Opened from the host's menu, the board takes the keyboard as well.
+        QTimer::singleShot(0, window, [w = QPointer<QWindow>(window)] {
+            if (w && w->isVisible())
+                FocusOnClick::takeFocus(w);
+        });
     }
     // One subclass per opening, told apart by its follower.
     auto* follower = new Follower{form, std::move(gone)};

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace lumeto::report {
@@ -139,10 +140,11 @@ std::string monthName(int month) {
 std::string exportFileName(const ReportHeader& header) {
     const DateParts d = civilFromDays(header.calculationDate);
     const std::string prefix = header.comparison ? "Balancete Comparativo - " : "Balancete - ";
-    // Without a store the date follows the prefix, never after a double blank.
-    const std::string store = header.storeCode.empty() ? "" : header.storeCode + " ";
-    return prefix + store + std::to_string(d.day) + "-" + std::to_string(d.month) + "-" +
-           std::to_string(d.year);
+    // Two-digit day and month, as the other proposed names: 05-03-2019 reads one way only.
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d-%02d-%04d", d.day, d.month, d.year);
+    const std::string store = header.storeCode.empty() ? "" : header.storeCode + " - ";
+    return prefix + store + date;
 }
 
 TrialBalanceReport::TrialBalanceReport()
@@ -176,6 +178,7 @@ void TrialBalanceReport::fill(const BoardSnapshot& board, const ReportHeader& he
     }
     const std::string fileName = exportFileName(header);
     report_.object("Memo187").text = header.calculationStamp;
+    report_.object("MemoGuardado").text = header.storedNote;
     report_.object("Memo182").text =
         "Impresso em: " + fs.formatDateTime(toDateTimeMs(Clock::now()));
 

@@ -35,7 +35,7 @@ std::span<const CopyBlock> copyList();
 // "Janeiro" to "Dezembro" for 1 to 12; empty otherwise.
 std::string monthName(int month);
 
-// "Balancete - ARVELA 15-3-2019" or "Balancete Comparativo - ARVELA 15-3-2019".
+// "Balancete - ARVELA - 15-03-2019" or "Balancete Comparativo - ARVELA - 15-03-2019".
 std::string exportFileName(const ReportHeader& header);
 
 // The report the dashboard form owns: the template frxReport1 and its five

@@ -183,7 +183,8 @@ TEST_F(Drill, PrintCopiesTheBoardIntoTheReportAndOpensThePreview) {
     EXPECT_EQ(tpl.find("Memo46")->text, "99,00");
     EXPECT_EQ(tpl.find("Memo48")->text, "ARVELA");
     EXPECT_EQ(tpl.find("Memo187")->text, "Calculado em: 15/03/2019 06:05:09");
-    EXPECT_EQ(form->frxReport1().frxPDFExport1().defaultFileName, "Balancete - ARVELA 15-3-2019");
+    EXPECT_EQ(form->frxReport1().frxPDFExport1().defaultFileName,
+              "Balancete - ARVELA - 15-03-2019");
     form->preview()->close();
 }
 

@@ -59,7 +59,9 @@ TEST_F(Script, AppliesFiltersAndSortAsTheWindowDoes) {
         R"j("rows":[)j"
         R"j(["2","02/03/2019","1","A","1","CAIXA TERMICA","T","A","F","N","1,00","1","150,00"],)j"
         R"j(["5","05/03/2019","1","A","1","MINI CAIXA","T","A","F","N","1,00","1","120,00"]],)j"
-        R"j("total":"Total: 1.410,00","filter":"(Total>100) and (upper(Nome) like '%CAIXA%')",)j"
+        R"j("total":"Total: 1.410,00","count":2,"periodCount":6,)j"
+        R"j("rowsText":"Filtrado: 2 linhas · 270,00","filteredTotal":"270,00",)j"
+        R"j("filter":"(Total>100) and (upper(Nome) like '%CAIXA%')",)j"
         R"j("caption":"FILTRO: (TOTAL É MAIOR QUE 100) E (NOME CONTÉM 'CAIXA')"})j";
     EXPECT_EQ(snap.toJson(json::Style::Utf8), expected);
 }

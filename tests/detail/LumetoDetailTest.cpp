@@ -35,6 +35,11 @@ TEST(LumetoDetail, PrintsTheRowsTheGridShowsAfterTheFilters) {
     EXPECT_EQ(out.at("rows").element(0).element(5).asString(), "MINI CAIXA");
     EXPECT_EQ(out.at("rows").element(1).element(12).asString(), "150,00");
     EXPECT_EQ(out.at("total").asString(), "Total: 1.410,00");
+    // The panel's count and the filtered total: 150,00 + 120,00 of 6 rows.
+    EXPECT_EQ(out.at("count").asInt64(), 2);
+    EXPECT_EQ(out.at("periodCount").asInt64(), 6);
+    EXPECT_EQ(out.at("filteredTotal").asString(), "270,00");
+    EXPECT_EQ(out.at("rowsText").asString(), "Filtrado: 2 linhas · 270,00");
     EXPECT_EQ(out.at("filter").asString(), "(Total>100) and (upper(Nome) like '%CAIXA%')");
     EXPECT_EQ(out.at("caption").asString(),
               "FILTRO: (TOTAL É MAIOR QUE 100) E (NOME CONTÉM 'CAIXA')");

@@ -3,6 +3,12 @@ loopback address of the journey's own, krv-host in the pt_BR locale with the
 module open, real X input through xdotool, and what the windows show read back
 from krv-host's widget dump (KRV_HOST_DUMP, written on SIGUSR1).
 
+With JOURNEY_HOST=wine the host is the Windows package under Wine instead:
+journey_host.exe from the installed C:\\KRV\\Bin (tests/windows/host-proof puts
+it there) on the display of the Wine session, under a window manager, asked
+for its dump through a request file; C:\\KRV\\Bin\\KRV.ini is the journey's for
+its length and comes back as it was.
+
 Nothing here sleeps for a fixed time: every wait polls a condition (the dump,
 the service's log, a file) until it holds or its time runs out.
 """
@@ -21,6 +27,8 @@ from pathlib import Path
 PASSWORD = "journey-0123456789abcdef"
 BASE = "/velmora/v2/dornave/"
 BOARD = "KRV"  # the board is embedded in the host's window
+WINE = os.environ.get("JOURNEY_HOST") == "wine"
+ROOT = Path(__file__).resolve().parents[2]
 
 
 class JourneyError(AssertionError):
@@ -35,9 +43,10 @@ def check(condition, message):
 class Session:
     """One journey's display, service and host; a context manager."""
 
-    def __init__(self, name, addr, screen=(1400, 900), service_args=()):
-        self.build = Path(os.environ["JOURNEY_BUILD"])
-        self.out = self.build / "journeys" / name
+    def __init__(self, name, addr, screen=(1400, 900), service_args=(), wm=False):
+        self.build = Path(os.environ.get("JOURNEY_BUILD", ROOT / "build/debug"))
+        self.wine = WINE
+        self.out = self.build / ("journeys-wine" if WINE else "journeys") / name
         shutil.rmtree(self.out, ignore_errors=True)
         self.out.mkdir(parents=True)
         self.addr = addr
@@ -48,6 +57,10 @@ class Session:
         self.log_file = self.out / "service.log"
         self.last_count = 0
         self.env = dict(os.environ)
+        # A window manager gives the keyboard to the window clicked, as a desktop
+        # does; Wine's windows take keys only through one.
+        self.wm = wm or WINE
+        self.ini_backup = None
 
     # --- lifetime ---------------------------------------------------------
 
@@ -63,8 +76,10 @@ class Session:
                 self.screenshot("falha.png")
             except Exception:
                 pass
-        for name in ("host", "service", "display"):
+        for name in ("host", "service", "wm", "display"):
             self.stop(name)
+        if self.ini_backup is not None:
+            self.wine_ini().write_bytes(self.ini_backup)
         return False
 
     def stop(self, name):
@@ -79,6 +94,29 @@ class Session:
             proc.wait()
 
     def start_display(self):
+        if WINE:
+            # Wine's desktop lives on the display its session started with.
+            check(os.environ.get("DISPLAY"), "JOURNEY_HOST=wine precisa da tela da sessão do Wine")
+        else:
+            self.start_xvfb()
+        if self.wm:
+            self.start_wm()
+
+    def start_wm(self):
+        log = open(self.out / "openbox.log", "w")
+        self.procs["wm"] = subprocess.Popen(
+            ["openbox", "--sm-disable"],
+            env=self.env, stdout=log, stderr=subprocess.STDOUT)
+
+        def running():
+            out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                 capture_output=True, text=True).stdout
+            return "window id" in out or self.procs["wm"].poll() is not None
+        self.wait(running, 15, "o gerenciador de janelas começar")
+        check(self.procs["wm"].poll() is None,
+              "openbox terminou: " + (self.out / "openbox.log").read_text(errors="replace"))
+
+    def start_xvfb(self):
         # -displayfd lets the server pick a free display: journeys run side by side.
         read_end, write_end = os.pipe()
         w, h = self.screen
@@ -108,9 +146,20 @@ class Session:
                   10, "o serviço começar a escutar")
         check(proc.poll() is None, "velmora-demo terminou: " + self.log_text(start))
 
+    def wine_ini(self):
+        prefix = Path(os.environ.get("WINEPREFIX", ROOT / "build/windows/wine"))
+        return prefix / "drive_c/KRV/Bin/KRV.ini"
+
+    def windows_path(self, path):
+        """A file of this machine as a Windows program names it (Wine's Z: drive)."""
+        return "Z:" + str(path).replace("/", "\\")
+
+    def typed_path(self, path):
+        return self.windows_path(path) if WINE else str(path)
+
     def start_host(self, loaded=True):
-        (self.out / "KRV.ini").write_text(
-            f"[General]\nURLBase=http://{self.addr}/\nStoreDefault=arvela\n")
+        ini = f"[General]\nURLBase=http://{self.addr}/\nStoreDefault=arvela\n"
+        (self.out / "KRV.ini").write_text(ini)
         env = dict(self.env, KRV_INI=str(self.out / "KRV.ini"), VELMORA_PASSWORD=PASSWORD,
                    KRV_HOST_DUMP=str(self.dump_file), LANG="pt_BR.UTF-8", LC_ALL="pt_BR.UTF-8",
                    LANGUAGE="pt_BR", QT_QPA_PLATFORM="xcb", HOME=str(self.out))
@@ -118,17 +167,36 @@ class Session:
         self.work = self.out / "arquivos"
         self.work.mkdir(exist_ok=True)
         self.dump_file.unlink(missing_ok=True)
+        if WINE:
+            command, cwd = self.wine_host(env, ini)
+        else:
+            command, cwd = [str(self.build / "tools/krv-host/krv-host"), "--open"], self.work
         self.procs["host"] = subprocess.Popen(
-            [str(self.build / "tools/krv-host/krv-host"), "--open"], env=env, cwd=self.work,
-            stdout=open(self.out / "host.log", "w"), stderr=subprocess.STDOUT)
-        # Until its first dump exists, SIGUSR1 would end krv-host.
-        self.wait(lambda: self.dump_file.exists() or self.procs["host"].poll() is not None, 30,
-                  "krv-host começar")
+            command, env=env, cwd=cwd, stdout=open(self.out / "host.log", "w"),
+            stderr=subprocess.STDOUT)
+        # Until its first dump exists, SIGUSR1 would end krv-host; under Wine the
+        # first dump comes once the module has opened and loaded.
+        self.wait(lambda: self.dump_file.exists() or self.procs["host"].poll() is not None,
+                  90 if WINE else 30, "o hospedeiro começar")
         self.host_alive()
         # Each later dump answers one signal: a read waits for the one it asked for.
         self.last_count = json.loads(self.dump_file.read_text())["count"]
         if loaded:
             self.wait_loaded()
+
+    def wine_host(self, env, ini):
+        """The installed package's host under Wine: only its own folder on the
+        DLL path and Windows' KRV.ini the journey's."""
+        bin_dir = self.wine_ini().parent
+        check((bin_dir / "journey_host.exe").exists() and (bin_dir / "Lumeto_Win.dll").exists(),
+              f"o pacote não está instalado em {bin_dir} (tests/windows/host-proof o instala)")
+        if self.ini_backup is None:
+            self.ini_backup = self.wine_ini().read_bytes()
+        self.wine_ini().write_bytes(ini.replace("\n", "\r\n").encode())
+        env.update(LUMETO_WINE_PACKAGE_ONLY="1")
+        env.pop("KRV_INI", None)
+        return ([str(ROOT / "tests/windows/wine-run"), "journey_host.exe",
+                 self.windows_path(self.dump_file)], bin_dir)
 
     def wait_loaded(self, timeout=30):
         """Until the board shows a loaded record: its stamp reads a date."""
@@ -157,7 +225,10 @@ class Session:
     def dump(self):
         """What every window shows now (asks krv-host and waits for its answer)."""
         self.host_alive()
-        self.procs["host"].send_signal(signal.SIGUSR1)
+        if WINE:
+            self.dump_file.with_name(self.dump_file.name + ".pedido").touch()
+        else:
+            self.procs["host"].send_signal(signal.SIGUSR1)
         end = time.monotonic() + 20
         while time.monotonic() < end:
             try:
@@ -262,9 +333,12 @@ class Session:
         self.click_at(x + (w // 2 if dx is None else dx), y + (h // 2 if dy is None else dy), **kw)
 
     def focus(self, window):
-        """Gives the keyboard to a window, as a window manager would on a click on its frame
-        (Xvfb runs none, so a closed dialog hands the focus to nobody)."""
-        self.xdotool("windowfocus", "--sync", window["winId"])
+        """Gives the keyboard to a window, as a click on its frame does (a bare Xvfb
+        runs no window manager, so a closed dialog hands the focus to nobody)."""
+        if self.wm:
+            self.xdotool("windowactivate", "--sync", window["winId"])
+        else:
+            self.xdotool("windowfocus", "--sync", window["winId"])
 
     def key_to(self, window, *keys):
         self.focus(window)
@@ -275,6 +349,41 @@ class Session:
 
     def type(self, text):
         self.xdotool("type", "--delay", "40", text)
+
+    # --- the save dialog ----------------------------------------------------
+
+    def save_dialog(self, timeout=15):
+        return self.wait(lambda: next((w for w in self.windows() if w["class"] == "QFileDialog"),
+                                      None), timeout, "a janela de gravar arquivo")
+
+    def cancel_save(self, dialog, timeout=20):
+        self.key_to(dialog, "Escape")
+        self.wait(lambda: not any(w["class"] == "QFileDialog" for w in self.windows()), timeout,
+                  "a janela de gravar fechar (Esc)")
+
+    def save_as(self, path, timeout=30, dialog=None):
+        """Answers the save dialog with `path` and waits until the file is written
+        and every dialog has closed; the module's question whether to replace
+        the file is answered yes."""
+        dialog = dialog or self.save_dialog()
+        before = path.stat().st_mtime_ns if path.exists() else None
+        self.click(self.widget(dialog, path=r"(.*/)?fileNameEdit"))
+        self.key("ctrl+a")
+        self.type(self.typed_path(path))
+        self.key("Return")
+
+        def answered():
+            ws = self.windows()
+            message = next((w for w in ws if w["class"] == "QMessageBox"), None)
+            if message:
+                self.click(self.widget(message, cls="QPushButton", text=r"&?Sim") or
+                           self.widget(message, cls="QPushButton"))
+                return None
+            written = path.exists() and path.stat().st_size > 0 and \
+                path.stat().st_mtime_ns != before
+            return written and not any(w["class"] in ("QFileDialog", "QProgressDialog", "#32770")
+                                       for w in ws)
+        self.wait(answered, timeout, f"gravar {path.name}")
 
     def screenshot(self, name):
         path = self.out / name

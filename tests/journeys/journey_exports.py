@@ -34,20 +34,6 @@ def lumeto(s, *words):
     return json.loads(out.stdout)
 
 
-def save_as(s, path, timeout=30):
-    """Answers the save dialog with `path` and waits for the file."""
-    dialog = s.wait(lambda: next((w for w in s.windows() if w["class"] == "QFileDialog"), None), 15,
-                    "a janela de gravar arquivo")
-    name = s.widget(dialog, path=r"(.*/)?fileNameEdit")
-    s.click(name)
-    s.key("ctrl+a")
-    s.type(str(path))
-    s.key("Return")
-    s.wait(lambda: path.exists() and path.stat().st_size > 0, timeout, f"o arquivo {path.name}")
-    s.wait(lambda: not any(w["class"] in ("QFileDialog", "QProgressDialog") for w in s.windows()),
-           timeout, "a gravação terminar")
-
-
 def pick(s, button, action):
     """Clicks a button whose menu holds `action` and chooses it."""
     s.click(button)
@@ -114,7 +100,7 @@ def detail_exports(s, date, failures):
         try:
             pick(s, s.widget(s.window(detail["title"]), path=r".*btnExportar"),
                  r"Planilha Excel \(XLSX\)\.\.\." if ending == "xlsx" else r"Texto CSV\.\.\.")
-            save_as(s, path)
+            s.save_as(path)
             if ending == "xlsx":
                 rows = workbook_rows(path)
             else:
@@ -155,7 +141,7 @@ def filtered_export(s, date, failures):
                f"a grade mostrar as {len(rows)} linhas de {maker}")
         path = s.work / "detalhe-filtrado.csv"
         pick(s, s.widget(s.window(title), path=r".*btnExportar"), r"Texto CSV\.\.\.")
-        save_as(s, path)
+        s.save_as(path)
         got = [[number(c) if CSV_NUMBER.match(c.strip()) else c for c in r]
                for r in csv.reader(path.read_text(encoding="utf-8-sig").splitlines(),
                                    delimiter=";")]
@@ -197,7 +183,7 @@ def board_export(s, date, failures):
     path = s.work / "balancete.xlsx"
     try:
         pick(s, s.widget(preview, path=r"(.*/)?pbExport"), r"Exportar para Excel 2007 \(XLSX\)")
-        save_as(s, path)
+        s.save_as(path)
         rows = workbook_rows(path)
         got = {(i, j): round(c, 2) for i, r in enumerate(rows) for j, c in enumerate(r)
                if isinstance(c, (int, float))}
@@ -218,7 +204,7 @@ def stores_export(s, date, failures):
     path = s.work / "lojas.xlsx"
     try:
         s.click(s.widget(window, path=r"(.*/)?btnExportar"))
-        save_as(s, path)
+        s.save_as(path)
         rows = workbook_rows(path)
         for want in reference["rows"]:
             texts = want["values"] + [want["chain"]]

@@ -8,7 +8,7 @@ import re
 import subprocess
 
 from harness import Session, check, run
-from journey_exports import lumeto, pick, save_as
+from journey_exports import lumeto, pick
 
 ADDR = "127.0.0.179"
 ROWS = 3000
@@ -70,7 +70,7 @@ def journey():
         path = s.work / "detalhe-impresso.pdf"
         pick(s, s.widget(s.window(preview["title"]), path=r"(.*/)?pbExport"),
              r"Exportar para PDF")
-        save_as(s, path, timeout=120)
+        s.save_as(path, timeout=120)
         info = subprocess.run(["pdfinfo", str(path)], check=True, capture_output=True,
                               text=True).stdout
         check(re.search(rf"Pages:\s+{PAGES}\n", info), f"{path.name}: {info}")

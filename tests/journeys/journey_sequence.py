@@ -19,7 +19,7 @@ PRIORITY = ["message", "dialog", "menu", "preview", "stores", "detail", "board"]
 def kind(w):
     if w["class"] == "QMessageBox":
         return "message"
-    if w["class"] in ("QFileDialog", "QProgressDialog"):
+    if w["class"] in ("QFileDialog", "QProgressDialog", "#32770"):
         return "dialog"
     if w["class"] == "QMenu":
         return "menu"
@@ -87,8 +87,9 @@ class Walk:
             ("Imprimir", lambda: self.open_top("SpeedButton1", "preview", w), 1),
             ("Atualizar", lambda: self.refresh(w), 1),
             ("loja", lambda: self.store(stores), 1),
-            ("fechar e abrir o módulo", self.reopen, 1),
-        ] + ([("data e clique", lambda: self.date_then_click(w, links), 2)] if links else [])
+        ] + ([("data e clique", lambda: self.date_then_click(w, links), 2)] if links else []) + (
+            # The Windows journey host has no menu to close and open the module with.
+            [] if self.s.wine else [("fechar e abrir o módulo", self.reopen, 1)])
 
     def date_then_click(self, w, links):
         """A day typed into Data do Cálculo, then a click on a figure: the click
@@ -247,29 +248,12 @@ class Walk:
 
     def save(self, ending):
         s = self.s
-        dialog = s.wait(lambda: next((x for x in s.windows() if x["class"] == "QFileDialog"),
-                                     None), TIMEOUT, "a janela de gravar")
+        dialog = s.save_dialog(TIMEOUT)
         if self.rng.random() < 0.2:
-            s.key_to(dialog, "Escape")
-            self.expect(lambda: count(s, "dialog") == 0, "a janela de gravar fechar (Esc)")
+            s.cancel_save(dialog, TIMEOUT)
             return "cancelado"
         path = self.rng.choice(self.files).with_suffix(ending)
-        before = path.stat().st_mtime_ns if path.exists() else None
-        s.click(s.widget(dialog, path=r"(.*/)?fileNameEdit"))
-        s.key("ctrl+a")
-        s.type(str(path))
-        s.key("Return")
-
-        def answered():
-            message = next((x for x in s.windows() if x["class"] == "QMessageBox"), None)
-            if message:
-                yes = s.widget(message, cls="QPushButton", text=r"&?Sim") or \
-                    s.widget(message, cls="QPushButton")
-                s.click(yes)
-                return None
-            done = path.exists() and path.stat().st_mtime_ns != before
-            return done and count(s, "dialog") == 0
-        self.expect(answered, f"gravar {path.name}")
+        s.save_as(path, TIMEOUT, dialog)
         return path.name
 
     def print_detail(self, w):
@@ -335,23 +319,7 @@ class Walk:
         for _ in range(2):
             s.click(s.widget(top(s), path=r".*btnExportar"))
             s.click(self.menu_item(r"Planilha Excel.*"))
-            s.wait(lambda: count(s, "dialog") == 1, TIMEOUT, "a janela de gravar")
-            before = path.stat().st_mtime_ns if path.exists() else None
-            dialog = next(x for x in s.windows() if x["class"] == "QFileDialog")
-            s.click(s.widget(dialog, path=r"(.*/)?fileNameEdit"))
-            s.key("ctrl+a")
-            s.type(str(path))
-            s.key("Return")
-
-            def answered():
-                message = next((x for x in s.windows() if x["class"] == "QMessageBox"), None)
-                if message:
-                    s.click(s.widget(message, cls="QPushButton", text=r"&?Sim") or
-                            s.widget(message, cls="QPushButton"))
-                    return None
-                return path.exists() and path.stat().st_mtime_ns != before and \
-                    count(s, "dialog") == 0
-            self.expect(answered, f"gravar {path.name}")
+            s.save_as(path, TIMEOUT)
             done.append(f"Exportar {path.name}")
             if len(done) == 3:
                 self.clear(top(s), header)
@@ -385,7 +353,9 @@ def journey():
     print(f"semente {seed} (JOURNEY_SEED={seed} repete esta sequência), {STEPS} passos", flush=True)
     rng = random.Random(seed)
     done = []
-    with Session(f"sequencia-{seed}", ADDR) as s:
+    # Under a window manager, as a desktop runs it: a modal window that went
+    # behind its parent would leave the board deaf there.
+    with Session(f"sequencia-{seed}", ADDR, wm=True) as s:
         walk = Walk(s, rng)
         try:
             done += walk.known_sequence()

@@ -74,7 +74,7 @@ protected:
     }
     QString write(ExportFormat f) {
         const std::string name =
-            std::string("Balancete - ARVELA 15-3-2019") + reporting::fileExtension(f);
+            std::string("Balancete - ARVELA - 15-03-2019") + reporting::fileExtension(f);
         const std::string path =
             QDir(dir.path()).filePath(QString::fromStdString(name)).toStdString();
         EXPECT_EQ(exportReport(board(), header(), f, path), path);
@@ -195,8 +195,8 @@ TEST_F(ReportExport, DefaultNameInTheCurrentFolderAndFailuresLeaveNoFile) {
     const QString old = QDir::currentPath();
     QDir::setCurrent(dir.path());
     EXPECT_EQ(exportReport(board(), header(), ExportFormat::Pdf),
-              "Balancete - ARVELA 15-3-2019.pdf");
-    EXPECT_TRUE(QFile::exists(dir.filePath("Balancete - ARVELA 15-3-2019.pdf")));
+              "Balancete - ARVELA - 15-03-2019.pdf");
+    EXPECT_TRUE(QFile::exists(dir.filePath("Balancete - ARVELA - 15-03-2019.pdf")));
     QDir::setCurrent(old);
 
     for (ExportFormat f : {ExportFormat::Pdf, ExportFormat::Xlsx, ExportFormat::Html,

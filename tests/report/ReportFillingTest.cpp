@@ -118,17 +118,18 @@ TEST(ReportFilling, WritesHeaderPeriodStampsAndFileNames) {
         const char* fileName;
     } cases[] = {
         {"month start unpadded", header(2019, 3, 15), false, "ARVELA",
-         "DE 01/3/2019 ATÉ 15/03/2019", "Março/2019", "Balancete - ARVELA 15-3-2019"},
+         "DE 01/3/2019 ATÉ 15/03/2019", "Março/2019", "Balancete - ARVELA - 15-03-2019"},
         {"January", header(2019, 1, 5), false, "ARVELA", "DE 01/1/2019 ATÉ 05/01/2019",
-         "Janeiro/2019", "Balancete - ARVELA 5-1-2019"},
+         "Janeiro/2019", "Balancete - ARVELA - 05-01-2019"},
         {"February", header(2020, 2, 29), false, "ARVELA", "DE 01/2/2020 ATÉ 29/02/2020",
-         "Fevereiro/2020", "Balancete - ARVELA 29-2-2020"},
+         "Fevereiro/2020", "Balancete - ARVELA - 29-02-2020"},
         {"December", header(2018, 12, 31), false, "ARVELA", "DE 01/12/2018 ATÉ 31/12/2018",
-         "Dezembro/2018", "Balancete - ARVELA 31-12-2018"},
+         "Dezembro/2018", "Balancete - ARVELA - 31-12-2018"},
         {"comparison names the calculation date only", header(2019, 3, 5), true, "ARVELA",
-         "DE 04/03/2019 ATÉ 05/03/2019", "COMPARATIVO", "Balancete Comparativo - ARVELA 5-3-2019"},
+         "DE 04/03/2019 ATÉ 05/03/2019", "COMPARATIVO",
+         "Balancete Comparativo - ARVELA - 05-03-2019"},
         {"no store code: no double blank", header(2019, 3, 15, ""), false, "",
-         "DE 01/3/2019 ATÉ 15/03/2019", "Março/2019", "Balancete - 15-3-2019"},
+         "DE 01/3/2019 ATÉ 15/03/2019", "Março/2019", "Balancete - 15-03-2019"},
     };
     for (auto& c : cases) {
         c.h.comparison = c.comparison;
@@ -163,7 +164,7 @@ TEST(ReportFilling, WritesHeaderPeriodStampsAndFileNames) {
     r.fill(filledBoard(), later);
     EXPECT_EQ(text(r, "Memo184"), "DE 05/01/2019 ATÉ 20/01/2019");
     EXPECT_EQ(r.defaultFileName(reporting::ExportFormat::Pdf),
-              "Balancete Comparativo - ARVELA 5-1-2019.pdf");
+              "Balancete Comparativo - ARVELA - 05-01-2019.pdf");
 }
 
 TEST(ReportFilling, MonthNames) {

@@ -17,11 +17,18 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStatusBar>
+#include <QWindow>
 
 #include <algorithm>
+#include <cwchar>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace krv {
 
@@ -71,13 +78,50 @@ QRect inkRect(const QLabel* label, const QString& text) {
         line.left(), line.top() + label->fontMetrics().ascent());
 }
 
-// The object names from the window down, "Panel1/Dt1/dateEdit", the unnamed left out.
+// A window embedded in a foreign one (the module inside a Windows host's
+// window): it reads as part of that window, as the form inside krv-host's area.
+bool embedded(const QWidget* window) {
+    return window->windowHandle() && window->windowHandle()->parent();
+}
+
+// The object names from the window down, "Panel1/Dt1/dateEdit", the unnamed left out;
+// an embedded window's own name leads, under krv-host's area name.
 QString namePath(const QWidget* w) {
     QStringList names;
-    for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+    const QWidget* p = w;
+    for (; p && !p->isWindow(); p = p->parentWidget())
         if (!p->objectName().isEmpty())
             names.prepend(p->objectName());
+    if (p && embedded(p))
+        names = QStringList{QStringLiteral("ModuleArea"), p->objectName()} + names;
     return names.join(QLatin1Char('/'));
+}
+
+#ifdef _WIN32
+HWND rootWindow(const QWidget* window) {
+    return GetAncestor(reinterpret_cast<HWND>(window->winId()), GA_ROOT);
+}
+#endif
+
+// The title a user sees: an embedded window's is its host window's.
+QString windowTitle(QWidget* window) {
+#ifdef _WIN32
+    if (embedded(window)) {
+        wchar_t title[256] = {};
+        GetWindowTextW(rootWindow(window), title, 256);
+        return QString::fromWCharArray(title);
+    }
+#endif
+    return window->windowTitle();
+}
+
+// The X window an X tool acts on: Wine keeps a top-level's on a window property.
+QString xWindow(QWidget* window) {
+#ifdef _WIN32
+    if (const HANDLE x = GetPropW(rootWindow(window), L"__wine_x11_whole_window"))
+        return QString::number(reinterpret_cast<quintptr>(x));
+#endif
+    return QString::number(window->winId());
 }
 
 QJsonObject widgetJson(const QWidget* w) {
@@ -148,13 +192,13 @@ QJsonObject widgetJson(const QWidget* w) {
 
 QJsonObject windowJson(QWidget* window) {
     QJsonObject o{
-        {QStringLiteral("title"), window->windowTitle()},
+        {QStringLiteral("title"), windowTitle(window)},
         {QStringLiteral("class"), QString::fromLatin1(window->metaObject()->className())},
         {QStringLiteral("name"), window->objectName()},
         {QStringLiteral("active"), window->isActiveWindow()},
         {QStringLiteral("modal"), window->isModal() || window->windowModality() != Qt::NonModal},
         {QStringLiteral("rect"), rectJson(globalRect(window))},
-        {QStringLiteral("winId"), QString::number(window->winId())},
+        {QStringLiteral("winId"), xWindow(window)},
     };
     if (const auto* menu = qobject_cast<const QMenu*>(window)) {
         QJsonArray actions;
@@ -177,13 +221,43 @@ QJsonObject windowJson(QWidget* window) {
     return o;
 }
 
-int signalPipe[2] = {-1, -1};
 int dumpCount = 0;
+
+#ifdef _WIN32
+// Windows' own dialogs (file, message) of this thread: no widget shows them.
+BOOL CALLBACK addNativeDialog(HWND hwnd, LPARAM list) {
+    wchar_t cls[64] = {};
+    GetClassNameW(hwnd, cls, 64);
+    if (IsWindowVisible(hwnd) && std::wcscmp(cls, L"#32770") == 0) {
+        wchar_t title[256] = {};
+        GetWindowTextW(hwnd, title, 256);
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        const HANDLE x = GetPropW(hwnd, L"__wine_x11_whole_window");
+        reinterpret_cast<QJsonArray*>(list)->append(QJsonObject{
+            {QStringLiteral("title"), QString::fromWCharArray(title)},
+            {QStringLiteral("class"), QStringLiteral("#32770")},
+            {QStringLiteral("name"), QString()},
+            {QStringLiteral("rect"),
+             QJsonArray{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)}},
+            {QStringLiteral("winId"),
+             QString::number(x ? reinterpret_cast<quintptr>(x) : reinterpret_cast<quintptr>(hwnd))},
+            {QStringLiteral("native"), QString::number(reinterpret_cast<quintptr>(hwnd))},
+            {QStringLiteral("widgets"), QJsonArray()},
+        });
+    }
+    return TRUE;
+}
+#endif
+
+#ifndef _WIN32
+int signalPipe[2] = {-1, -1};
 
 void onSignal(int) {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
 }
+#endif
 
 } // namespace
 
@@ -192,16 +266,26 @@ bool writeWidgetDump(const QString& path) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible())
             windows.append(windowJson(w));
+#ifdef _WIN32
+    EnumThreadWindows(GetCurrentThreadId(), addNativeDialog, reinterpret_cast<LPARAM>(&windows));
+#endif
     QWidget* focus = QApplication::focusWidget();
     QWidget* active = QApplication::activeWindow();
-    const QJsonObject dump{
+    QJsonObject dump{
         {QStringLiteral("count"), ++dumpCount},
-        {QStringLiteral("active"), active ? active->windowTitle() : QString()},
+        {QStringLiteral("active"), active ? windowTitle(active) : QString()},
         {QStringLiteral("focus"), focus ? focus->objectName() : QString()},
         {QStringLiteral("focusClass"),
          focus ? QString::fromLatin1(focus->metaObject()->className()) : QString()},
         {QStringLiteral("windows"), windows},
     };
+#ifdef _WIN32
+    // Where Windows sends the keys: Qt's focus is of no use if this is elsewhere.
+    wchar_t name[128] = {};
+    if (HWND native = GetFocus())
+        GetClassNameW(native, name, 128);
+    dump.insert(QStringLiteral("nativeFocus"), QString::fromWCharArray(name));
+#endif
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -209,6 +293,7 @@ bool writeWidgetDump(const QString& path) {
     return file.commit();
 }
 
+#ifndef _WIN32
 void installWidgetDumpSignal() {
     const QString path = qEnvironmentVariable("KRV_HOST_DUMP");
     if (path.isEmpty() || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
@@ -227,5 +312,7 @@ void installWidgetDumpSignal() {
     // The first dump tells whoever waits that the signal is now safe to send.
     writeWidgetDump(path);
 }
+
+#endif
 
 } // namespace krv

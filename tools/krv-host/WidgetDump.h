@@ -11,8 +11,10 @@ namespace krv {
 // Writes the dump to `path` atomically; false when it could not be written.
 bool writeWidgetDump(const QString& path);
 
+#ifndef _WIN32
 // With KRV_HOST_DUMP set, SIGUSR1 writes the dump to that file; a first dump is
 // written at once, from when on the signal is handled.
 void installWidgetDumpSignal();
+#endif
 
 } // namespace krv

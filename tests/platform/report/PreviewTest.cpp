@@ -46,7 +46,7 @@ PreparedPage smallPage() {
 
 ExportFilters filters() {
     ExportFilters f;
-    f.pdf.defaultFileName = "Balancete - ARVELA 15-3-2019";
+    f.pdf.defaultFileName = "Balancete - ARVELA - 15-03-2019";
     f.pdf.author = "FastReport";
     f.pdf.subject = "Relatório em PDF";
     return f;
@@ -157,10 +157,10 @@ TEST(ReportPreview, ExportsUnderTheProposedNamesAndReportsFailures) {
     auto* quick = preview.findChild<QToolButton*>("pbExportQuick");
     quick->menu()->actions()[0]->trigger(); // PDF
     quick->menu()->actions()[2]->trigger(); // HTML: the engine's name
-    EXPECT_TRUE(QFile::exists(dir.filePath("Balancete - ARVELA 15-3-2019.pdf")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("Balancete - ARVELA - 15-03-2019.pdf")));
     EXPECT_TRUE(QFile::exists(dir.filePath("Sem título.html")));
 
-    const QString info = run("pdfinfo", {dir.filePath("Balancete - ARVELA 15-3-2019.pdf")});
+    const QString info = run("pdfinfo", {dir.filePath("Balancete - ARVELA - 15-03-2019.pdf")});
     EXPECT_TRUE(info.contains(QRegularExpression("Author:\\s+FastReport"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Subject:\\s+Relatório em PDF")))
         << info.toStdString();

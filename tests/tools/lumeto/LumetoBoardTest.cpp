@@ -154,9 +154,9 @@ TEST(LumetoBoard, AMemberTheFirstRecordLacksReachesTheOtherStores) {
 TEST(LumetoBoard, EveryExportFormatTakesTheStoreAndDateName) {
     DemoSite site("127.0.0.153", true);
     const std::pair<const char*, const char*> runs[] = {
-        {"html", "Balancete - ARVELA 15-3-2019.html"},
-        {"xml", "Balancete - ARVELA 15-3-2019.xml"},
-        {"xlsx", "Balancete - ARVELA 15-3-2019.xlsx"},
+        {"html", "Balancete - ARVELA - 15-03-2019.html"},
+        {"xml", "Balancete - ARVELA - 15-03-2019.xml"},
+        {"xlsx", "Balancete - ARVELA - 15-03-2019.xlsx"},
     };
     for (const auto& [format, name] : runs) {
         const LumetoRun r =
@@ -168,8 +168,8 @@ TEST(LumetoBoard, EveryExportFormatTakesTheStoreAndDateName) {
     const LumetoRun other =
         site.run({"export", "--date", "2019-3-14", "--store", "pelvano", "--format", "html"});
     ASSERT_EQ(other.status, 0) << other.err;
-    EXPECT_EQ(other.out, "Balancete - PELVANO 14-3-2019.html\n");
-    EXPECT_TRUE(fs::exists(site.dir() / "Balancete - ARVELA 15-3-2019.html"));
+    EXPECT_EQ(other.out, "Balancete - PELVANO - 14-03-2019.html\n");
+    EXPECT_TRUE(fs::exists(site.dir() / "Balancete - ARVELA - 15-03-2019.html"));
 }
 
 // --screenshot writes its picture like every other file: the old one stays

@@ -42,8 +42,8 @@ TEST(LumetoExport, WritesTheBoardAsOneA4LandscapePdfUnderItsDefaultName) {
     const LumetoRun r =
         site.run({"export", "--date", "2019-3-15", "--store", "arvela", "--format", "pdf"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Balancete - ARVELA 15-3-2019.pdf\n");
-    const fs::path pdf = site.dir() / "Balancete - ARVELA 15-3-2019.pdf";
+    EXPECT_EQ(r.out, "Balancete - ARVELA - 15-03-2019.pdf\n");
+    const fs::path pdf = site.dir() / "Balancete - ARVELA - 15-03-2019.pdf";
     ASSERT_TRUE(fs::exists(pdf));
 
     const std::string info = poppler("pdfinfo", pdf);
