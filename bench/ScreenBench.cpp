@@ -7,7 +7,8 @@
 //     ("detail_cold <resident>" beside it, from before any window);
 //   bench_screens export URL ROUNDS
 //     the rows written to XLSX and CSV as Exportar writes them, each beside a
-//     plain peer of the same cells, interleaved;
+//     plain peer of the same cells, interleaved; "ours" after ROUNDS leaves
+//     the peers out (to profile our writers alone);
 //   bench_screens preview URL ROUNDS PDF_ROUNDS
 //     Imprimir in a loaded detail window; per round: "preview <ms to the
 //     first page painted> <resident before> <peak>", "preview_last <ms to
@@ -128,7 +129,7 @@ int boardRounds(int rounds) {
 // The detail rows written out as the window's Exportar does it, once loaded,
 // each beside its peer in the same round (ours, peer, ours, peer). Per
 // write: "<name> <ms> <resident before> <peak during>" (bytes).
-int exportRounds(const std::string& url, int rounds) {
+int exportRounds(const std::string& url, int rounds, bool peers) {
     const char* password = std::getenv("VELMORA_PASSWORD");
     velmora::TDB db(url, "admin", password ? password : "", "Velmora");
     detail::DetailSession session;
@@ -152,12 +153,14 @@ int exportRounds(const std::string& url, int rounds) {
     for (int r = 0; r < rounds; ++r) {
         measure("rows_xlsx", folder + "/lumeto-bench-rows.xlsx",
                 [&](const std::string& p) { detail::writeDetailFile(session, "Faturamento", p); });
-        measure("peer_xlsx", folder + "/lumeto-bench-peer.xlsx",
-                [&](const std::string& p) { bench::peerXlsx(table, p); });
+        if (peers)
+            measure("peer_xlsx", folder + "/lumeto-bench-peer.xlsx",
+                    [&](const std::string& p) { bench::peerXlsx(table, p); });
         measure("rows_csv", folder + "/lumeto-bench-rows.csv",
                 [&](const std::string& p) { detail::writeDetailFile(session, "Faturamento", p); });
-        measure("peer_csv", folder + "/lumeto-bench-peer.csv",
-                [&](const std::string& p) { bench::peerCsv(table, p); });
+        if (peers)
+            measure("peer_csv", folder + "/lumeto-bench-peer.csv",
+                    [&](const std::string& p) { bench::peerCsv(table, p); });
     }
     return 0;
 }
@@ -227,14 +230,14 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "detail" && argc == 4)
         return detailRounds(argv[2], std::atoi(argv[3]));
-    if (mode == "export" && argc == 4)
-        return exportRounds(argv[2], std::atoi(argv[3]));
+    if (mode == "export" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "ours")))
+        return exportRounds(argv[2], std::atoi(argv[3]), argc == 4);
     if (mode == "preview" && argc == 5)
         return previewRounds(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (mode == "board" && argc == 3)
         return boardRounds(std::atoi(argv[2]));
-    std::cerr
-        << "uso: bench_screens detail URL RODADAS | bench_screens board RODADAS | "
-           "bench_screens export URL RODADAS | bench_screens preview URL RODADAS RODADAS_PDF\n";
+    std::cerr << "uso: bench_screens detail URL RODADAS | bench_screens board RODADAS | "
+                 "bench_screens export URL RODADAS [ours] | "
+                 "bench_screens preview URL RODADAS RODADAS_PDF\n";
     return 2;
 }

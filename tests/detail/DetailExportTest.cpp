@@ -26,6 +26,7 @@
 #include <thread>
 
 #include <regex>
+#include <sstream>
 
 namespace lumeto::detail::testing {
 namespace {
@@ -242,6 +243,36 @@ TEST_F(DetailExportTest, LumetoDetailWritesBothFilesAndLibreOfficeReadsTheTotals
     EXPECT_TRUE(std::regex_search(converted, std::regex("CAPACETE;T;A;F;N;1[.,]00;1;700[.,]00")))
         << converted;
     EXPECT_NE(converted.find("04/03/2019"), std::string::npos) << converted;
+}
+
+TEST_F(DetailExportTest, TheWindowsWorkbookInPtBrHoldsWhatLumetoDetailWritesByteForByte) {
+    const std::string rows = turnoverRows(); // its numbers made in the "C" locale
+    ASSERT_TRUE(std::setlocale(LC_ALL, "pt_BR.UTF-8")) << "scripts/deps makes pt_BR.UTF-8";
+    load("BalFaturamento", rows);
+    const fs::path shown = dir / "janela.xlsx";
+    const bool written = window->output()->exportTo(QString::fromStdString(shown.string()));
+    std::setlocale(LC_ALL, "C");
+    ASSERT_TRUE(written);
+    const fs::path tool = dir / "lumeto.xlsx";
+    const auto r = lumeto::testing::runLumeto(
+        {"detail", "BalFaturamento", "--store", "arvela", "--from", "2019-3-01", "--to",
+         "2019-3-15", "--url", server.url("/velmora/v2/dornave"), "--xlsx", tool.string()},
+        {{{"VELMORA_PASSWORD", "segredo"}, {"LUMETO_LOCALE", "pt_BR"}}, {}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string parts = lumeto::testing::commandOutput("unzip -Z1 '" + tool.string() + "'");
+    EXPECT_EQ(lumeto::testing::commandOutput("unzip -Z1 '" + shown.string() + "'"), parts);
+    std::istringstream names(parts);
+    for (std::string name; std::getline(names, name);) {
+        // Quoted, brackets escaped: unzip reads them as a pattern.
+        const std::string part =
+            "'" + std::regex_replace(name, std::regex(R"(([\[\]]))"), R"(\$1)") + "'";
+        const std::string a = lumeto::testing::zipPart(shown.string(), part);
+        const std::string b = lumeto::testing::zipPart(tool.string(), part);
+        // The window gives its columns the grid's widths; the tool has no grid.
+        const std::regex cols("<cols>.*</cols>");
+        EXPECT_TRUE(std::regex_replace(a, cols, "") == std::regex_replace(b, cols, "")) << name;
+        EXPECT_FALSE(a.empty()) << name;
+    }
 }
 
 // Turnover rows numbered 1..n, each with a Total of 10.
