@@ -341,8 +341,9 @@ TEST_F(DetailExportTest, PrintedRowsShadeEverySecondRowAndThePreviewWalksAndExpo
     server.reply(lumeto::testing::Reply::json(detailReply("balfaturamento", manyRows(50))));
     window->setWindowTitle("BalFaturamento");
     window->GetData("BalFaturamento", "arvela", "2019-3-01", "2019-3-15", &connection);
-    const auto pages = detailPages(window->session(), "Faturamento");
-    ASSERT_EQ(pages.size(), 2u);
+    const DetailPages model(window->session(), "Faturamento");
+    ASSERT_EQ(model.pageCount(), 2);
+    const std::vector<reporting::PreparedPage> pages{model.page(0), model.page(1)};
     EXPECT_TRUE(pages[0].setup.isA4());
     EXPECT_EQ(pages[0].setup.orientation, reporting::Orientation::Landscape);
     const auto shaded = std::count_if(pages[0].objects.begin(), pages[0].objects.end(),
