@@ -301,6 +301,55 @@ std::string_view rawJson(StreamValue& sv) {
     }
 }
 
+// The common numbers of a reply, read straight from their token: integers of
+// up to 18 digits and decimals of up to 15 digits without an exponent. A
+// decimal of that size is its digits divided by an exact power of ten, which
+// the division rounds as a full conversion would. Anything else (and -0,
+// which simdjson reads as a floating zero) is left to simdjson.
+bool plainNumber(std::string_view token, Scalar& out) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = token.data();
+    const char* const end = p + token.size();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    const char* const digits = p;
+    std::uint64_t m = 0;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10)
+        m = m * 10 + static_cast<unsigned>(*p++ - '0');
+    const std::size_t whole = static_cast<std::size_t>(p - digits);
+    if (whole == 0 || whole > 18 || (whole > 1 && *digits == '0'))
+        return false;
+    std::size_t fraction = 0;
+    const bool point = p < end && *p == '.';
+    if (point) {
+        const char* const first = ++p;
+        while (p < end && static_cast<unsigned char>(*p - '0') < 10)
+            m = m * 10 + static_cast<unsigned>(*p++ - '0');
+        fraction = static_cast<std::size_t>(p - first);
+        if (fraction == 0 || whole + fraction > 15)
+            return false;
+    }
+    for (const char* q = p; q < end; ++q)
+        if (*q != ' ' && *q != '\t' && *q != '\n' && *q != '\r')
+            return false;
+    Scalar s;
+    s.kind = Kind::Number;
+    if (point) {
+        s.number = Scalar::Number::Float;
+        const double d = static_cast<double>(m) / kTens[fraction];
+        s.floating = negative ? -d : d;
+    } else {
+        if (negative && m == 0)
+            return false;
+        const auto i = static_cast<std::int64_t>(m);
+        s.integer = negative ? -i : i;
+    }
+    out = s;
+    return true;
+}
+
 // One row's member into its cell: the kind read once, a number parsed once.
 void readCell(od::value v, Cell& cell) {
     cell.present = true;
@@ -313,7 +362,8 @@ void readCell(od::value v, Cell& cell) {
         return;
     }
     case od::json_type::number:
-        cell.value = numberOf(v);
+        if (!plainNumber(v.raw_json_token(), cell.value))
+            cell.value = numberOf(v);
         return;
     case od::json_type::boolean:
         cell.value.kind = Kind::Boolean;

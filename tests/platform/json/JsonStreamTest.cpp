@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,49 @@ TEST(JsonStream, NumbersAsDoublesAndTheRawTextOfStrings) {
     });
     EXPECT_EQ(numbers, (std::vector<double>{2, -0.25}));
     EXPECT_EQ(raw, (std::vector<std::string>{"x\\/y", "x/y", "1,5", "1,5"}));
+}
+
+// Rows' numbers read as the whole-text parser reads them, bit for bit: the
+// short forms read from their token and the rest alike, at the edges of both.
+TEST(JsonStream, ScanRowsNumbersMatchTheParsedValue) {
+    std::vector<std::string> tokens = {
+        "0", "-0", "7", "-3", "123456789012345678", "-123456789012345678",
+        "1234567890123456789", "9223372036854775807", "-9223372036854775808",
+        "18446744073709551615", "0.5", "-0.0", "-0.00", "12.34",
+        "-1234.56", "0.1", "0.3", "123456789012.345", "1234567890123.456",
+        "0.000000000000001", "0.0000000000000001", "9007199254740993.0", "1e5", "-2.5E-3",
+        "1.7976931348623157e308"};
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const std::uint64_t r = seed >> 11;
+        std::string t = (r & 1) ? "-" : "";
+        t += std::to_string(r % 10000000000ull / 100) + "." + std::to_string(10 + r % 90);
+        tokens.push_back(t);
+    }
+    std::string text = R"({"rows":[)";
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        text += (i ? ",{\"n\": " : "{\"n\": ") + tokens[i] + " }";
+    text += "]}";
+    StreamDocument doc(text);
+    auto rows = doc.member("rows");
+    ASSERT_TRUE(rows);
+    const std::string_view keys[] = {"n"};
+    std::size_t row = 0;
+    rows->scanRows(keys, 1, [&](const RowBatch& b) {
+        for (std::size_t r = 0; r < b.rows; ++r, ++row) {
+            const Scalar& got = b.at(r, 0).value;
+            const Value want = Value::parse(tokens[row]);
+            const std::string& t = tokens[row];
+            ASSERT_EQ(got.kind, Kind::Number) << t;
+            EXPECT_EQ(got.number == Scalar::Number::Float, !want.isInteger()) << t;
+            EXPECT_EQ(numberText(got), want.asString()) << t;
+            const double g = got.asDouble();
+            const double w = want.asDouble();
+            EXPECT_EQ(std::memcmp(&g, &w, sizeof g), 0) << t;
+        }
+    });
+    EXPECT_EQ(row, tokens.size());
 }
 
 TEST(JsonStream, TwoDocumentsOpenAtOnceOnOneThread) {
