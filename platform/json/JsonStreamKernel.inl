@@ -307,7 +307,7 @@ std::string_view rawJson(StreamValue& sv) {
 // the division rounds as a full conversion would. Anything else (and -0,
 // which simdjson reads as a floating zero) is left to simdjson.
 bool plainNumber(std::string_view token, Scalar& out) {
-    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* p = token.data();
     const char* const end = p + token.size();
