@@ -68,7 +68,7 @@ BoardData::BoardData()
     : connection_(std::make_unique<velmora::TVelmoraConnection>()),
       calculation_(std::make_unique<velmora::TVelmoraView>(balanceFieldDefs())),
       comparison_(std::make_unique<velmora::TVelmoraView>(balanceFieldDefs())),
-      board_(zeroBoard(false, -1)) {
+      board_(zeroBoard(false, -1).withoutFigures()) {
     // The stored address is only a setting: nothing is tested until getConfig.
     connection_->URL = site::storedServiceUrl(site::kDefaultStoredHost);
     connection_->Realm = std::string(site::kDefaultRealm);
@@ -106,7 +106,7 @@ std::string BoardData::readConfig() {
         return configure();
     } catch (const std::exception& e) {
         // No refresh can come of it: the board says so instead of showing zeros.
-        refreshed_ = true;
+        loaded_ = true;
         failure_ = e.what();
         showFailure();
         throw;
@@ -157,7 +157,6 @@ void BoardData::dataUpdate() {
 }
 
 void BoardData::dataUpdate(const RefreshSteps& steps) {
-    refreshed_ = true;
     failure_.clear();
     std::string why;
     try {
@@ -170,12 +169,15 @@ void BoardData::dataUpdate(const RefreshSteps& steps) {
         }
         if (steps.beforeFill)
             steps.beforeFill();
+        loaded_ = true;
         refill();
     } catch (const std::exception& e) {
+        loaded_ = true;
         failure_ = e.what();
         showFailure();
         throw;
     } catch (...) {
+        loaded_ = true;
         failure_ = "Erro desconhecido";
         showFailure();
         throw;
@@ -198,6 +200,12 @@ void BoardData::dataUpdate(const RefreshSteps& steps) {
 }
 
 void BoardData::refill() {
+    if (!loaded_) {
+        // A store chosen before the first load has nothing to show yet.
+        board_ = zeroBoard(compare_, storeIndex_).withoutFigures();
+        tips_.clear();
+        return;
+    }
     if (!failure_.empty()) {
         showFailure();
         return;
@@ -219,10 +227,12 @@ void BoardData::showFailure() {
 }
 
 bool BoardData::hasFigures() const {
-    return failure_.empty() || stale_;
+    return loaded_ && (failure_.empty() || stale_);
 }
 
 std::string BoardData::offReason() const {
+    if (!loaded_)
+        return std::string(kLoadingReason);
     return hasFigures() ? std::string() : "Quadro sem valores. " + notice();
 }
 
@@ -299,7 +309,7 @@ std::string BoardData::notice() const {
         return "Dados de " + good_->when + " — falha ao atualizar: " + failure_;
     if (!failure_.empty())
         return failureNotice(failure_);
-    if (!refreshed_)
+    if (!loaded_)
         return {};
     return storeNotice_.empty() ? missingNotice() : storeNotice_;
 }

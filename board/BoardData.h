@@ -86,6 +86,9 @@ struct RefreshSteps {
     std::function<void()> beforeFill;
 };
 
+// Why the board is off until its first load ends, well or badly.
+inline constexpr std::string_view kLoadingReason = "Carregando os dados do balancete…";
+
 // "Falha ao atualizar os dados: " and the reason; empty for no reason.
 std::string failureNotice(std::string_view reason);
 
@@ -162,7 +165,7 @@ public:
     const std::string& failure() const { return failure_; }
     // What the top bar says after the last dataUpdate or store choice: the
     // failed load, else why the store shows no figures; empty when neither, and
-    // before the first refresh. After a failed refresh the board keeps the last
+    // until the first refresh ends. After a failed refresh the board keeps the last
     // good figures of the same store and mode, and the notice says how old they
     // are ("Dados de 15/03/2019 07:15 — falha ao atualizar: ..."); without such
     // figures it shows none (Board::withoutFigures). Else, when the store's
@@ -172,9 +175,10 @@ public:
     // "A loja ARVELA não trouxe o campo estoqueEntradas": the fields the board
     // shows as missing ("—"), with the selected store; empty when none.
     std::string missingNotice() const;
-    // Whether the board shows figures from a good load: false after a failed
-    // refresh or configuration that kept none. Links, print and the stores
-    // window are off then, and offReason() says why; empty while they are on.
+    // Whether the board shows figures from a good load: false until the first
+    // refresh ends (the board shows none meanwhile), and after a failed refresh
+    // or configuration that kept none. Links, print and the stores window are
+    // off then, and offReason() says why; empty while they are on.
     bool hasFigures() const;
     std::string offReason() const;
     // The board shows the last good figures, older than a failed refresh.
@@ -216,7 +220,7 @@ private:
     FigureTips tips_;
     std::string failure_;
     std::string storeNotice_;
-    bool refreshed_ = false; // a refresh has been tried
+    bool loaded_ = false; // a refresh has ended, or the configuration failed
     std::optional<GoodBoard> good_;
     bool stale_ = false;
 };
