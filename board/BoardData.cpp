@@ -6,9 +6,11 @@
 #include "resources/DrillDown.h"
 #include "site/SiteConfig.h"
 #include "site/Stores.h"
+#include "velmora/Velmora.DB.h"
 #include "velmora/Velmora.Errors.h"
 #include "velmora/Velmora.View.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace lumeto::dashboard {
@@ -38,6 +40,61 @@ std::vector<FieldDef> balanceFieldDefs() {
     for (const auto& f : res::balanceFields())
         defs.push_back({std::string(f.name), fieldTypeOf(f.type), f.size, {}, {}});
     return defs;
+}
+
+DateDays today() {
+    const DateParts now = Clock::now();
+    return daysFromCivil(now.year, now.month, now.day);
+}
+
+// "15/03/2019 07:15" of a date and time.
+std::string minuteText(DateTimeMs when) {
+    const DateParts p = fromDateTimeMs(when);
+    char out[32];
+    std::snprintf(out, sizeof out, "%02d/%02d/%04d %02d:%02d", p.day, p.month, p.year, p.hour,
+                  p.minute);
+    return out;
+}
+
+// A stamp's date and time to the minute: "15/03/2019 07:15:00" -> "15/03/2019 07:15".
+std::string toMinute(const std::string& stamp) {
+    return stamp.size() > 16 ? stamp.substr(0, 16) : stamp;
+}
+
+// What a load read from the store comes to: a whole reply, as delivered.
+velmora::TOutcome storedOutcome() {
+    velmora::TOutcome outcome;
+    outcome.Body = velmora::TOutcome::TBody::Json;
+    return outcome;
+}
+
+// The rows of the last reply, as the store keeps them; none when the reply
+// was cut short of its end (kept only in part) or holds no rows.
+std::vector<StoredRecord> replyRecords(const velmora::TDB& db) {
+    std::vector<StoredRecord> records;
+    const std::string& body = db.LastMessage();
+    if (body.size() >= velmora::TDB::kLastMessageLimit)
+        return records;
+    const std::optional<json::Value> reply = json::Value::tryParse(body);
+    if (!reply)
+        return records;
+    try {
+        velmora::TResultSet rows(reply);
+        const DateTimeMs fetched = toDateTimeMs(Clock::now());
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            const json::Value row = rows.Row();
+            const auto text = [&row](std::string_view name) {
+                const std::optional<json::Value> v = row.get(name);
+                return v ? v->text() : std::string();
+            };
+            records.push_back(
+                {text("cd"), row.toJson(), text("data") + " " + text("hora"), fetched});
+        }
+    } catch (const std::exception&) {
+        // A reply the view took but this reading does not is simply not kept.
+        records.clear();
+    }
+    return records;
 }
 
 } // namespace
@@ -129,6 +186,7 @@ std::string BoardData::configure() {
             config.iniPath + " (um arquivo legível só pelo dono).");
     c.AuthPassword = *password;
     c.PasswordSource = site::passwordSource(config);
+    useRecordStore(config.recordStore);
     return config.currentStore;
 }
 
@@ -158,15 +216,24 @@ void BoardData::dataUpdate() {
 
 void BoardData::dataUpdate(const RefreshSteps& steps) {
     failure_.clear();
+    offline_.reset();
+    recordNotice_.clear();
     std::string why;
     try {
         // The first failed load gives the reason.
-        why = reason(getData(calculationDate_, *calculation_, steps.observer));
+        Served first;
+        Served second;
+        why = reason(getData(calculationDate_, *calculation_, steps.observer, &first));
         if (compare_) {
-            std::string second = reason(getData(comparisonDate_, *comparison_, steps.observer));
+            std::string other =
+                reason(getData(comparisonDate_, *comparison_, steps.observer, &second));
             if (why.empty())
-                why = std::move(second);
+                why = std::move(other);
         }
+        if (first.from == Served::From::Offline)
+            offline_ = std::move(first);
+        else if (second.from == Served::From::Offline)
+            offline_ = std::move(second);
         if (steps.beforeFill)
             steps.beforeFill();
         loaded_ = true;
@@ -188,7 +255,8 @@ void BoardData::dataUpdate(const RefreshSteps& steps) {
         return;
     }
     stale_ = false;
-    if (storeNotice_.empty())
+    // Stored figures shown for want of the service are no fresh board to keep.
+    if (storeNotice_.empty() && !offline_)
         good_ = GoodBoard{board_,
                           tips_,
                           storeIndex_,
@@ -237,22 +305,88 @@ std::string BoardData::offReason() const {
 }
 
 velmora::TOutcome BoardData::getData(DateDays date, velmora::TVelmoraView& view,
-                                     http::Observer* observer) {
+                                     http::Observer* observer, Served* served) {
     view.emptyDataSet();
     view.Clear();
     view.Params.ParamByName("route").SetAsString("balancete/:data");
     view.Params.ParamByName("data").SetAsString(res::serviceDate(date));
-    view.Reload(observer);
-    // The load's own outcome: a failed connection test before it does not count.
+    Served from;
     velmora::TOutcome outcome;
-    if (const velmora::TDB* db = connection_->DB()) {
-        outcome = db->LastOutcome();
+    RecordStore* store = recordStore();
+    const RecordKey key{connection_->URL, connection_->AuthUser, date};
+    if (store && !recentDate(date, today()) && loadStored(*store, key, view, from)) {
+        from.from = Served::From::Store;
+        outcome = storedOutcome();
     } else {
-        outcome.ClassName = "EComponentError";
-        outcome.ErrorMessage = "sem cliente do serviço de dados";
+        view.Reload(observer);
+        // The load's own outcome: a failed connection test before it does not count.
+        if (const velmora::TDB* db = connection_->DB()) {
+            outcome = db->LastOutcome();
+        } else {
+            outcome.ClassName = "EComponentError";
+            outcome.ErrorMessage = "sem cliente do serviço de dados";
+        }
+        if (store && outcome.Delivered()) {
+            store->save(key, replyRecords(*connection_->DB()));
+        } else if (store && outcome.Unreachable && loadStored(*store, key, view, from)) {
+            // Only a service out of reach: a refused login or a broken reply
+            // stays the failure it is.
+            from.from = Served::From::Offline;
+            from.reason = reason(outcome);
+            outcome = storedOutcome();
+        }
     }
+    if (store)
+        if (std::string notice = store->takeNotice(); !notice.empty())
+            recordNotice_ = std::move(notice);
     getFilter(view);
+    if (served)
+        *served = std::move(from);
     return outcome;
+}
+
+bool BoardData::loadStored(RecordStore& store, const RecordKey& key, velmora::TVelmoraView& view,
+                           Served& from) {
+    const std::vector<StoredRecord> records = store.load(key);
+    if (records.empty())
+        return false;
+    std::string text = "{\"success\":true,\"data\":{\"balancete\":[";
+    for (std::size_t i = 0; i < records.size(); ++i)
+        text += (i ? "," : "") + records[i].body;
+    text += "]}}";
+    const std::optional<json::Value> reply = json::Value::tryParse(text);
+    if (!reply)
+        return false;
+    try {
+        velmora::TResultSet rows(reply);
+        view.LoadRows(rows);
+    } catch (const std::exception&) {
+        // Records this build's fields no longer take are as good as none.
+        view.emptyDataSet();
+        return false;
+    }
+    // The stamp told is the selected store's, as the board shows it.
+    const StoredRecord* shown = &records.front();
+    if (storeIndex_ >= 0)
+        for (const StoredRecord& r : records)
+            if (r.store == site::stores()[std::size_t(storeIndex_)].filterCode)
+                shown = &r;
+    from.calculated = toMinute(shown->calculated);
+    from.fetched = minuteText(shown->fetched);
+    return true;
+}
+
+RecordStore* BoardData::recordStore() {
+    if (!records_ && !recordsSetting_)
+        useRecordStore(site::readSiteConfig().recordStore);
+    return records_.get();
+}
+
+void BoardData::useRecordStore(const std::string& setting) {
+    if (recordsSetting_ != setting) {
+        records_ = RecordStore::fromSetting(setting);
+        recordsSetting_ = setting;
+    }
 }
 
 std::string BoardData::reason(const velmora::TOutcome& outcome) const {
@@ -305,6 +439,20 @@ FigureTips BoardData::figureTips(bool compare) const {
 }
 
 std::string BoardData::notice() const {
+    const auto join = [](const std::string& a, const std::string& b) {
+        return a.empty() ? b : b.empty() ? a : a + ". " + b;
+    };
+    std::string out = boardNotice();
+    if (offline_)
+        out = join(offlineNotice(*offline_), out);
+    return join(out, recordNotice_);
+}
+
+std::string offlineNotice(const Served& served) {
+    return "Dados guardados em " + served.fetched + " — serviço indisponível";
+}
+
+std::string BoardData::boardNotice() const {
     if (!failure_.empty() && stale_)
         return "Dados de " + good_->when + " — falha ao atualizar: " + failure_;
     if (!failure_.empty())
@@ -347,6 +495,8 @@ report::ReportHeader BoardData::reportHeader(const Board& board) const {
     if (header.storeCode.empty() && storeIndex_ >= 0)
         header.storeCode = std::string(site::stores()[std::size_t(storeIndex_)].filterCode);
     header.calculationStamp = board.stamp();
+    if (offline_ && !stale_)
+        header.storedNote = offlineNotice(*offline_);
     return header;
 }
 

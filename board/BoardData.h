@@ -2,6 +2,7 @@
 
 #include "board/Board.h"
 #include "board/FigureTips.h"
+#include "board/RecordStore.h"
 #include "board/StoreNotice.h"
 #include "platform/format/FormatSettings.h"
 
@@ -89,6 +90,26 @@ struct RefreshSteps {
 // Why the board is off until its first load ends, well or badly.
 inline constexpr std::string_view kLoadingReason = "Carregando os dados do balancete…";
 
+// Where a load's rows came from. The record store keeps every balance reply;
+// a date too old to change is read from it without a request, and a date the
+// service cannot be reached for is read from it when it holds one.
+struct Served {
+    enum class From {
+        Service, // fetched now (or nothing came)
+        Store,   // an old date, stored: no request was sent
+        Offline, // the service could not be reached: the stored reply
+    };
+    From from = From::Service;
+    std::string calculated; // the stored record's "Calculado em": "15/03/2019 07:15"
+    std::string fetched;    // when it was stored: "16/03/2019 08:02"
+    std::string reason;     // Offline: why the service could not be reached
+    bool stored() const { return from != From::Service; }
+};
+
+// "Dados guardados em 16/03/2019 08:02 — serviço indisponível": the board
+// shows the records stored then, for want of the service.
+std::string offlineNotice(const Served& served);
+
 // "Falha ao atualizar os dados: " and the reason; empty for no reason.
 std::string failureNotice(std::string_view reason);
 
@@ -144,8 +165,12 @@ public:
     // Loads one view for a date and filters it to the selected store; returns
     // what the load came to (reason() says why it brought no rows, empty when
     // it went well). The observer watches each request (null: none).
+    // Through the record store: an old date already stored is read from it
+    // without a request, a delivered reply is kept, and when the service cannot
+    // be reached a stored reply of the date is loaded and the outcome is a
+    // delivered one; served (when given) says which it was.
     velmora::TOutcome getData(DateDays date, velmora::TVelmoraView& view,
-                              http::Observer* observer = nullptr);
+                              http::Observer* observer = nullptr, Served* served = nullptr);
     // Why a load brought no rows, in Portuguese; empty when it delivered.
     std::string reason(const velmora::TOutcome& outcome) const;
     // Filters the view to the selected store's row (no filter without a store).
@@ -171,7 +196,13 @@ public:
     // figures it shows none (Board::withoutFigures). Else, when the store's
     // record lacks members that others of its reply carry (on either date),
     // it names them (missingNotice).
+    // Before all that, "Dados guardados em ... — serviço indisponível" when
+    // the board shows stored records (offline()), and after it what the
+    // record store had to say (recordNotice()).
     std::string notice() const;
+    // notice() without the stored-records parts: what the board's own loads
+    // and figures came to.
+    std::string boardNotice() const;
     // "A loja ARVELA não trouxe o campo estoqueEntradas": the fields the board
     // shows as missing ("—"), with the selected store; empty when none.
     std::string missingNotice() const;
@@ -183,6 +214,15 @@ public:
     std::string offReason() const;
     // The board shows the last good figures, older than a failed refresh.
     bool stale() const { return stale_; }
+    // The last dataUpdate showed stored records because the service could not
+    // be reached: where they came from (the calculation date's, else the
+    // comparison's); none otherwise.
+    const std::optional<Served>& offline() const { return offline_; }
+    // What the record store had to say during the last dataUpdate (a damaged
+    // file rebuilt, a disk it cannot write); empty when nothing.
+    const std::string& recordNotice() const { return recordNotice_; }
+    // The record store in use; null when it is off.
+    RecordStore* recordStore();
 
     DrillRoute drillRoute(std::string_view kind) const;
     // The click of a board figure (e.g. "Label106"); none when the label is no link.
@@ -193,6 +233,10 @@ public:
 
 private:
     StoreRecords storeRecords(bool compare) const;
+    // Loads the stored reply of key into view; false when none is stored.
+    bool loadStored(RecordStore& store, const RecordKey& key, velmora::TVelmoraView& view,
+                    Served& from);
+    void useRecordStore(const std::string& setting);
     std::string configure();
     // After a failure: the kept board, or the board without figures.
     void showFailure();
@@ -223,6 +267,12 @@ private:
     bool loaded_ = false; // a refresh has ended, or the configuration failed
     std::optional<GoodBoard> good_;
     bool stale_ = false;
+    std::optional<Served> offline_;
+    std::string recordNotice_;
+    // Made from the site's RecordStore setting when the configuration is read
+    // (or on the first load without one).
+    std::unique_ptr<RecordStore> records_;
+    std::optional<std::string> recordsSetting_;
 };
 
 } // namespace lumeto::dashboard

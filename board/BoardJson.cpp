@@ -1,6 +1,7 @@
 #include "board/BoardJson.h"
 
 #include "board/Board.h"
+#include "board/BoardData.h"
 #include "platform/json/JsonNode.h"
 
 namespace lumeto::dashboard {
@@ -19,7 +20,8 @@ std::string hexColor(resources::Rgb c) {
 
 } // namespace
 
-std::string boardJson(const Board& board, const std::vector<std::string>& notices) {
+std::string boardJson(const Board& board, const std::vector<std::string>& notices,
+                      const Served* stale) {
     json::Node out = json::Node::object();
     for (const BoardEntry& e : board.entries()) {
         if (e.def && e.def->kind == resources::LabelKind::Static)
@@ -34,6 +36,13 @@ std::string boardJson(const Board& board, const std::vector<std::string>& notice
         for (const std::string& n : notices)
             list.push(n);
         out.add("notices", std::move(list));
+    }
+    if (stale) {
+        json::Node n = json::Node::object();
+        n.add("stored", stale->fetched);
+        n.add("calculated", stale->calculated);
+        n.add("reason", stale->reason);
+        out.add("stale", std::move(n));
     }
     return out.toJson(json::Style::Utf8);
 }

@@ -41,6 +41,9 @@ struct ReportHeader {
     bool comparison = false;      // Dt2 checked
     std::string storeCode;        // cd of the selected store's row; empty without a row
     std::string calculationStamp; // caption of Label141
+    // "Dados guardados em ... — serviço indisponível" when the figures are
+    // stored ones shown for want of the service; empty otherwise.
+    std::string storedNote;
 };
 
 } // namespace lumeto::report

@@ -1,4 +1,4 @@
-# The 32-bit Windows build: Qt, curl, libxlsxwriter, simdjson and googletest
+# The 32-bit Windows build: Qt, curl, libxlsxwriter, simdjson, SQLite and googletest
 # from the cache scripts/windows-deps fills (LUMETO_WINDEPS_PREFIX, set by the
 # toolchain file). The layers link the same target names as on Linux; here
 # they stand for the Windows forms.
@@ -30,6 +30,11 @@ target_include_directories(PkgConfig::XLSXWRITER INTERFACE "${LUMETO_WINDEPS_PRE
 target_link_libraries(PkgConfig::XLSXWRITER INTERFACE
   "${LUMETO_WINDEPS_PREFIX}/lib/libxlsxwriter.a" ZLIB::ZLIB lumeto_fswrap)
 target_link_options(PkgConfig::XLSXWRITER INTERFACE "-Wl,--wrap=fopen" "-Wl,--undefined=__wrap_fopen")
+
+# The record store's SQLite, one static library.
+add_library(PkgConfig::SQLITE3 INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SQLITE3 INTERFACE "${LUMETO_WINDEPS_PREFIX}/include")
+target_link_libraries(PkgConfig::SQLITE3 INTERFACE "${LUMETO_WINDEPS_PREFIX}/lib/libsqlite3.a")
 
 # INI files are read by platform/ini's own reader on Windows.
 add_library(PkgConfig::INIH INTERFACE IMPORTED)

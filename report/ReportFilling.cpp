@@ -178,6 +178,7 @@ void TrialBalanceReport::fill(const BoardSnapshot& board, const ReportHeader& he
     }
     const std::string fileName = exportFileName(header);
     report_.object("Memo187").text = header.calculationStamp;
+    report_.object("MemoGuardado").text = header.storedNote;
     report_.object("Memo182").text =
         "Impresso em: " + fs.formatDateTime(toDateTimeMs(Clock::now()));
 

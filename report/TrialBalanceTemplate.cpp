@@ -285,6 +285,9 @@ void addTitleAndFooter(ReportTemplate& t) {
     t.add(line("Line1", 3.7, 5.2, 263.1));
     t.add(line("Line2", 4.0, 175.1, 263.1));
     t.add(memo("Memo187", {4.0, 175.1, 64.0, 5.0}, "", stamp, HAlign::Left));
+    // Says, on a print of stored records, that the service was out of reach.
+    t.add(memo("MemoGuardado", {91.0, 7.4, 112.0, 5.0}, "", Font{"Arial", 8, true, false},
+               HAlign::Center, colors::red));
     t.add(memo("Memo182", {202.1, 175.1, 65.0, 5.0}, "", stamp, HAlign::Right));
 }
 

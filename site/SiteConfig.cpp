@@ -101,6 +101,7 @@ SiteConfig readSiteConfig(const ini::IniFile& ini, const Environment& env, std::
     c.realm = setting(ini, env, "Realm", "LUMETO_REALM", kDefaultRealm);
     c.passwordFile = setting(ini, env, "PasswordFile", "LUMETO_PASSWORD_FILE", "");
     c.caFile = setting(ini, env, "CAFile", "LUMETO_CA_FILE", "");
+    c.recordStore = setting(ini, env, "RecordStore", "LUMETO_RECORD_STORE", "");
     return c;
 }
 

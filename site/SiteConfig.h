@@ -32,6 +32,9 @@ namespace lumeto::site {
 //   PasswordFile  LUMETO_PASSWORD_FILE   owner-only file holding the service password;
 //                                        VELMORA_PASSWORD, when set, comes first (default: none)
 //   CAFile        LUMETO_CA_FILE         extra CA certificates for HTTPS (default: none)
+//   RecordStore   LUMETO_RECORD_STORE    folder of the local record store; "0" or
+//                                        "off" turns it off (default: the user's
+//                                        cache folder)
 //
 // Key names ignore letter case. The password itself is never part of this
 // structure: servicePassword() reads it when the connection needs it.
@@ -48,6 +51,7 @@ struct SiteConfig {
     std::string realm;
     std::string passwordFile;
     std::string caFile;
+    std::string recordStore;
 };
 
 inline constexpr std::string_view kGeneralSection = "General";

@@ -140,6 +140,7 @@ http::Response TDB::Send(const std::string& Method, const std::string& Route,
     r.observer = Observer;
     http::Response res = http::perform(r);
     FOutcome.HttpStatus = res.status;
+    FOutcome.Unreachable = res.error && res.error->unreachable;
     return res;
 }
 

@@ -47,6 +47,8 @@ struct TOutcome {
     std::string Fault;
     // A result set found no rows where the reply should hold them.
     bool RowsMissing = false;
+    // The service could not be reached: no name, refused, no answer in time.
+    bool Unreachable = false;
 
     bool Failed() const { return !ClassName.empty(); }
     // The call brought one whole reply that the service did not refuse: what

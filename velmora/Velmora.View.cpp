@@ -56,7 +56,41 @@ void TVelmoraView::Clear() {
             Params[i].Clear();
 }
 
+void TVelmoraView::ReplaceRows(TResultSet& Result, bool& Suspended) {
+    emptyDataSet();
+    FMissing.clear();
+    if (Result.Count() > 0) {
+        disableControls();
+        Suspended = true;
+        CopyRows(Result);
+    }
+}
+
 void TVelmoraView::Reload(lumeto::http::Observer* Observer) {
+    Fill([&](bool& suspended) {
+        if (!Connection)
+            throw Exception("EComponentError", "A visão não tem conexão definida");
+        if (!Connection->Connected())
+            Connection->SetConnected(true, Observer);
+        if (!active())
+            open();
+        const std::string route = Route();
+        const std::unique_ptr<TResultSet> result = TResultSet::CreateLoaded(*Connection->DB());
+        result->ModelName = ModelResponse;
+        if (result->Get(route, Observer))
+            ReplaceRows(*result, suspended);
+    });
+}
+
+void TVelmoraView::LoadRows(TResultSet& Result) {
+    Fill([&](bool& suspended) {
+        if (!active())
+            open();
+        ReplaceRows(Result, suspended);
+    });
+}
+
+void TVelmoraView::Fill(lumeto::json::FunctionRef<void(bool&)> Load) {
     bool suspended = false;
     const auto finish = [&] {
         try {
@@ -71,24 +105,7 @@ void TVelmoraView::Reload(lumeto::http::Observer* Observer) {
             enableControls();
     };
     try {
-        if (!Connection)
-            throw Exception("EComponentError", "A visão não tem conexão definida");
-        if (!Connection->Connected())
-            Connection->SetConnected(true, Observer);
-        if (!active())
-            open();
-        const std::string route = Route();
-        const std::unique_ptr<TResultSet> result = TResultSet::CreateLoaded(*Connection->DB());
-        result->ModelName = ModelResponse;
-        if (result->Get(route, Observer)) {
-            emptyDataSet();
-            FMissing.clear();
-            if (result->Count() > 0) {
-                disableControls();
-                suspended = true;
-                CopyRows(*result);
-            }
-        }
+        Load(suspended);
     } catch (...) {
         // A half-copied row is no record of the reply: drop it rather than
         // let the move to the first row post it.

@@ -42,6 +42,9 @@ public:
     // connection test included; what the load came to is then
     // Connection->DB()->LastOutcome().
     void Reload(lumeto::http::Observer* Observer = nullptr);
+    // Replaces the rows with those of a reply in hand, as Reload copies a
+    // fetched one; nothing is sent.
+    void LoadRows(TResultSet& Result);
 
     // Sets every parameter but the one named exactly "route" to null.
     void Clear();
@@ -54,6 +57,10 @@ public:
     std::vector<std::string> MissingMembers() const;
 
 private:
+    // Runs a load of rows with the table's controls restored and the table on
+    // its first row whatever happens.
+    void Fill(lumeto::json::FunctionRef<void(bool& Suspended)> Load);
+    void ReplaceRows(TResultSet& Result, bool& Suspended);
     void CopyRows(TResultSet& Result);
     // Per row in posting order, the fields it lacks (empty for most).
     std::vector<std::vector<int>> FMissing;

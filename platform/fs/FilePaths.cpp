@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 #ifdef _WIN32
@@ -198,6 +199,43 @@ bool replaceFile(const std::string& from, const std::string& to) {
 }
 
 #endif
+
+bool makeFolders(const std::string& path) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (isFolder(path))
+        return true;
+    const std::size_t cut = lastSeparator(path);
+    if (cut != std::string::npos && cut > 0 && !makeFolders(path.substr(0, cut)))
+        return false;
+#ifdef _WIN32
+    if (::_wmkdir(wide(path).c_str()) == 0)
+        return true;
+#else
+    if (::mkdir(path.c_str(), 0700) == 0)
+        return true;
+#endif
+    // Another process may have made it meanwhile; else mkdir's reason stands.
+    const int error = errno;
+    if (isFolder(path))
+        return true;
+    errno = error;
+    return false;
+}
+
+std::string userCacheFolder() {
+#ifdef _WIN32
+    const wchar_t* local = ::_wgetenv(L"LOCALAPPDATA");
+    return local && *local ? narrow(local) + "\\Lumeto_Win" : std::string();
+#else
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
+        return std::string(xdg) + "/lumeto";
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) + "/.cache/lumeto" : std::string();
+#endif
+}
 
 bool readFile(const std::string& path, std::string& bytes) {
     struct Closer {

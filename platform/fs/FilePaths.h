@@ -38,6 +38,15 @@ Entry entryAt(const std::string& path);
 // Renames from over to, replacing it; false with errno set otherwise.
 bool replaceFile(const std::string& from, const std::string& to);
 
+// Creates the folder and any missing parent, readable by the owner only on
+// POSIX systems; true when it exists as a folder afterwards, errno set otherwise.
+bool makeFolders(const std::string& path);
+
+// The user's own cache folder for the module: $XDG_CACHE_HOME/lumeto, else
+// ~/.cache/lumeto; %LOCALAPPDATA%\Lumeto_Win on Windows. Empty when the
+// environment names none.
+std::string userCacheFolder();
+
 // The whole file; false with errno set when it cannot be opened or read.
 bool readFile(const std::string& path, std::string& bytes);
 

@@ -78,16 +78,17 @@ Error transportFailure(int curlCode, long osErrno, std::string_view where, long 
     switch (static_cast<CURLcode>(curlCode)) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-        return {kConnectionError, connecting(where, "nome não encontrado")};
+        return {kConnectionError, connecting(where, "nome não encontrado"), true};
     case CURLE_COULDNT_CONNECT:
         if (osErrno == EHOSTUNREACH || osErrno == ENETUNREACH)
-            return {kConnectionError, connecting(where, "servidor inalcançável")};
+            return {kConnectionError, connecting(where, "servidor inalcançável"), true};
         if (osErrno == ETIMEDOUT)
-            return {kTimeoutError, connecting(where, "tempo esgotado")};
-        return {kConnectionError, connecting(where, "conexão recusada")};
+            return {kTimeoutError, connecting(where, "tempo esgotado"), true};
+        return {kConnectionError, connecting(where, "conexão recusada"), true};
     case CURLE_OPERATION_TIMEDOUT:
         return {kTimeoutError,
-                connecting(where, "tempo esgotado (" + std::to_string(connectTimeoutMs) + " ms)")};
+                connecting(where, "tempo esgotado (" + std::to_string(connectTimeoutMs) + " ms)"),
+                true};
     case CURLE_SEND_ERROR:
         return {kConnectionError, reading(where, "a conexão caiu ao enviar a requisição")};
     case CURLE_RECV_ERROR:
@@ -134,8 +135,10 @@ Error transportFailure(int curlCode, long osErrno, std::string_view where, long 
 }
 
 Error readTimeoutFailure(std::string_view where, long readTimeoutMs) {
-    return {kTimeoutError, reading(where, "tempo esgotado (nenhum dado em " +
-                                              std::to_string(readTimeoutMs) + " ms)")};
+    return {
+        kTimeoutError,
+        reading(where, "tempo esgotado (nenhum dado em " + std::to_string(readTimeoutMs) + " ms)"),
+        true};
 }
 
 Error slowFailure(std::string_view where, std::int64_t bytesPerSecond, long windowMs) {

@@ -25,6 +25,9 @@ inline constexpr const char* kTransportError = "ETransportError"; // anything el
 struct Error {
     std::string className;
     std::string message;
+    // The service could not be reached at all (no name, no route, refused,
+    // no answer in time): nothing of a reply came, good or broken.
+    bool unreachable = false;
 };
 
 // Watches one request while it runs, on the caller's thread. It is handed to

@@ -149,6 +149,7 @@ LumetoRun runDenied(const std::vector<std::string>& words, const DemoSite& site,
                                     "QT_QPA_PLATFORM=offscreen",
                                     "PATH=/usr/bin:/bin",
                                     "HOME=" + site.dir().string(),
+                                    "LUMETO_RECORD_STORE=0",
                                     "KRV_INI=" + (site.dir() / "KRV.ini").string(),
                                     std::string("VELMORA_PASSWORD=") + DemoSite::kPassword};
     std::vector<char*> envp;

@@ -39,10 +39,16 @@ int runBoard(const std::vector<std::string>& words) {
 
     const BoardChoice choice = boardChoice(args);
     const BoardSession session(choice);
+    const dashboard::BoardData& data = session.data();
     std::vector<std::string> notices;
-    if (std::string missing = session.data().missingNotice(); !missing.empty())
+    if (data.offline())
+        notices.push_back(dashboard::offlineNotice(*data.offline()));
+    if (std::string missing = data.missingNotice(); !missing.empty())
         notices.push_back(std::move(missing));
-    std::cout << dashboard::boardJson(session.data().board(), notices) << std::endl;
+    if (!data.recordNotice().empty())
+        notices.push_back(data.recordNotice());
+    const dashboard::Served* stale = data.offline() ? &*data.offline() : nullptr;
+    std::cout << dashboard::boardJson(data.board(), notices, stale) << std::endl;
     if (const auto shot = args.value("screenshot"))
         saveScreenshot(choice, *shot);
     for (const std::string& notice : notices)

@@ -72,15 +72,17 @@ BoardSession::~BoardSession() = default;
 std::string BoardSession::failure() const {
     if (!openingError_.empty())
         return openingError_;
-    // Missing members leave the other figures good: a warning, not a failure.
-    std::string notice = data_->notice();
+    // Missing members leave the other figures good: a warning, not a failure;
+    // so do stored records shown for want of the service, and the record
+    // store's own trouble.
+    std::string notice = data_->boardNotice();
     return notice == data_->missingNotice() ? std::string() : notice;
 }
 
 std::string BoardSession::loadFailure() const {
     if (!openingError_.empty())
         return openingError_;
-    return data_->failure().empty() ? std::string() : data_->notice();
+    return data_->failure().empty() ? std::string() : data_->boardNotice();
 }
 
 } // namespace lumeto::cli

@@ -38,6 +38,9 @@ inline LumetoRun runLumeto(std::vector<std::string> words, const LumetoEnv& site
     std::erase_if(
         env, [&](const std::string& v) { return site.vars.contains(v.substr(0, v.find('='))); });
     env.emplace_back("LUMETO_LOCALE=pt_BR");
+    // No run reads or fills the user's record store unless a test names one.
+    if (!site.vars.contains("LUMETO_RECORD_STORE"))
+        env.emplace_back("LUMETO_RECORD_STORE=0");
     for (const auto& [name, value] : site.vars)
         env.push_back(name + "=" + value);
     ChildProcess child(LUMETO_BIN, std::move(words), std::move(env), site.workDir);
