@@ -4,6 +4,7 @@ off and saying the board is loading; once the reply comes, the figures and
 the links arrive. Screenshots of both are kept under journeys/primeira-carga."""
 
 import re
+import time
 
 from harness import Session, check, run
 
@@ -49,9 +50,10 @@ def journey():
         s.wait(lambda: [r for r in s.requests() if not r.startswith("balancete")], 20,
                "o teste de conexão ser respondido")
         held = 0
+        end = time.monotonic() + 30
         while True:
-            dump = s.dump()
-            board = s.board(dump)
+            check(time.monotonic() < end, "o quadro não carregou em 30 s")
+            board = s.board(s.dump())
             if board is None:
                 continue
             if loaded(board):
