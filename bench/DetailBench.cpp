@@ -29,17 +29,23 @@ std::unique_ptr<memtable::MemTable> kindTable(const resources::DetailKind& kind)
     return table;
 }
 
-// Reply reading and the kind's loader, as the detail window runs them.
+// Reply reading and the kind's loader, as the detail window runs them on a
+// reply that came whole at once: the rows read as they came, the check beside
+// them, then the rest.
 void loadReply(std::string body, memtable::MemTable& table) {
     velmora::TDB db("http://127.0.0.1:1/velmora/v2/dornave", "admin", "", "Velmora");
     const auto& kind = bench::salesKind();
+    detail::ArrivingRows arriving(nullptr, kind, kind.segment, table, db.StreamPieces);
     bool loaded = false;
-    db.ReadStream(std::move(body), [&](json::StreamDocument& reply) {
-        if (auto rows = detail::detailRows(reply, kind.segment)) {
-            detail::streamKindRows(kind, *rows, table);
-            loaded = true;
-        }
-    });
+    db.ReadStream(
+        std::move(body),
+        [&](json::StreamDocument& reply) {
+            if (auto rows = detail::detailRows(reply, kind.segment)) {
+                arriving.load(reply, *rows);
+                loaded = true;
+            }
+        },
+        &arriving);
     if (!loaded)
         throw std::runtime_error("reply not loaded");
 }

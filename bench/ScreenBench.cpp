@@ -1,8 +1,9 @@
 // The screens' own costs, in one process as the host runs them:
 //   bench_screens detail URL ROUNDS
 //     a detail window from the request to its first paint, then closed; per
-//     round: "detail <ms> <resident before> <peak> <resident after close>"
-//     (bytes), the first round in a fresh process after an empty window
+//     round: "detail <ms> <resident before> <peak> <resident after close>
+//     <ms from the reply whole to the first paint>" (bytes), the first round in a fresh process
+//     after an empty window
 //     ("detail_cold <resident>" beside it, from before any window);
 //   bench_screens export URL ROUNDS
 //     the rows written to XLSX and CSV as Exportar writes them, each beside a
@@ -66,6 +67,10 @@ int detailRounds(const std::string& url, int rounds) {
         QApplication::processEvents();
         std::cout << "detail_cold " << cold << " " << PeakMemory::residentBytes() << std::endl;
     }
+    // The envelope is read once the reply is whole and checked; what the
+    // window does from then on is its own time.
+    Clock::time_point whole;
+    connection.DB()->OnResponse = [&](velmora::TDB&, std::int32_t) { whole = Clock::now(); };
     for (int r = 0; r < rounds; ++r) {
         const std::int64_t before = PeakMemory::residentBytes();
         PeakMemory::reset();
@@ -82,12 +87,13 @@ int detailRounds(const std::string& url, int rounds) {
             if (window->grab().isNull())
                 return 1;
             const double ms = msSince(start);
+            const double afterWhole = msSince(whole);
             const std::int64_t peak = PeakMemory::peakBytes();
             window->close();
             window.reset();
             QApplication::processEvents();
             std::cout << "detail " << ms << " " << before << " " << peak << " "
-                      << PeakMemory::residentBytes() << std::endl;
+                      << PeakMemory::residentBytes() << " " << afterWhole << std::endl;
         }
     }
     return 0;

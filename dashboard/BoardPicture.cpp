@@ -13,8 +13,6 @@ using resources::kRowPitch;
 
 const QColor kStripe(240, 240, 240);
 const QColor kGridLine(215, 215, 215);
-constexpr int kCaptionIndent = 6;
-constexpr int kLevelIndent = 12;
 
 QFont boardFont(int style, int px) {
     QFont f(ui::qs(resources::kBoardFont));
@@ -25,6 +23,14 @@ QFont boardFont(int style, int px) {
 }
 
 using ui::qs;
+
+} // namespace
+
+QFont captionFont(int style) {
+    return boardFont(style & (resources::kBold | resources::kItalic), 13);
+}
+
+namespace {
 
 // A row band: one pixel above the label so the 15 px figure sits in the middle.
 QRect rowBand(int left, int width, int labelTop) {
@@ -83,7 +89,7 @@ void SectionPicture::paintEvent(QPaintEvent*) {
                 continue; // a link label captions it
             const bool total = row.caption == "Total Geral";
             p.setPen(total ? toQColor(resources::kTotalBlue) : QColor(Qt::black));
-            p.setFont(boardFont(row.style & (resources::kBold | resources::kItalic), 13));
+            p.setFont(captionFont(row.style));
             const QRect text = band.adjusted(kCaptionIndent + row.level * kLevelIndent, 0, 0, 0);
             p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, qs(row.caption));
         }

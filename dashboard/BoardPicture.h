@@ -2,12 +2,19 @@
 
 #include "resources/BoardLayout.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <string_view>
 #include <vector>
 
 namespace lumeto::dashboard {
+
+// Where a row's caption starts: inside its picture, and further in by level.
+inline constexpr int kCaptionIndent = 6;
+inline constexpr int kLevelIndent = 12;
+// The caption font: the board's family at the rows' size.
+QFont captionFont(int style);
 
 // One column picture of the board, drawn instead of stored: the heading bar
 // of each of its sections in the section's hue, the rows striped white and

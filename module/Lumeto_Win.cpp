@@ -5,6 +5,7 @@
 #include "module/HostPlatform.h"
 
 #include "dashboard/UPrincipal.h"
+#include "platform/ui/DesignFonts.h"
 #include "platform/ui/ErrorGuard.h"
 #include "platform/ui/QtTranslations.h"
 
@@ -276,6 +277,8 @@ extern "C" void CallProc(const char16_t* Caption, uintptr_t ParentWindow, int32_
         // Qt's own dialogs (print, page setup, file save) speak Portuguese, as
         // the module's texts do, whatever the host loaded.
         lumeto::ui::installQtTranslations();
+        // The design's fonts, or their twins, before anything is measured.
+        lumeto::ui::ensureDesignFonts();
         const ui::HandlerScope opening;
         openDashboard(text(Caption), ParentWindow, LibToken);
     });

@@ -5,6 +5,7 @@
 #include "platform/format/FormatSettings.h"
 #include "platform/format/ServiceText.h"
 #include "platform/format/Text.h"
+#include "platform/http/Charset.h"
 #include "platform/http/Failures.h"
 #include "platform/json/JsonCheck.h"
 #include "platform/json/JsonNode.h"
@@ -234,12 +235,52 @@ template <class Reply> void TDB::CheckEnvelope(Reply& R) {
         OnCancelled(*this);
 }
 
-bool TDB::ReadStream(std::string Body, json::FunctionRef<void(json::StreamDocument&)> Read) {
+namespace {
+
+// Checks the body as it arrives, so that only its last piece is left to
+// check once it is whole, and hands everything on to the caller's observer.
+class CheckWhileArriving : public http::Observer {
+public:
+    explicit CheckWhileArriving(http::Observer* inner) : inner_(inner) {}
+    bool progress(std::int64_t received, std::int64_t expected) override {
+        return inner_ ? inner_->progress(received, expected) : true;
+    }
+    void arrived(std::string_view body) override {
+        if (!inner_) {
+            check.feed(body);
+            return;
+        }
+        // The caller's reader reads the same piece meanwhile; the check is
+        // done before the body may grow and move.
+        check.feedBeside(body);
+        struct Wait {
+            json::ArrivingCheck& check;
+            ~Wait() { check.wait(); }
+        } wait{check};
+        inner_->arrived(body);
+    }
+    json::ArrivingCheck check;
+
+private:
+    http::Observer* inner_;
+};
+
+} // namespace
+
+bool TDB::ReadStream(std::string Body, json::FunctionRef<void(json::StreamDocument&)> Read,
+                     http::Observer* Observer) {
     FOutcome = TOutcome{};
-    return ReadBody(std::move(Body), Read);
+    if (!Observer)
+        return ReadBody(std::move(Body), Read);
+    // As a reply that arrived in one piece: the observer's reader and the
+    // check read it side by side.
+    CheckWhileArriving checking(Observer);
+    checking.arrived(Body);
+    return ReadBody(std::move(Body), Read, &checking.check);
 }
 
-bool TDB::ReadBody(std::string Body, json::FunctionRef<void(json::StreamDocument&)> Read) {
+bool TDB::ReadBody(std::string Body, json::FunctionRef<void(json::StreamDocument&)> Read,
+                   json::ArrivingCheck* Arrived) {
     if (isBlank(Body)) {
         KeepLastMessage(std::move(Body));
         FOutcome.Body = TOutcome::TBody::Blank;
@@ -261,8 +302,8 @@ bool TDB::ReadBody(std::string Body, json::FunctionRef<void(json::StreamDocument
     } keep{reply, *this};
     // The stream reader reads only what it needs, so the text is checked
     // whole first: a cut, trailing bytes or an invalid text further on would
-    // pass unseen.
-    if (auto fault = json::wholeFault(Body)) {
+    // pass unseen. Most of it was checked while it arrived.
+    if (auto fault = Arrived ? Arrived->finish(Body) : json::wholeFault(Body)) {
         KeepLastMessage(std::move(Body));
         FOutcome.Body = TOutcome::TBody::NotJson;
         FOutcome.Fault = std::move(*fault);
@@ -307,14 +348,19 @@ bool TDB::ReadBody(std::string Body, json::FunctionRef<void(json::StreamDocument
 
 bool TDB::GetStream(const std::string& Route, json::FunctionRef<void(json::StreamDocument&)> Read,
                     http::Observer* Observer) {
-    http::Response res = Send("GET", Route, std::nullopt, Observer);
+    CheckWhileArriving checking(Observer);
+    http::Response res = Send("GET", Route, std::nullopt, &checking);
     if (res.error) {
         ReportError(Exception(res.error->className, res.error->message));
         json::StreamDocument empty("{}");
         Read(empty);
         return true;
     }
-    return ReadBody(std::move(res.body), Read);
+    // What arrived is the body only when no charset decoding rewrote it;
+    // decoding leaves a whole UTF-8 document as it came.
+    const std::string charset = http::charsetOf(res.contentType);
+    const bool asSent = charset.empty() || charset == "utf-8" || charset == "utf8";
+    return ReadBody(std::move(res.body), Read, asSent ? &checking.check : nullptr);
 }
 
 std::unique_ptr<TController> TDB::JsonToController(const std::optional<json::Value>& Reply,

@@ -2,6 +2,7 @@
 
 #include "platform/format/FormatSettings.h"
 #include "platform/http/HttpRequest.h"
+#include "platform/json/JsonCheck.h"
 #include "platform/json/JsonStream.h"
 #include "platform/json/JsonValue.h"
 #include "velmora/Velmora.Errors.h"
@@ -162,9 +163,11 @@ public:
     bool GetStream(const std::string& Route,
                    lumeto::json::FunctionRef<void(lumeto::json::StreamDocument&)> Read,
                    lumeto::http::Observer* Observer = nullptr);
-    // The reading alone, for a body in hand.
+    // The reading alone, for a body in hand; an observer's arrived reads it
+    // as the whole body that came, as GetStream's does.
     bool ReadStream(std::string Body,
-                    lumeto::json::FunctionRef<void(lumeto::json::StreamDocument&)> Read);
+                    lumeto::json::FunctionRef<void(lumeto::json::StreamDocument&)> Read,
+                    lumeto::http::Observer* Observer = nullptr);
 
     // Sends one request the way every operation does (authorization, headers,
     // time-outs) and hands back the raw reply without reading it; for callers
@@ -191,8 +194,10 @@ private:
     template <class Reply> void CheckEnvelope(Reply& R);
     Exception StatusFailure() const;
     void CheckStatus() const;
+    // Arrived: the check of this body made while it arrived, if any.
     bool ReadBody(std::string Body,
-                  lumeto::json::FunctionRef<void(lumeto::json::StreamDocument&)> Read);
+                  lumeto::json::FunctionRef<void(lumeto::json::StreamDocument&)> Read,
+                  lumeto::json::ArrivingCheck* Arrived = nullptr);
     std::unique_ptr<TController> JsonToController(const std::optional<lumeto::json::Value>& Reply,
                                                   const std::string& ModelName);
     std::string RemoveDataAttributes(const std::string& Source,

@@ -12,9 +12,13 @@ SetCompressor /SOLID lzma
 !include WinVer.nsh
 !include LogicLib.nsh
 !include nsDialogs.nsh
+!include FileFunc.nsh
 
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumeto_Win"
 !define UNINSTALLER "Lumeto_Win-desinstalar.exe"
+; Another program's Qt DLLs found beside the host, kept here while ours are
+; installed and put back by the uninstaller.
+!define QT_KEPT "Lumeto_Win-Qt-anterior"
 
 Name "Lumeto_Win ${VERSION}"
 OutFile "${OUTFILE}"
@@ -25,6 +29,7 @@ ShowInstDetails show
 Var Password
 Var PasswordField
 
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckOtherQt
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Escolha a pasta do programa KRV (a do KRV.exe de 32 bits). O módulo é instalado ao lado dele."
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom PasswordPage PasswordLeave
@@ -39,6 +44,45 @@ Function .onInit
     SetErrorLevel 2
     Quit
   ${EndIf}
+  ${If} ${Silent}
+    ; The password comes from VELMORA_PASSWORD, as the module takes it, never
+    ; from the command line, which other users can read.
+    ReadEnvStr $Password VELMORA_PASSWORD
+    Call CheckOtherQt
+  ${EndIf}
+FunctionEnd
+
+; Qt6*.dll beside the host that an earlier Lumeto_Win did not put there
+; belong to another program, and ours would replace them: say so, and go on
+; only when told to (/SUBSTITUIRQT when silent), keeping theirs aside.
+Var OtherQt
+Function CheckOtherQt
+  StrCpy $OtherQt ""
+  ReadRegStr $0 HKLM "${UNINST_KEY}" "InstallLocation"
+  ${If} $0 == $INSTDIR
+    Return
+  ${EndIf}
+  FindFirst $1 $2 "$INSTDIR\Qt6*.dll"
+  ${DoWhile} $2 != ""
+    StrCpy $OtherQt "$OtherQt $2"
+    FindNext $1 $2
+  ${Loop}
+  FindClose $1
+  ${If} $OtherQt == ""
+    Return
+  ${EndIf}
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/SUBSTITUIRQT" $1
+  ${If} ${Errors}
+    MessageBox MB_ICONEXCLAMATION|MB_YESNO|MB_DEFBUTTON2 "A pasta $INSTDIR já tem DLLs do Qt 6 de outro programa:$OtherQt.$\n$\nO Lumeto_Win instalaria as suas no lugar delas, e o outro programa pode deixar de funcionar. As de agora ficariam guardadas em ${QT_KEPT} e voltariam ao desinstalar. Veja $\"Outros programas com Qt$\" no LEIA-ME.txt.$\n$\nSubstituir e continuar?" /SD IDNO IDYES replace
+    ${If} ${Silent}
+      SetErrorLevel 3
+      Quit
+    ${EndIf}
+    Abort
+  ${EndIf}
+replace:
 FunctionEnd
 
 Function PasswordPage
@@ -65,8 +109,24 @@ Function WritePasswordFile
     MessageBox MB_ICONEXCLAMATION|MB_OK "Não foi possível gravar $INSTDIR\velmora.senha; crie-o depois como diz o LEIA-ME.txt." /SD IDOK
     Return
   ${EndIf}
-  FileWrite $0 $Password
+  ; In UTF-8, as the module reads it: FileWrite would write the ANSI code
+  ; page, and a "ç" would then sign nothing.
+  StrCpy $9 $Password
+  System::Call 'kernel32::WideCharToMultiByte(i 65001, i 0, w r9, i -1, p 0, i 0, p 0, p 0) i .r1'
+  System::Alloc $1
+  Pop $2
+  System::Call 'kernel32::WideCharToMultiByte(i 65001, i 0, w r9, i -1, p r2, i r1, p 0, p 0) i .r1'
+  IntOp $1 $1 - 1
+  System::Call 'kernel32::WriteFile(p r0, p r2, i r1, *i 0 r3, p 0) i .r4'
+  System::Free $2
+  StrCpy $9 ""
   FileClose $0
+  ${If} $4 == 0
+  ${OrIf} $3 != $1
+    Delete "$INSTDIR\velmora.senha"
+    MessageBox MB_ICONEXCLAMATION|MB_OK "Não foi possível gravar $INSTDIR\velmora.senha; crie-o depois como diz o LEIA-ME.txt." /SD IDOK
+    Return
+  ${EndIf}
   System::Call 'advapi32::GetUserNameW(w .r1, *i ${NSIS_MAX_STRLEN}) i .r2'
   nsExec::ExecToLog 'icacls "$INSTDIR\velmora.senha" /setowner "$1"'
   Pop $2
@@ -82,6 +142,11 @@ FunctionEnd
 
 Section "Lumeto_Win"
   SetOutPath "$INSTDIR"
+  ${If} $OtherQt != ""
+    CreateDirectory "$INSTDIR\${QT_KEPT}"
+    CopyFiles /SILENT "$INSTDIR\Qt6*.dll" "$INSTDIR\${QT_KEPT}"
+    WriteRegDWORD HKLM "${UNINST_KEY}" "OtherQtKept" 1
+  ${EndIf}
   !include "${FILES}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
@@ -118,6 +183,11 @@ SectionEnd
 
 Section "Uninstall"
   !include "${UNFILES}"
+  ReadRegDWORD $0 HKLM "${UNINST_KEY}" "OtherQtKept"
+  ${If} $0 == 1
+    CopyFiles /SILENT "$INSTDIR\${QT_KEPT}\Qt6*.dll" "$INSTDIR"
+    RMDir /r "$INSTDIR\${QT_KEPT}"
+  ${EndIf}
   ReadRegDWORD $0 HKLM "${UNINST_KEY}" "PasswordFileAdded"
   ${If} $0 == 1
     Delete "$INSTDIR\velmora.senha"

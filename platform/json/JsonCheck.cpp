@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace lumeto::json {
@@ -18,21 +22,117 @@ enum class Fault { None, Cut, Trailing, BadText, BadNumber, Syntax, TooDeep };
 // Deeper than any reply of the service; the parsers refuse it as well.
 constexpr std::size_t kMaxDepth = 1024;
 
+// The check as a machine that stops between tokens: fed a text that is still
+// arriving, it reads every complete token and waits at the first one the text
+// ends inside of, to read it again once more has come.
 class Checker {
 public:
-    explicit Checker(std::string_view t) : t_(t) {}
-
-    Fault run() {
-        space();
-        if (i_ >= t_.size())
-            return Fault::Cut;
-        if (const Fault f = value(); f != Fault::None)
-            return f;
-        space();
-        return i_ < t_.size() ? Fault::Trailing : Fault::None;
+    // More text may follow: a token cut by the end is read again later.
+    bool fed(std::string_view soFar) {
+        t_ = soFar;
+        final_ = false;
+        return resume() == Fault::None;
     }
 
+    Fault finish(std::string_view whole) {
+        t_ = whole;
+        final_ = true;
+        return resume();
+    }
+
+    std::size_t pendingFrom() const { return i_; }
+
 private:
+    enum class State : std::uint8_t { Value, ObjectStart, ArrayStart, Key, After, Done };
+
+    // Fault::None for a text whole so far; a cut token is left for the next call.
+    Fault resume() {
+        if (fault_ != Fault::None)
+            return fault_;
+        for (;;) {
+            const std::size_t mark = i_;
+            const Fault f = step();
+            if (f == Fault::Cut && !final_) {
+                i_ = mark;
+                return Fault::None;
+            }
+            if (f != Fault::None)
+                return fault_ = f;
+            if (state_ == State::Done) {
+                space();
+                if (i_ < t_.size())
+                    return fault_ = Fault::Trailing;
+                return Fault::None;
+            }
+        }
+    }
+
+    // One token; it changes the state only when it reads whole.
+    Fault step() {
+        switch (state_) {
+        case State::Value: {
+            space();
+            if (atEnd())
+                return Fault::Cut;
+            const char c = peek();
+            if (c == '{' || c == '[') {
+                if (open_.size() >= kMaxDepth)
+                    return Fault::TooDeep;
+                open_.push_back(c);
+                ++i_;
+                state_ = c == '{' ? State::ObjectStart : State::ArrayStart;
+                return Fault::None;
+            }
+            if (const Fault f = scalar(); f != Fault::None)
+                return f;
+            state_ = State::After;
+            return Fault::None;
+        }
+        case State::ObjectStart:
+        case State::ArrayStart: {
+            space();
+            if (atEnd())
+                return Fault::Cut;
+            const bool object = state_ == State::ObjectStart;
+            if (peek() == (object ? '}' : ']')) {
+                ++i_;
+                open_.pop_back();
+                state_ = State::After;
+                return Fault::None;
+            }
+            if (object)
+                return key();
+            state_ = State::Value;
+            return Fault::None;
+        }
+        case State::Key:
+            return key();
+        case State::After: {
+            if (open_.empty()) {
+                state_ = State::Done;
+                return Fault::None;
+            }
+            space();
+            if (atEnd())
+                return Fault::Cut;
+            const bool object = open_.back() == '{';
+            if (peek() == ',') {
+                ++i_;
+                state_ = object ? State::Key : State::Value;
+                return Fault::None;
+            }
+            if (peek() != (object ? '}' : ']'))
+                return Fault::Syntax;
+            ++i_;
+            open_.pop_back();
+            return Fault::None;
+        }
+        case State::Done:
+            break;
+        }
+        return Fault::None;
+    }
+
     bool atEnd() const { return i_ >= t_.size(); }
     char peek() const { return t_[i_]; }
 
@@ -42,72 +142,23 @@ private:
             ++i_;
     }
 
-    // Objects and arrays with an explicit stack, so no text can exhaust the
-    // machine's one.
-    Fault value() {
-        std::vector<char> open;
-        for (;;) {
-            space();
-            if (atEnd())
-                return Fault::Cut;
-            const char c = peek();
-            if (c == '{' || c == '[') {
-                if (open.size() >= kMaxDepth)
-                    return Fault::TooDeep;
-                open.push_back(c);
-                ++i_;
-                space();
-                if (atEnd())
-                    return Fault::Cut;
-                if (peek() == (c == '{' ? '}' : ']')) {
-                    ++i_;
-                    open.pop_back();
-                } else {
-                    if (c == '{' && (key() != Fault::None))
-                        return last_;
-                    continue;
-                }
-            } else if (const Fault f = scalar(); f != Fault::None) {
-                return f;
-            }
-            // After a value: a comma and the next one, or the container's end.
-            for (;;) {
-                if (open.empty())
-                    return Fault::None;
-                space();
-                if (atEnd())
-                    return Fault::Cut;
-                const char close = open.back() == '{' ? '}' : ']';
-                if (peek() == ',') {
-                    ++i_;
-                    if (open.back() == '{' && key() != Fault::None)
-                        return last_;
-                    break;
-                }
-                if (peek() != close)
-                    return Fault::Syntax;
-                ++i_;
-                open.pop_back();
-            }
-        }
-    }
-
-    // A member's name and its colon.
+    // A member's name and its colon; then its value.
     Fault key() {
         space();
         if (atEnd())
-            return last_ = Fault::Cut;
+            return Fault::Cut;
         if (peek() != '"')
-            return last_ = Fault::Syntax;
+            return Fault::Syntax;
         if (const Fault f = string(); f != Fault::None)
-            return last_ = f;
+            return f;
         space();
         if (atEnd())
-            return last_ = Fault::Cut;
+            return Fault::Cut;
         if (peek() != ':')
-            return last_ = Fault::Syntax;
+            return Fault::Syntax;
         ++i_;
-        return last_ = Fault::None;
+        state_ = State::Value;
+        return Fault::None;
     }
 
     Fault scalar() {
@@ -199,11 +250,21 @@ private:
             ++i_;
             if (atEnd())
                 return Fault::Cut;
-            const char e = t_[i_++];
-            if (std::strchr("\"\\/bfnrt", e) && e != '\0')
+            switch (t_[i_++]) {
+            case '"':
+            case '\\':
+            case '/':
+            case 'b':
+            case 'f':
+            case 'n':
+            case 'r':
+            case 't':
                 continue;
-            if (e != 'u')
+            case 'u':
+                break;
+            default:
                 return Fault::BadText;
+            }
             const long u = unit();
             if (u == -2)
                 return Fault::Cut;
@@ -292,7 +353,9 @@ private:
             while (i_ < t_.size() && digit(t_[i_]))
                 ++i_;
         }
+        bool exponent = false;
         if (i_ < t_.size() && (t_[i_] == 'e' || t_[i_] == 'E')) {
+            exponent = true;
             ++i_;
             if (i_ < t_.size() && (t_[i_] == '+' || t_[i_] == '-'))
                 ++i_;
@@ -303,10 +366,13 @@ private:
             while (i_ < t_.size() && digit(t_[i_]))
                 ++i_;
         }
+        // The text may go on with more digits.
+        if (atEnd() && !final_)
+            return Fault::Cut;
         // Only a number of many digits or a large exponent can be out of a
         // double's range; the rest need no conversion to tell.
         const std::string_view n = t_.substr(start, i_ - start);
-        if (mayOverflow(n)) {
+        if ((exponent || n.size() > 300) && mayOverflow(n)) {
             double d = 0;
             const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), d);
             (void)end;
@@ -319,13 +385,15 @@ private:
 
     std::string_view t_;
     std::size_t i_ = 0;
-    Fault last_ = Fault::None;
+    bool final_ = true;
+    State state_ = State::Value;
+    Fault fault_ = Fault::None;
+    // Objects and arrays open, so no text can exhaust the machine's stack.
+    std::vector<char> open_;
 };
 
-} // namespace
-
-std::optional<std::string> wholeFault(std::string_view text) {
-    switch (Checker(text).run()) {
+std::optional<std::string> faultText(Fault f) {
+    switch (f) {
     case Fault::None:
         return std::nullopt;
     case Fault::Cut:
@@ -343,6 +411,112 @@ std::optional<std::string> wholeFault(std::string_view text) {
         break;
     }
     return std::string(); // no JSON at all: nothing more to say
+}
+
+} // namespace
+
+std::optional<std::string> wholeFault(std::string_view text) {
+    return faultText(Checker().finish(text));
+}
+
+struct ArrivingCheck::Impl {
+    Checker checker;
+    std::size_t seen = 0;
+    bool gaveUp = false;
+
+    // The thread feedBeside reads on, started with the first large addition.
+    std::thread worker;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::string_view job;
+    bool busy = false;
+    bool quit = false;
+
+    void read(std::string_view soFar) {
+        // A text that does not grow is no longer the one read so far.
+        if (gaveUp || soFar.size() < seen) {
+            gaveUp = true;
+            return;
+        }
+        seen = soFar.size();
+        // After a fault the whole text is read again once it is in hand (as
+        // it will be then); a token this long would be read again at every piece.
+        try {
+            if (!checker.fed(soFar) || soFar.size() - checker.pendingFrom() > kLongToken)
+                gaveUp = true;
+        } catch (const std::bad_alloc&) {
+            gaveUp = true;
+        }
+    }
+
+    void work() {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            changed.wait(hold, [&] { return busy || quit; });
+            if (quit)
+                return;
+            hold.unlock();
+            read(job);
+            hold.lock();
+            busy = false;
+            changed.notify_all();
+        }
+    }
+};
+
+ArrivingCheck::ArrivingCheck() : impl_(std::make_unique<Impl>()) {}
+
+ArrivingCheck::~ArrivingCheck() {
+    Impl& m = *impl_;
+    if (!m.worker.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> hold(m.lock);
+        m.quit = true;
+    }
+    m.changed.notify_all();
+    m.worker.join();
+}
+
+void ArrivingCheck::feedBeside(std::string_view soFar) {
+    wait();
+    Impl& m = *impl_;
+    // Below this a hand-over costs more than it saves.
+    constexpr std::size_t kWorthAThread = 64 * 1024;
+    if (m.gaveUp || soFar.size() < m.seen + kWorthAThread)
+        return m.read(soFar);
+    if (!m.worker.joinable()) {
+        try {
+            m.worker = std::thread([&m] { m.work(); });
+        } catch (const std::system_error&) {
+            return m.read(soFar); // no thread to be had: read here
+        }
+    }
+    {
+        const std::lock_guard<std::mutex> hold(m.lock);
+        m.job = soFar;
+        m.busy = true;
+    }
+    m.changed.notify_all();
+}
+
+void ArrivingCheck::wait() {
+    Impl& m = *impl_;
+    std::unique_lock<std::mutex> hold(m.lock);
+    m.changed.wait(hold, [&] { return !m.busy; });
+}
+
+void ArrivingCheck::feed(std::string_view soFar) {
+    wait();
+    impl_->read(soFar);
+}
+
+std::optional<std::string> ArrivingCheck::finish(std::string_view whole) {
+    wait();
+    Impl& m = *impl_;
+    if (m.gaveUp || whole.size() < m.seen)
+        return wholeFault(whole);
+    return faultText(m.checker.finish(whole));
 }
 
 } // namespace lumeto::json

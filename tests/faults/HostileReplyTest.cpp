@@ -70,6 +70,13 @@ std::vector<Case> cases() {
     huge += "\\u001b]0;titulo\\u0007\\u001b[2J\\u202eX";
     huge += std::string(50 * 1024 * 1024, 'a');
     huge += "\"}";
+    // Large enough to be checked and read while it arrives, in many pieces.
+    std::string rows = kRow;
+    for (int r = 1; r < 48000; ++r)
+        rows += "," + kRow;
+    const std::string large = turnover(rows);
+    std::string controlDeepIn = large;
+    controlDeepIn.replace(controlDeepIn.find("CORRENTE", large.size() / 2), 1, "\x01");
     return {
         {"cut inside a row, no length announced", closedAfter(kGood.substr(0, kGood.size() / 2)),
          "veio incompleta"},
@@ -92,6 +99,9 @@ std::vector<Case> cases() {
          answer(turnover(std::string(kRow).replace(kRow.find("01/03/2019"), 10, "01/03/0000"))),
          "01/03/0000", false},
         {"a 50 MB refusal with escape sequences", answer(huge), "aaaa"},
+        {"a large reply cut inside its last row", closedAfter(large.substr(0, large.size() - 40)),
+         "veio incompleta"},
+        {"a large reply with a raw control deep in a row", answer(controlDeepIn), "texto inválido"},
     };
 }
 

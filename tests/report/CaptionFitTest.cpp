@@ -1,8 +1,13 @@
+#include "platform/report/PageExport.h"
 #include "platform/report/PagePainter.h"
 #include "report/ReportFilling.h"
 
+#include <QDir>
+#include <QFontDatabase>
+
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 using namespace lumeto;
@@ -38,15 +43,25 @@ TEST(CaptionFit, EveryMemoOfTheTemplateFitsItsCell) {
     header.calculationStamp = "Calculado em: 31/12/2019 23:59:59";
     report.fill(widestBoard(), header);
     int memos = 0;
+    std::set<std::string> families;
     for (const auto& o : report.frxReport1().objects()) {
         if (o.kind != reporting::ObjectKind::Memo || o.text.empty())
             continue;
         ++memos;
+        families.insert(o.font.family);
         EXPECT_LE(reporting::textWidthMm(o), reporting::textRoomMm(o))
             << o.name << " \"" << o.text << "\" in " << o.font.family << " " << o.font.points
             << (o.font.bold ? " bold" : "") << (o.font.italic ? " italic" : "");
     }
     EXPECT_GT(memos, 300);
+    // Measured in the design font or its twin, never in a fallback of
+    // other widths.
+    for (const auto& family : families)
+        EXPECT_TRUE(QFontDatabase::hasFamily(reporting::resolvedFamily(family))) << family;
+    // LUMETO_KEEP_EXPORTS names a folder for the page as PDF, for a look at it.
+    if (const QString keep = qEnvironmentVariable("LUMETO_KEEP_EXPORTS"); !keep.isEmpty())
+        reporting::writePdf(report.prepare(), {}, "Balancete",
+                            QDir(keep).filePath("balancete-mais-largo.pdf").toStdString());
 }
 
 TEST(CaptionFit, TheReceivablesPromissoryNotesAreSpeltRight) {

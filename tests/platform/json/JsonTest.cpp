@@ -253,3 +253,78 @@ TEST(JsonCheck, WholeDocumentsOnly) {
     EXPECT_EQ(wholeFault(R"({"a":1e-400,"b":123456789012345678901234567890})"), std::nullopt);
     EXPECT_TRUE(wholeFault(std::string(2000, '[') + std::string(2000, ']')));
 }
+
+// Checked while it arrives, a text gets the verdict it gets whole, wherever
+// the pieces end: a token cut by a piece is read again with the next one.
+TEST(JsonCheck, ArrivingTextsGetTheWholeVerdict) {
+    using lumeto::json::ArrivingCheck;
+    using lumeto::json::wholeFault;
+    const std::string texts[] = {
+        R"( {"a":[1,-2.5e3,true,false,null,"x\"\\\/\b\f\n\r\t\u00e7\ud83d\ude00ç"],"b":{}} )",
+        R"({"n":123456789012345678901234567890,"e":1e-400,"z":0})",
+        R"({"a":1} x)",
+        R"({"a":"\ud800\u0041"})",
+        "{\"a\":\"\xc3\x28\"}",
+        R"({"a":1e400})",
+        R"({"a":tru})",
+        R"([1,])",
+        "42",
+        "  ",
+    };
+    for (const std::string& text : texts) {
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            const std::string whole = text.substr(0, cut);
+            const auto expected = wholeFault(whole);
+            // Every byte a piece of its own, then the same cut in two pieces.
+            ArrivingCheck bytes;
+            for (std::size_t n = 0; n <= cut; ++n)
+                bytes.feed(std::string_view(whole).substr(0, n));
+            EXPECT_EQ(bytes.finish(whole), expected) << whole;
+            for (std::size_t at = 0; at <= cut; ++at) {
+                ArrivingCheck two;
+                two.feed(std::string_view(whole).substr(0, at));
+                EXPECT_EQ(two.finish(whole), expected) << whole << " at " << at;
+            }
+        }
+    }
+}
+
+// Read on the check's own thread while the caller reads the same text, a
+// large text in large pieces gets the verdict the whole text gets.
+TEST(JsonCheck, ArrivingCheckBesideTheReader) {
+    using lumeto::json::ArrivingCheck;
+    using lumeto::json::wholeFault;
+    std::string rows;
+    for (int r = 0; r < 20000; ++r)
+        rows +=
+            std::string(r ? "," : "") + R"({"id":)" + std::to_string(r) + R"(,"nome":"A\u00e7o"})";
+    const std::string good = "{\"data\":[" + rows + "]}";
+    std::string control = good;
+    control[good.size() / 2 + 3] = '\x01';
+    for (const std::string& whole : {good, good.substr(0, good.size() - 2), control}) {
+        ArrivingCheck check;
+        for (std::size_t n = 100000; n < whole.size(); n += 100000) {
+            check.feedBeside(std::string_view(whole).substr(0, n));
+            check.wait();
+        }
+        EXPECT_EQ(check.finish(whole), wholeFault(whole));
+    }
+    EXPECT_EQ(wholeFault(good), std::nullopt);
+    EXPECT_TRUE(wholeFault(control));
+}
+
+// A token longer than the check keeps waiting for, or a text that does not
+// grow, is read whole at the end instead.
+TEST(JsonCheck, ArrivingCheckFallsBackToTheWholeText) {
+    using lumeto::json::ArrivingCheck;
+    const std::string big = "{\"a\":\"" + std::string(ArrivingCheck::kLongToken + 10, 'x') + "\"}";
+    ArrivingCheck longToken;
+    longToken.feed(std::string_view(big).substr(0, big.size() - 3));
+    EXPECT_EQ(longToken.finish(big), std::nullopt);
+    EXPECT_TRUE(ArrivingCheck().finish(std::string_view(big).substr(0, big.size() - 1)));
+
+    ArrivingCheck shrunk;
+    shrunk.feed(R"({"a":[1,2,3)");
+    shrunk.feed(R"({"a":)");
+    EXPECT_EQ(shrunk.finish(R"({"a":1})"), std::nullopt);
+}
