@@ -7,7 +7,14 @@
 //     ("detail_cold <resident>" beside it, from before any window);
 //   bench_screens export URL ROUNDS
 //     the rows written to XLSX and CSV as Exportar writes them, each beside a
-//     plain peer of the same cells, interleaved;
+//     plain peer of the same cells, interleaved; "ours" after ROUNDS leaves
+//     the peers out (to profile our writers alone);
+//   bench_screens preview URL ROUNDS PDF_ROUNDS
+//     Imprimir in a loaded detail window; per round: "preview <ms to the
+//     first page painted> <resident before> <peak>", "preview_last <ms to
+//     the last page painted>", and in the first PDF_ROUNDS rounds
+//     "preview_pdf <ms> <resident before> <peak> <pages>" for every page
+//     written to PDF (bytes; a million rows take minutes);
 //   bench_screens board ROUNDS
 //     fillBoard on a refreshed dashboard (KRV_INI names the service):
 //     "board <ms>" per round.
@@ -17,10 +24,12 @@
 
 #include "dashboard/UPrincipal.h"
 #include "detail/DetailExport.h"
+#include "detail/DetailOutput.h"
 #include "detail/DetailSession.h"
 #include "detail/UClique.h"
 #include "platform/format/FormatSettings.h"
 #include "platform/memtable/MemTable.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/ui/ErrorGuard.h"
 #include "velmora/Velmora.Connection.h"
 #include "velmora/Velmora.DB.h"
@@ -120,7 +129,7 @@ int boardRounds(int rounds) {
 // The detail rows written out as the window's Exportar does it, once loaded,
 // each beside its peer in the same round (ours, peer, ours, peer). Per
 // write: "<name> <ms> <resident before> <peak during>" (bytes).
-int exportRounds(const std::string& url, int rounds) {
+int exportRounds(const std::string& url, int rounds, bool peers) {
     const char* password = std::getenv("VELMORA_PASSWORD");
     velmora::TDB db(url, "admin", password ? password : "", "Velmora");
     detail::DetailSession session;
@@ -144,12 +153,65 @@ int exportRounds(const std::string& url, int rounds) {
     for (int r = 0; r < rounds; ++r) {
         measure("rows_xlsx", folder + "/lumeto-bench-rows.xlsx",
                 [&](const std::string& p) { detail::writeDetailFile(session, "Faturamento", p); });
-        measure("peer_xlsx", folder + "/lumeto-bench-peer.xlsx",
-                [&](const std::string& p) { bench::peerXlsx(table, p); });
+        if (peers)
+            measure("peer_xlsx", folder + "/lumeto-bench-peer.xlsx",
+                    [&](const std::string& p) { bench::peerXlsx(table, p); });
         measure("rows_csv", folder + "/lumeto-bench-rows.csv",
                 [&](const std::string& p) { detail::writeDetailFile(session, "Faturamento", p); });
-        measure("peer_csv", folder + "/lumeto-bench-peer.csv",
-                [&](const std::string& p) { bench::peerCsv(table, p); });
+        if (peers)
+            measure("peer_csv", folder + "/lumeto-bench-peer.csv",
+                    [&](const std::string& p) { bench::peerCsv(table, p); });
+    }
+    return 0;
+}
+
+// Imprimir in a window that holds the rows, as the user presses it: the
+// preview up to its first page painted, End to the last page, then every
+// page written to PDF; memory against what the loaded window holds.
+int previewRounds(const std::string& url, int rounds, int pdfRounds) {
+    const char* password = std::getenv("VELMORA_PASSWORD");
+    velmora::TVelmoraConnection connection;
+    connection.SetDB(
+        std::make_unique<velmora::TDB>(url, "admin", password ? password : "", "Velmora"));
+    detail::TfrmLocalizarPedido window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.setWindowTitle(QStringLiteral("BalFaturamento"));
+    window.GetData(QStringLiteral("BalFaturamento"), QStringLiteral("arvela"),
+                   QStringLiteral("2019-1-1"), QStringLiteral("2019-12-31"), &connection);
+    window.resize(1282, 769);
+    window.show();
+    if (window.grab().isNull() || !window.session().table())
+        return 1;
+    const std::string pdf =
+        (std::filesystem::temp_directory_path() / "lumeto-bench-preview.pdf").string();
+    for (int r = 0; r < rounds; ++r) {
+        QApplication::processEvents();
+        const std::int64_t before = PeakMemory::residentBytes();
+        PeakMemory::reset();
+        auto start = Clock::now();
+        reporting::ReportPreview* preview = window.output()->print();
+        if (preview->grab().isNull())
+            return 1;
+        const double first = msSince(start);
+        const std::int64_t peak = PeakMemory::peakBytes();
+        start = Clock::now();
+        preview->showPage(preview->pageCount() - 1);
+        if (preview->grab().isNull())
+            return 1;
+        const double last = msSince(start);
+        std::cout << "preview " << first << " " << before << " " << peak << std::endl;
+        std::cout << "preview_last " << last << std::endl;
+        if (r < pdfRounds) {
+            PeakMemory::reset();
+            start = Clock::now();
+            preview->exportTo(reporting::ExportFormat::Pdf, QString::fromStdString(pdf));
+            std::cout << "preview_pdf " << msSince(start) << " " << before << " "
+                      << PeakMemory::peakBytes() << " " << preview->pageCount() << std::endl;
+        }
+        preview->close();
+        // Freed now, as the host's event loop would free it, before the next round.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::filesystem::remove(pdf);
     }
     return 0;
 }
@@ -168,11 +230,14 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "detail" && argc == 4)
         return detailRounds(argv[2], std::atoi(argv[3]));
-    if (mode == "export" && argc == 4)
-        return exportRounds(argv[2], std::atoi(argv[3]));
+    if (mode == "export" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "ours")))
+        return exportRounds(argv[2], std::atoi(argv[3]), argc == 4);
+    if (mode == "preview" && argc == 5)
+        return previewRounds(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (mode == "board" && argc == 3)
         return boardRounds(std::atoi(argv[2]));
     std::cerr << "uso: bench_screens detail URL RODADAS | bench_screens board RODADAS | "
-                 "bench_screens export URL RODADAS\n";
+                 "bench_screens export URL RODADAS [ours] | "
+                 "bench_screens preview URL RODADAS RODADAS_PDF\n";
     return 2;
 }

@@ -69,15 +69,16 @@ velmora::TOutcome storedOutcome() {
 }
 
 // The rows of the last reply, as the store keeps them; none when the reply
-// was cut short of its end (kept only in part) or holds no rows.
-std::vector<StoredRecord> replyRecords(const velmora::TDB& db) {
-    std::vector<StoredRecord> records;
+// was kept only in part (a cut LastMessage) or this reading cannot take it,
+// so that what is stored of the date stays.
+std::optional<std::vector<StoredRecord>> replyRecords(const velmora::TDB& db) {
     const std::string& body = db.LastMessage();
     if (body.size() >= velmora::TDB::kLastMessageLimit)
-        return records;
+        return std::nullopt;
     const std::optional<json::Value> reply = json::Value::tryParse(body);
     if (!reply)
-        return records;
+        return std::nullopt;
+    std::vector<StoredRecord> records;
     try {
         velmora::TResultSet rows(reply);
         const DateTimeMs fetched = toDateTimeMs(Clock::now());
@@ -91,8 +92,7 @@ std::vector<StoredRecord> replyRecords(const velmora::TDB& db) {
                 {text("cd"), row.toJson(), text("data") + " " + text("hora"), fetched});
         }
     } catch (const std::exception&) {
-        // A reply the view took but this reading does not is simply not kept.
-        records.clear();
+        return std::nullopt;
     }
     return records;
 }
@@ -144,6 +144,16 @@ velmora::TDB& BoardData::db() const {
     if (!connection_->DB())
         throw velmora::Exception("EAccessViolation", "A conexão com o serviço não está ativa.");
     return *connection_->DB();
+}
+
+std::unique_ptr<BoardData> BoardData::worker() {
+    auto other = std::make_unique<BoardData>();
+    // Opened here, on the caller's thread, once for every worker.
+    recordStore();
+    other->records_ = records_;
+    other->recordsSetting_ = recordsSetting_;
+    other->connection_->CopyFrom(*connection_);
+    return other;
 }
 
 void BoardData::setDates(DateDays calculation, DateDays comparison, bool compare) {
@@ -304,6 +314,19 @@ std::string BoardData::offReason() const {
     return hasFigures() ? std::string() : "Quadro sem valores. " + notice();
 }
 
+bool BoardData::getStored(DateDays date, velmora::TVelmoraView& view) {
+    RecordStore* store = recordStore();
+    if (!store || recentDate(date, today()))
+        return false;
+    Served from;
+    const bool found =
+        loadStored(*store, {connection_->URL, connection_->AuthUser, date}, view, from);
+    if (std::string notice = store->takeNotice(); !notice.empty())
+        recordNotice_ = std::move(notice);
+    getFilter(view);
+    return found;
+}
+
 velmora::TOutcome BoardData::getData(DateDays date, velmora::TVelmoraView& view,
                                      http::Observer* observer, Served* served) {
     view.emptyDataSet();
@@ -327,7 +350,8 @@ velmora::TOutcome BoardData::getData(DateDays date, velmora::TVelmoraView& view,
             outcome.ErrorMessage = "sem cliente do serviço de dados";
         }
         if (store && outcome.Delivered()) {
-            store->save(key, replyRecords(*connection_->DB()));
+            if (const auto records = replyRecords(*connection_->DB()))
+                store->save(key, *records);
         } else if (store && outcome.Unreachable && loadStored(*store, key, view, from)) {
             // Only a service out of reach: a refused login or a broken reply
             // stays the failure it is.

@@ -130,6 +130,12 @@ public:
     velmora::TVelmoraView& comparisonView() const { return *comparison_; }   // rvBalancete2
     // The client of the connection; throws when there is none.
     velmora::TDB& db() const;
+    // A controller of its own on the same service and credentials, without a
+    // selected store, for loading other dates on another thread: nothing of
+    // its client or views is shared with this one, only the record store,
+    // which serialises its callers. Its first load tests the connection
+    // unless this one's is connected.
+    std::unique_ptr<BoardData> worker();
 
     void setDates(DateDays calculation, DateDays comparison, bool compare) override;
     // readConfig, then the connection test.
@@ -171,6 +177,10 @@ public:
     // delivered one; served (when given) says which it was.
     velmora::TOutcome getData(DateDays date, velmora::TVelmoraView& view,
                               http::Observer* observer = nullptr, Served* served = nullptr);
+    // getData's stored path alone, never a request: true when the date is
+    // old and its records are stored (then the view holds them, filtered);
+    // false for a recent date, without a store, or with nothing stored.
+    bool getStored(DateDays date, velmora::TVelmoraView& view);
     // Why a load brought no rows, in Portuguese; empty when it delivered.
     std::string reason(const velmora::TOutcome& outcome) const;
     // Filters the view to the selected store's row (no filter without a store).
@@ -271,7 +281,8 @@ private:
     std::string recordNotice_;
     // Made from the site's RecordStore setting when the configuration is read
     // (or on the first load without one).
-    std::unique_ptr<RecordStore> records_;
+    // Shared with the workers made from this one: one instance serialises them.
+    std::shared_ptr<RecordStore> records_;
     std::optional<std::string> recordsSetting_;
 };
 

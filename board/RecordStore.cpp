@@ -258,8 +258,7 @@ bool RecordStore::open() {
             try {
                 return prepareSchema();
             } catch (const SqlError& e) {
-                const int primary = e.code & 0xff;
-                if ((primary != SQLITE_BUSY && primary != SQLITE_IOERR) || waited >= kBusyMs)
+                if ((e.code & 0xff) != SQLITE_BUSY || waited >= kBusyMs)
                     throw;
                 sqlite3_sleep(kRetryMs);
             }
@@ -285,9 +284,12 @@ bool RecordStore::prepareSchema() {
     // Each write is one date's records: losing the last one to a power cut
     // costs a request, not a damaged file.
     exec(db_, "PRAGMA synchronous=NORMAL");
-    Statement version(db_, "PRAGMA user_version");
-    version.step();
-    const std::int64_t found = version.integer(0);
+    std::int64_t found = 0;
+    {
+        Statement version(db_, "PRAGMA user_version");
+        version.step();
+        found = version.integer(0);
+    }
     if (found > kSchemaVersion) {
         close();
         fail("Registros locais desativados: " + fs::shown(path_) +

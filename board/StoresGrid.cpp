@@ -341,15 +341,7 @@ reporting::SheetTable storesSheet(const StoresGrid& grid, const std::vector<std:
 
 void writeStoresFile(const StoresGrid& grid, const std::vector<std::size_t>& order,
                      const std::string& path) {
-    const auto dot = path.find_last_of('.');
-    const std::string ending = text::lowerAscii(dot == std::string::npos ? "" : path.substr(dot));
-    if (ending == ".xlsx")
-        reporting::writeTableXlsx(storesSheet(grid, order), path);
-    else if (ending == ".csv")
-        reporting::writeTableCsv(storesSheet(grid, order), path);
-    else
-        throw reporting::ReportError("Formato de arquivo desconhecido: \"" + path +
-                                     "\" (use .xlsx ou .csv)");
+    reporting::writeTableFile(storesSheet(grid, order), path);
 }
 
 std::string storesJson(const StoresGrid& grid) {

@@ -146,23 +146,8 @@ void StoresChart::resizeEvent(QResizeEvent* event) {
 }
 
 QImage StoresChart::image(const QSize& size) const {
-    QChart* c = chart();
-    const QRectF old = c->geometry();
-    c->resize(size);
-    c->layout()->activate();
-    const_cast<StoresChart*>(this)->placeValueLabels();
-
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        c->scene()->render(&painter, QRectF(QPointF(0, 0), size), c->sceneBoundingRect());
-    }
-    c->setGeometry(old);
-    c->layout()->activate();
-    const_cast<StoresChart*>(this)->placeValueLabels();
-    return image;
+    auto* self = const_cast<StoresChart*>(this);
+    return chartImage(chart(), size, [self] { self->placeValueLabels(); });
 }
 
 void StoresChart::savePng(const QString& path, const QSize& size) const {

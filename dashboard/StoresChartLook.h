@@ -5,12 +5,19 @@
 #include "platform/report/AtomicFile.h"
 #include "platform/report/ReportPage.h"
 
+#ifndef LUMETO_NO_QTCHARTS
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QPainter>
+#endif
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QString>
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 
 namespace lumeto::dashboard::chartlook {
@@ -25,6 +32,17 @@ inline QFont tahoma(int points, bool bold = false) {
     f.setBold(bold);
     return f;
 }
+
+// A title that carries dates: Arial, as Tahoma's bold spaces the slashes of a date apart.
+inline QFont titleFont() {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(9);
+    f.setBold(true);
+    return f;
+}
+
+// A chart with more days than this draws its lines without a dot on each day.
+inline constexpr std::size_t kDotsUpTo = 45;
 
 // A round step above the largest magnitude, so the axis reads in whole numbers.
 inline double niceCeiling(double v) {
@@ -51,5 +69,29 @@ inline void savePng(const QImage& picture, const QString& path) {
                                          path.toStdString() + "\"");
     });
 }
+
+#ifndef LUMETO_NO_QTCHARTS
+// The chart's scene drawn at that size on white; relayout places what the
+// chart's own layout does not, before and after.
+inline QImage chartImage(QChart* c, const QSize& size, const std::function<void()>& relayout = {}) {
+    const QRectF old = c->geometry();
+    c->resize(size);
+    c->layout()->activate();
+    if (relayout)
+        relayout();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        c->scene()->render(&painter, QRectF(QPointF(0, 0), size), c->sceneBoundingRect());
+    }
+    c->setGeometry(old);
+    c->layout()->activate();
+    if (relayout)
+        relayout();
+    return image;
+}
+#endif
 
 } // namespace lumeto::dashboard::chartlook

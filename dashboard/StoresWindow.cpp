@@ -7,7 +7,6 @@
 #include "platform/ui/ErrorGuard.h"
 #include "platform/ui/SaveFolder.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -19,22 +18,6 @@
 #include <QVBoxLayout>
 
 namespace lumeto::dashboard {
-
-namespace {
-
-const QString kXlsxFilter = QStringLiteral("Planilha do Excel (*.xlsx)");
-const QString kCsvFilter = QStringLiteral("Texto separado por ponto e vírgula (*.csv)");
-
-// The name with the chosen filter's ending when it has none of its own.
-QString withEnding(QString path, const QString& filter) {
-    const QString ending = filter == kCsvFilter ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
-    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) &&
-        !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-        path += ending;
-    return path;
-}
-
-} // namespace
 
 StoresWindow::StoresWindow(QWidget* parent) : QDialog(parent) {
     buildLayout();
@@ -273,26 +256,17 @@ void StoresWindow::exportTo(const QString& path) const {
 }
 
 void StoresWindow::ExportarClick() {
-    QString filter = kXlsxFilter;
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Exportar"), ui::proposedSavePath(proposedExportName()),
-        kXlsxFilter + QStringLiteral(";;") + kCsvFilter, &filter);
-    if (path.isEmpty())
-        return;
-    ui::rememberSaveFolder(path);
-    exportTo(withEnding(path, filter));
+    const QString path = ui::askSavePath(this, QStringLiteral("Exportar"), proposedExportName(),
+                                         {ui::kXlsxFile, ui::kCsvFile});
+    if (!path.isEmpty())
+        exportTo(path);
 }
 
 void StoresWindow::SalvarGraficoClick() {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar gráfico"),
-                                                ui::proposedSavePath(proposedChartName()),
-                                                QStringLiteral("Imagem PNG (*.png)"));
-    if (path.isEmpty())
-        return;
-    ui::rememberSaveFolder(path);
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
-        path += QStringLiteral(".png");
-    chart_->savePng(path, {StoresChart::kPngWidth, StoresChart::kPngHeight});
+    const QString path = ui::askSavePath(this, QStringLiteral("Salvar gráfico"),
+                                         proposedChartName(), {ui::kPngFile});
+    if (!path.isEmpty())
+        chart_->savePng(path, {StoresChart::kPngWidth, StoresChart::kPngHeight});
 }
 
 } // namespace lumeto::dashboard

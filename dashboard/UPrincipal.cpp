@@ -19,6 +19,7 @@
 #include "velmora/Velmora.View.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
@@ -283,6 +284,19 @@ void TFormPrincipal::buildBoard() {
             connect(l, &TLabel::clicked, this,
                     ui::guarded(this, [this, label] { openLink(label); }));
         }
+        if (!historyActionText(def.name).isEmpty()) {
+            // Every figure, link or not, shows itself over time from its menu.
+            l->setContextMenuPolicy(Qt::CustomContextMenu);
+            const std::string label(def.name);
+            connect(l, &QWidget::customContextMenuRequested, this,
+                    [this, l, label](const QPoint& at) {
+                        QMenu menu(l);
+                        QAction* history = menu.addAction(historyActionText(label));
+                        history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+                        if (menu.exec(l->mapToGlobal(at)) == history)
+                            ui::guard(this, [&] { openHistory(label); });
+                    });
+        }
         labels_.emplace(std::string(def.name), l);
     }
     labels_.emplace("Label141", Label141);
@@ -318,6 +332,13 @@ void TFormPrincipal::wireHandlers() {
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
     }
+    // Ctrl+H: the history of the figure that has the focus.
+    auto* history = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    history->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(history, &QShortcut::activated, this, ui::guarded(this, [this] {
+                if (auto* l = qobject_cast<TLabel*>(focusWidget()))
+                    openHistory(l->objectName().toStdString());
+            }));
 }
 
 void TFormPrincipal::layoutBars() {

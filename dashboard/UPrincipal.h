@@ -45,6 +45,7 @@ class ReportPreview;
 
 namespace lumeto::dashboard {
 
+class HistoryWindow;
 class StoresWindow;
 class TDateTimePicker;
 class TLabel;
@@ -187,6 +188,18 @@ public:
     using StoresPresenter = std::function<void(std::unique_ptr<StoresWindow>)>;
     void setStoresPresenter(StoresPresenter presenter);
 
+    // --- a figure over time
+    // The history window of a figure of the board (e.g. "Label106"), for the
+    // form's store, ending on the calculation date; false when the label
+    // shows no value. Every figure's context menu ("Histórico de Vendas…")
+    // and Ctrl+H on a figure go this way. Shown modally by default; tests
+    // take it instead.
+    bool openHistory(std::string_view label);
+    using HistoryPresenter = std::function<void(std::unique_ptr<HistoryWindow>)>;
+    void setHistoryPresenter(HistoryPresenter presenter);
+    // The context menu's text for a figure: "Histórico de Vendas…".
+    static QString historyActionText(std::string_view label);
+
     // What the board shows: the data's board (zeros before a fill).
     const Board& board() const { return data_->board(); }
 
@@ -230,6 +243,7 @@ private:
     QWidget* board_ = nullptr;
     DetailPresenter presenter_;
     StoresPresenter storesPresenter_;
+    HistoryPresenter historyPresenter_;
     struct PreviewRef;
     std::unique_ptr<PreviewRef> preview_;
 };

@@ -18,8 +18,7 @@ using reporting::SheetCell;
 using reporting::SheetColumn;
 using reporting::SheetRow;
 
-// Day 0 of the spreadsheets' calendar is 1899-12-30; the table's is 1970-01-01.
-constexpr double kSerialOf1970 = 25569;
+using reporting::kSerialOf1970;
 constexpr double kMsPerDay = 86400000.0;
 
 // The decimals a display format shows, for a CSV number without grouping.
@@ -187,6 +186,8 @@ void DetailSheetRows::fill(std::size_t index, SheetRow& row) const {
     const memtable::MemTable& t = *session_.table();
     const int fields = t.fieldCount();
     row.cells.resize(std::size_t(fields));
+    if (shownDates_.size() != std::size_t(fields))
+        shownDates_.resize(std::size_t(fields));
     row.bold = index >= rows_;
     if (index >= rows_) {
         for (SheetCell& c : row.cells)
@@ -227,10 +228,14 @@ void DetailSheetRows::fill(std::size_t index, SheetRow& row) const {
             continue;
         }
         // Dates go into CSV as the grid shows them; numbers need no text.
-        if (memtable::isCalendarType(type) && datesAsText_)
-            cell.text = t.displayTextAt(r, c);
-        else
+        if (memtable::isCalendarType(type) && datesAsText_) {
+            ShownDate& shown = shownDates_[std::size_t(c)];
+            if (!shown.known || shown.value != *cell.number)
+                shown = {*cell.number, t.displayTextAt(r, c), true};
+            cell.text = shown.text;
+        } else {
             cell.text.clear();
+        }
     }
 }
 

@@ -41,6 +41,14 @@ private:
     std::size_t rows_;
     std::vector<std::string> closing_;
     bool datesAsText_;
+    // Per column, the last date written and its text: rows come in runs of
+    // one date, and the text is the same for the same value.
+    struct ShownDate {
+        double value = 0;
+        std::string text;
+        bool known = false;
+    };
+    mutable std::vector<ShownDate> shownDates_;
 };
 
 // Writes the rows as XLSX or CSV, by the file's ending; ReportError for any

@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 
@@ -80,8 +79,9 @@ reporting::ReportPreview* DetailOutput::print() {
     for (reporting::ExportCommon* common : std::initializer_list<reporting::ExportCommon*>{
              &filters.pdf, &filters.xlsx, &filters.html, &filters.xml, &filters.jpeg})
         common->defaultFileName = name;
-    auto* preview = new reporting::ReportPreview(detailPages(window_.session(), title), filters,
-                                                 window_.windowTitle(), &window_);
+    auto* preview =
+        new reporting::ReportPreview(std::make_unique<DetailPages>(window_.session(), title),
+                                     filters, window_.windowTitle(), &window_);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setWindowModality(Qt::ApplicationModal);
     preview->showOver(&window_);
@@ -99,28 +99,6 @@ void DetailOutput::exportWithDialog(bool xlsx) {
     if (!path.endsWith(ending, Qt::CaseInsensitive))
         path += ending;
     exportTo(path);
-}
-
-bool runWithProgress(
-    QWidget* parent, const QString& label,
-    const std::function<void(const std::function<bool(std::size_t, std::size_t)>&)>& work) {
-    QProgressDialog dialog(label, QStringLiteral("Cancelar"), 0, 1000, parent);
-    dialog.setWindowTitle(QStringLiteral("Aguarde"));
-    dialog.setWindowModality(Qt::WindowModal);
-    // Small tables are done before a window would flash.
-    dialog.setMinimumDuration(400);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    try {
-        work([&dialog](std::size_t done, std::size_t total) {
-            dialog.setValue(total ? static_cast<int>(done * 1000 / total) : 1000);
-            QCoreApplication::processEvents();
-            return !dialog.wasCanceled();
-        });
-    } catch (const reporting::WriteCancelled&) {
-        return false;
-    }
-    return true;
 }
 
 } // namespace lumeto::detail

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report/ProgressWork.h"
+
 #include <QObject>
 #include <QString>
 
@@ -51,11 +53,6 @@ private:
     QAction* csvAction_;
 };
 
-// Runs work with a modal progress window over parent that shows `label`;
-// work reports rows done of all and learns whether to go on. Esc or
-// "Cancelar" stops it. False when cancelled.
-bool runWithProgress(
-    QWidget* parent, const QString& label,
-    const std::function<void(const std::function<bool(std::size_t, std::size_t)>&)>& work);
+using reporting::runWithProgress;
 
 } // namespace lumeto::detail

@@ -59,12 +59,6 @@ ReportObject rule(double x, double y, double width) {
     return o;
 }
 
-struct Columns {
-    std::vector<double> left;
-    std::vector<double> width;
-    std::vector<reporting::HAlign> align;
-};
-
 // Text widths in millimetres in one font, measured as the page painter
 // draws them (at print resolution, without hinting).
 class TextMeasure {
@@ -97,6 +91,8 @@ constexpr int kMeasuredRows = 2000;
 // Each column as wide as its widest text (title or value) and the gap. What
 // is left of the page goes to the text columns; when the page is too narrow
 // the text columns give way first, numbers and dates last.
+using Columns = DetailPages::Columns;
+
 Columns layColumns(const memtable::MemTable* table, const reporting::SheetTable& sheet,
                    double room) {
     Columns out;
@@ -151,66 +147,69 @@ Columns layColumns(const memtable::MemTable* table, const reporting::SheetTable&
 
 } // namespace
 
-std::vector<PreparedPage> detailPages(const DetailSession& session, std::string_view title) {
-    reporting::PageSetup setup; // A4 landscape
-    setup.marginLeft = setup.marginTop = setup.marginRight = setup.marginBottom = kMargin;
-    const double room = setup.paperWidth - 2 * kMargin;
-    const double footerTop = setup.paperHeight - kMargin - kFooterHeight;
-    const int perPage = static_cast<int>((footerTop - kRowsTop) / kRowHeight);
+DetailPages::DetailPages(const DetailSession& session, std::string_view title) : session_(session) {
+    setup_.marginLeft = setup_.marginTop = setup_.marginRight = setup_.marginBottom = kMargin;
+    const double room = setup_.paperWidth - 2 * kMargin;
+    const double footerTop = setup_.paperHeight - kMargin - kFooterHeight;
+    perPage_ = static_cast<int>((footerTop - kRowsTop) / kRowHeight);
 
     const memtable::MemTable* table = session.table();
-    const int rows = table ? table->recordCount() : 0;
+    rows_ = table ? table->recordCount() : 0;
     // The total lines take rows' places after the last row.
-    const std::vector<std::string> closing = session.closingLines();
-    const int lines = rows + static_cast<int>(closing.size());
-    const int pages = std::max(1, (lines + perPage - 1) / perPage);
-    const reporting::SheetTable sheet = detailSheet(session, title);
-    const Columns cols = table ? layColumns(table, sheet, room) : Columns{};
-    const std::string heading = sheet.titleLines.front();
+    closing_ = session.closingLines();
+    const int lines = rows_ + static_cast<int>(closing_.size());
+    pages_ = std::max(1, (lines + perPage_ - 1) / perPage_);
+    reporting::SheetTable sheet = detailSheet(session, title);
+    if (table)
+        cols_ = layColumns(table, sheet, room);
+    heading_ = sheet.titleLines.front();
+    headers_ = std::move(sheet.headers);
+}
 
-    std::vector<PreparedPage> out;
-    out.reserve(static_cast<std::size_t>(pages));
-    int row = 0;
-    for (int p = 0; p < pages; ++p) {
-        PreparedPage page;
-        page.setup = setup;
-        auto& o = page.objects;
-        o.push_back(memo(heading, {kMargin, kHeadingTop, room, kHeadingHeight}, font(10, true)));
-        for (std::size_t c = 0; c < cols.left.size(); ++c)
-            o.push_back(memo(sheet.headers[c],
-                             {cols.left[c] + kColumnGap / 2, kTitlesTop,
-                              std::max(0.0, cols.width[c] - kColumnGap), kTitlesHeight},
-                             font(8, true), cols.align[c]));
-        o.push_back(rule(kMargin, kRowsTop - 0.25, room));
-        double y = kRowsTop;
-        for (int slot = 0; slot < perPage && row < rows; ++slot, ++row, y += kRowHeight) {
-            // Rows are numbered from 1: the second, fourth... are shaded, as
-            // in the grid. Each cell carries the shade, so that the page's
-            // spreadsheet and HTML forms keep both.
-            const bool shaded = (row + 1) % 2 == 0;
-            for (std::size_t c = 0; c < cols.left.size(); ++c) {
-                ReportObject cell = memo(
-                    text::inertCell(table->displayTextAt(row, static_cast<int>(c))),
-                    {cols.left[c], y, cols.width[c], kRowHeight}, font(8, false), cols.align[c]);
-                if (shaded)
-                    cell.fill = reporting::colors::buttonFace;
-                o.push_back(std::move(cell));
-            }
+PreparedPage DetailPages::page(int index) const {
+    const double room = setup_.paperWidth - 2 * kMargin;
+    const double footerTop = setup_.paperHeight - kMargin - kFooterHeight;
+    const memtable::MemTable* table = session_.table();
+    const int p = std::clamp(index, 0, pages_ - 1);
+    PreparedPage page;
+    page.setup = setup_;
+    auto& o = page.objects;
+    o.push_back(memo(heading_, {kMargin, kHeadingTop, room, kHeadingHeight}, font(10, true)));
+    for (std::size_t c = 0; c < cols_.left.size(); ++c)
+        o.push_back(memo(headers_[c],
+                         {cols_.left[c] + kColumnGap / 2, kTitlesTop,
+                          std::max(0.0, cols_.width[c] - kColumnGap), kTitlesHeight},
+                         font(8, true), cols_.align[c]));
+    o.push_back(rule(kMargin, kRowsTop - 0.25, room));
+    double y = kRowsTop;
+    const int first = p * perPage_;
+    const int end = std::min(rows_, first + perPage_);
+    for (int row = first; row < end; ++row, y += kRowHeight) {
+        // Rows are numbered from 1: the second, fourth... are shaded, as
+        // in the grid. Each cell carries the shade, so that the page's
+        // spreadsheet and HTML forms keep both.
+        const bool shaded = (row + 1) % 2 == 0;
+        for (std::size_t c = 0; c < cols_.left.size(); ++c) {
+            ReportObject cell = memo(
+                text::inertCell(table->displayTextAt(row, static_cast<int>(c))),
+                {cols_.left[c], y, cols_.width[c], kRowHeight}, font(8, false), cols_.align[c]);
+            if (shaded)
+                cell.fill = reporting::colors::buttonFace;
+            o.push_back(std::move(cell));
         }
-        if (p == pages - 1) {
-            o.push_back(rule(kMargin, y + 0.25, room));
-            for (const std::string& line : closing) {
-                o.push_back(memo(line, {kMargin, y + 0.5, room, kRowHeight}, font(8, true),
-                                 reporting::HAlign::Right));
-                y += kRowHeight;
-            }
-        }
-        o.push_back(memo("Página " + std::to_string(p + 1) + " de " + std::to_string(pages),
-                         {kMargin, footerTop, room, kFooterHeight}, font(8, false),
-                         reporting::HAlign::Right));
-        out.push_back(std::move(page));
     }
-    return out;
+    if (p == pages_ - 1) {
+        o.push_back(rule(kMargin, y + 0.25, room));
+        for (const std::string& line : closing_) {
+            o.push_back(memo(line, {kMargin, y + 0.5, room, kRowHeight}, font(8, true),
+                             reporting::HAlign::Right));
+            y += kRowHeight;
+        }
+    }
+    o.push_back(memo("Página " + std::to_string(p + 1) + " de " + std::to_string(pages_),
+                     {kMargin, footerTop, room, kFooterHeight}, font(8, false),
+                     reporting::HAlign::Right));
+    return page;
 }
 
 } // namespace lumeto::detail

@@ -39,6 +39,11 @@ public:
     // filled just disconnects. Never throws for transport failures. The
     // observer watches the test request alone.
     void SetConnected(bool Value, lumeto::http::Observer* Observer = nullptr);
+    // The same service and credentials as other, for another thread; when
+    // other is connected, this one is too, with a client of its own and no
+    // test of its own: other's test vouches for the service. OnError is not
+    // copied, as it may reach a window of other's thread.
+    void CopyFrom(const TVelmoraConnection& other);
     // The "message" of the last successful test; empty otherwise.
     const std::string& Message() const { return FMessage; }
 
@@ -47,6 +52,9 @@ public:
     void SetDB(std::unique_ptr<TDB> Value) { FDB = std::move(Value); }
 
 private:
+    // A client of these settings, as the connection test makes it.
+    std::unique_ptr<TDB> NewClient() const;
+
     bool FConnected = false;
     std::string FMessage;
     std::unique_ptr<TDB> FDB;

@@ -13,19 +13,6 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// The length of the control character at s[i], or 0 when there is none.
-std::size_t controlAt(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
-        return 1;
-    if (c == 0xC2 && i + 1 < s.size()) {
-        const auto next = static_cast<unsigned char>(s[i + 1]);
-        if (next >= 0x80 && next <= 0x9F)
-            return 2;
-    }
-    return 0;
-}
-
 } // namespace
 
 std::size_t characterLength(std::string_view utf8, std::size_t at) {
@@ -55,7 +42,7 @@ std::string_view cutToCharacters(std::string_view utf8, int n) {
 
 bool hasControls(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size(); ++i)
-        if (controlAt(utf8, i))
+        if (controlLength(utf8, i))
             return true;
     return false;
 }
@@ -64,7 +51,7 @@ std::string withoutControls(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        if (const std::size_t n = controlAt(utf8, i)) {
+        if (const std::size_t n = controlLength(utf8, i)) {
             i += n;
             continue;
         }

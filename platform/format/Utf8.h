@@ -46,9 +46,23 @@ std::string utf8OrWindows1252(std::string_view bytes);
 // byte become U+FFFD.
 std::string fromUtf16(std::string_view bytes, bool bigEndian);
 
-// Whether a byte of UTF-8 text starts a control character that no file
-// should hold: C0 but tab, line feed and carriage return; DEL; C1 (U+0080 to
-// U+009F, "\xC2\x80" to "\xC2\x9F").
+// The bytes of the control character that starts at s[i], or 0 when there
+// is none: one that no file should hold, C0 but tab, line feed and carriage
+// return; DEL; C1 (U+0080 to U+009F, "\xC2\x80" to "\xC2\x9F"). Inline: the
+// writers ask it of every byte that may start one.
+inline std::size_t controlLength(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
+        return 1;
+    if (c == 0xC2 && i + 1 < s.size()) {
+        const auto next = static_cast<unsigned char>(s[i + 1]);
+        if (next >= 0x80 && next <= 0x9F)
+            return 2;
+    }
+    return 0;
+}
+
+// Whether the text holds such a control character.
 bool hasControls(std::string_view utf8);
 
 // The text without those control characters; everything else is kept, a

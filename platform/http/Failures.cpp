@@ -135,10 +135,8 @@ Error transportFailure(int curlCode, long osErrno, std::string_view where, long 
 }
 
 Error readTimeoutFailure(std::string_view where, long readTimeoutMs) {
-    return {
-        kTimeoutError,
-        reading(where, "tempo esgotado (nenhum dado em " + std::to_string(readTimeoutMs) + " ms)"),
-        true};
+    return {kTimeoutError, reading(where, "tempo esgotado (nenhum dado em " +
+                                              std::to_string(readTimeoutMs) + " ms)")};
 }
 
 Error slowFailure(std::string_view where, std::int64_t bytesPerSecond, long windowMs) {

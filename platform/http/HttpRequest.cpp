@@ -490,6 +490,11 @@ Response perform(const Request& request) {
         }
         if (readTimedOut) {
             response.error = readTimeoutFailure(where.where(), request.readTimeoutMs);
+            // Silent from the start: not a byte of a reply came, good or broken
+            // (over TLS, what came before the request was the handshake).
+            response.error->unreachable =
+                hop.statusLine.empty() &&
+                hop.socketIn <= std::max<std::int64_t>(hop.socketInBeforeAnswer, 0);
             return response;
         }
         const std::string coding = response.header("Content-Encoding");

@@ -38,30 +38,43 @@ std::string box(const RectMm& r) {
 } // namespace
 
 void appendEscapedMarkup(std::string& out, std::string_view text) {
+    // Runs of plain bytes are copied whole: a million rows of cells pass here.
     // Control characters are not allowed in XML and mean nothing on a page.
-    std::string clean;
-    if (text::hasControls(text)) {
-        clean = text::withoutControls(text);
-        text = clean;
-    }
-    for (char c : text) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const char* entity = nullptr;
+        std::size_t skip = 0;
         switch (c) {
         case '&':
-            out += "&amp;";
+            entity = "&amp;";
             break;
         case '<':
-            out += "&lt;";
+            entity = "&lt;";
             break;
         case '>':
-            out += "&gt;";
+            entity = "&gt;";
             break;
         case '"':
-            out += "&quot;";
+            entity = "&quot;";
             break;
         default:
-            out += c;
+            if (c >= 0x20 && c != 0x7F && c != 0xC2)
+                continue;
+            skip = text::controlLength(text, i);
+            if (skip == 0)
+                continue;
+        }
+        out.append(text, from, i - from);
+        if (entity) {
+            out += entity;
+            from = i + 1;
+        } else {
+            from = i + skip;
+            i += skip - 1;
         }
     }
+    out.append(text, from, text.size() - from);
 }
 
 std::string escapeMarkup(std::string_view text) {

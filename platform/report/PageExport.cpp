@@ -6,11 +6,12 @@
 #include "platform/report/HtmlWriter.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/PdfInfo.h"
+#include "platform/report/TableSheet.h"
 #include "platform/report/XlsxWriter.h"
 #include "platform/report/XmlSpreadsheetWriter.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImageWriter>
 #include <QPageLayout>
 #include <QPageSize>
@@ -50,38 +51,51 @@ std::string pdfDate() {
 
 void writePdf(const PreparedPage& page, const PdfExportSettings& settings, const std::string& title,
               const std::string& path) {
-    writePdf(std::span<const PreparedPage>(&page, 1), settings, title, path);
+    writePdf(PageList({page}), settings, title, path);
 }
 
-void writePdf(std::span<const PreparedPage> pages, const PdfExportSettings& settings,
-              const std::string& title, const std::string& path) {
-    if (pages.empty())
+void writePdf(const PageSource& pages, const PdfExportSettings& settings, const std::string& title,
+              const std::string& path, const PageProgress& progress) {
+    const int count = pages.pageCount();
+    if (count <= 0)
         throw ReportError("Nada a gravar em \"" + fs::shown(path) +
                           "\": o relatório não tem páginas");
+    const auto failed = [&] {
+        const int why = errno;
+        return ReportError("Não foi possível gravar o PDF \"" + fs::shown(path) + "\"" +
+                           (why ? ": " + fs::reason(why) : std::string()));
+    };
     writeFileAtomically(path, [&](const std::string& tmp) {
-        // Drawn in memory: the PDF writer does not report a failed write to
-        // its file, the final fwrite below does.
-        QByteArray drawn;
+        // Straight to the file, a page at a time: held in memory, a report of
+        // thousands of pages would take hundreds of megabytes.
+        QFile file(QString::fromStdString(tmp));
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+            throw failed();
         {
-            QBuffer buffer(&drawn);
-            buffer.open(QIODevice::WriteOnly);
-            QPdfWriter writer(&buffer);
-            writer.setPageLayout(pageLayout(pages.front().setup));
+            QPdfWriter writer(&file);
+            PreparedPage page = pages.page(0);
+            writer.setPageLayout(pageLayout(page.setup));
             writer.setResolution(1200);
             writer.setTitle(QString::fromStdString(title));
             QPainter painter;
             if (!painter.begin(&writer))
                 throw ReportError("Não foi possível criar o PDF \"" + fs::shown(path) + "\"");
-            for (std::size_t i = 0; i < pages.size(); ++i) {
-                if (i > 0 && !writer.newPage())
-                    throw ReportError("Não foi possível gravar o PDF \"" + fs::shown(path) + "\"");
-                paintPage(pages[i], painter, QRectF(0, 0, writer.width(), writer.height()),
+            for (int i = 0; i < count; ++i) {
+                if (i > 0) {
+                    page = pages.page(i);
+                    if (!writer.newPage())
+                        throw failed();
+                }
+                paintPage(page, painter, QRectF(0, 0, writer.width(), writer.height()),
                           settings.background);
+                if (progress && !progress(std::size_t(i) + 1, std::size_t(count)))
+                    throw WriteCancelled();
             }
             if (!painter.end())
-                throw ReportError("Não foi possível gravar o PDF \"" + fs::shown(path) + "\"");
+                throw failed();
         }
-        // Qt's writer has no author or subject: add them to what it wrote.
+        // Qt's writer has no author or subject: an update appended to what
+        // it wrote adds them.
         std::string creator = QCoreApplication::applicationName().toStdString();
         if (creator.empty())
             creator = "Lumeto_Win";
@@ -95,17 +109,22 @@ void writePdf(std::span<const PreparedPage> pages, const PdfExportSettings& sett
             info.emplace_back("Author", settings.author);
         if (!settings.subject.empty())
             info.emplace_back("Subject", settings.subject);
-        const std::string pdf = withPdfInfo(
-            std::string(drawn.constData(), static_cast<std::size_t>(drawn.size())), info);
-        std::FILE* f = fs::openFile(tmp, "wb");
-        if (!f)
-            throw ReportError("Não foi possível gravar o PDF \"" + fs::shown(path) +
-                              "\": " + fs::reason(errno));
-        const bool ok = std::fwrite(pdf.data(), 1, pdf.size(), f) == pdf.size();
-        const int why = ok ? 0 : errno;
-        if (std::fclose(f) != 0 || !ok)
-            throw ReportError("Não foi possível gravar o PDF \"" + fs::shown(path) +
-                              "\": " + fs::reason(why ? why : errno));
+        // The trailer is in the last few hundred bytes; the cross-reference
+        // table before it can be megabytes long.
+        const qint64 size = file.size();
+        const qint64 from = std::max<qint64>(0, size - 4096);
+        if (!file.flush() || !file.seek(from))
+            throw failed();
+        const QByteArray tail = file.read(size - from);
+        const std::string update =
+            pdfInfoUpdate(std::string_view(tail.constData(), static_cast<std::size_t>(tail.size())),
+                          static_cast<std::uint64_t>(size), info);
+        if (!file.seek(size) ||
+            file.write(update.data(), static_cast<qint64>(update.size())) !=
+                static_cast<qint64>(update.size()) ||
+            !file.flush() || file.error() != QFileDevice::NoError)
+            throw failed();
+        file.close();
     });
 }
 
@@ -123,18 +142,23 @@ void writeJpeg(const PreparedPage& page, const JpegExportSettings& settings,
 }
 
 void printPage(const PreparedPage& page, QPrinter& printer) {
-    printPages(std::span<const PreparedPage>(&page, 1), printer);
+    printPages(PageList({page}), printer);
 }
 
-void printPages(std::span<const PreparedPage> pages, QPrinter& printer) {
+void printPages(const PageSource& pages, QPrinter& printer, const PageProgress& progress) {
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError("Não foi possível iniciar a impressão");
-    for (std::size_t i = 0; i < pages.size(); ++i) {
+    const int count = pages.pageCount();
+    for (int i = 0; i < count; ++i) {
         if (i > 0)
             printer.newPage();
-        paintPage(pages[i], painter, printer.paperRect(QPrinter::DevicePixel), false);
+        paintPage(pages.page(i), painter, printer.paperRect(QPrinter::DevicePixel), false);
+        if (progress && !progress(std::size_t(i) + 1, std::size_t(count))) {
+            printer.abort();
+            throw WriteCancelled();
+        }
     }
     painter.end();
 }

@@ -68,32 +68,40 @@ std::string pdfText(std::string_view utf8) {
 
 std::string withPdfInfo(std::string pdf,
                         const std::vector<std::pair<std::string, std::string>>& entries) {
-    const auto sx = pdf.rfind("startxref");
-    const auto tr = pdf.rfind("trailer");
-    if (sx == std::string::npos || tr == std::string::npos || tr > sx)
+    const std::string update = pdfInfoUpdate(pdf, pdf.size(), entries);
+    return pdf += update;
+}
+
+std::string pdfInfoUpdate(std::string_view tail, std::uint64_t size,
+                          const std::vector<std::pair<std::string, std::string>>& entries) {
+    const auto sx = tail.rfind("startxref");
+    const auto tr = tail.rfind("trailer");
+    if (sx == std::string_view::npos || tr == std::string_view::npos || tr > sx)
         broken();
-    const std::string_view trailer = std::string_view(pdf).substr(tr, sx - tr);
-    const long size = numberAfter(trailer, "/Size");
+    const std::string_view trailer = tail.substr(tr, sx - tr);
+    const long count = numberAfter(trailer, "/Size");
     const long root = numberAfter(trailer, "/Root");
-    const long prev = numberAfter(std::string_view(pdf).substr(sx), "startxref");
-    if (size <= 0 || root < 0 || prev < 0)
+    const long prev = numberAfter(tail.substr(sx), "startxref");
+    if (count <= 0 || root < 0 || prev < 0)
         broken();
 
-    if (!pdf.empty() && pdf.back() != '\n')
-        pdf += '\n';
-    const std::size_t objOffset = pdf.size();
-    pdf += std::to_string(size) + " 0 obj\n<<";
+    std::string out;
+    if (!tail.empty() && tail.back() != '\n')
+        out += '\n';
+    const std::uint64_t objOffset = size + out.size();
+    out += std::to_string(count) + " 0 obj\n<<";
     for (const auto& [key, value] : entries)
-        pdf += "\n/" + key + " " + pdfText(value);
-    pdf += "\n>>\nendobj\n";
-    const std::size_t xrefOffset = pdf.size();
+        out += "\n/" + key + " " + pdfText(value);
+    out += "\n>>\nendobj\n";
+    const std::uint64_t xrefOffset = size + out.size();
     char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", objOffset);
-    pdf += "xref\n" + std::to_string(size) + " 1\n" + entry;
-    pdf += "trailer\n<< /Size " + std::to_string(size + 1) + " /Root " + std::to_string(root) +
-           " 0 R /Info " + std::to_string(size) + " 0 R /Prev " + std::to_string(prev) +
+    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
+                  static_cast<unsigned long long>(objOffset));
+    out += "xref\n" + std::to_string(count) + " 1\n" + entry;
+    out += "trailer\n<< /Size " + std::to_string(count + 1) + " /Root " + std::to_string(root) +
+           " 0 R /Info " + std::to_string(count) + " 0 R /Prev " + std::to_string(prev) +
            " >>\nstartxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n";
-    return pdf;
+    return out;
 }
 
 } // namespace lumeto::reporting

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumeto::reporting {
@@ -92,6 +93,30 @@ struct PreparedPage {
     PageSetup setup;
     std::vector<ReportObject> objects;
     friend bool operator==(const PreparedPage&, const PreparedPage&) = default;
+};
+
+// The pages of a report, each made when it is asked for, so that a report of
+// thousands of pages is never held whole: the preview keeps the page shown,
+// the printer and the PDF writer one page at a time.
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    virtual int pageCount() const = 0;
+    // Page `index`, from 0; callers keep it below pageCount().
+    virtual PreparedPage page(int index) const = 0;
+};
+
+// Pages already made, held whole.
+class PageList final : public PageSource {
+public:
+    explicit PageList(std::vector<PreparedPage> pages) : pages_(std::move(pages)) {}
+    int pageCount() const override { return static_cast<int>(pages_.size()); }
+    PreparedPage page(int index) const override {
+        return pages_.at(static_cast<std::size_t>(index));
+    }
+
+private:
+    std::vector<PreparedPage> pages_;
 };
 
 // A one-page template: named objects whose texts and colours are changed

@@ -6,6 +6,7 @@
 #include "platform/report/PageExport.h"
 #include "platform/report/PageFile.h"
 #include "platform/report/PagePainter.h"
+#include "platform/report/ProgressWork.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -24,6 +24,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
@@ -81,12 +83,13 @@ namespace {
 
 // The pages one below the other on one long sheet, for the exports that
 // write a single page.
-PreparedPage stackedPage(const std::vector<PreparedPage>& pages) {
+PreparedPage stackedPage(const PageSource& pages) {
     PreparedPage out;
-    out.setup = pages.front().setup;
+    out.setup = pages.page(0).setup;
     out.setup.paperHeight = 0;
-    for (const PreparedPage& p : pages) {
-        for (ReportObject o : p.objects) {
+    for (int i = 0; i < pages.pageCount(); ++i) {
+        PreparedPage p = pages.page(i);
+        for (ReportObject& o : p.objects) {
             o.rect.y += out.setup.paperHeight;
             out.objects.push_back(std::move(o));
         }
@@ -167,11 +170,16 @@ ReportPreview::ReportPreview(PreparedPage page, ExportFilters filters, QString t
 
 ReportPreview::ReportPreview(std::vector<PreparedPage> pages, ExportFilters filters, QString title,
                              QWidget* parent)
-    : QMainWindow(parent), pages_(std::move(pages)), filters_(std::move(filters)),
+    : ReportPreview(std::make_unique<PageList>(std::move(pages)), std::move(filters),
+                    std::move(title), parent) {}
+
+ReportPreview::ReportPreview(std::unique_ptr<const PageSource> pages, ExportFilters filters,
+                             QString title, QWidget* parent)
+    : QMainWindow(parent), source_(std::move(pages)), filters_(std::move(filters)),
       title_(std::move(title)), printer_(QPrinter::HighResolution) {
-    if (pages_.empty())
-        pages_.emplace_back();
-    page_ = pages_.front();
+    if (!source_ || source_->pageCount() <= 0)
+        source_ = std::make_unique<PageList>(std::vector<PreparedPage>(1));
+    page_ = source_->page(0);
     setObjectName(QStringLiteral("frxPreviewForm"));
     setWindowTitle(QStringLiteral("Visualizar - ") + title_);
     quickFolder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -194,6 +202,9 @@ ReportPreview::ReportPreview(std::vector<PreparedPage> pages, ExportFilters filt
     scroll_->setWidget(view_);
     setCentralWidget(scroll_);
     buildActions();
+    // The keys of the navigator (Home, End...) reach it from the start,
+    // not a box of the toolbar that would take them for its text.
+    scroll_->setFocus();
     resize(1100, 800);
 }
 
@@ -311,9 +322,15 @@ void ReportPreview::buildActions() {
                       [this] { showPage(0); });
     auto* prior = add("pbPrior", QStringLiteral("Página anterior"), QKeySequence(Qt::Key_PageUp),
                       [this] { showPage(currentPage() - 1); });
-    pageLabel_ = new QLabel(QStringLiteral(" Página 1 de %1 ").arg(pageCount()), bar);
-    pageLabel_->setObjectName(QStringLiteral("pbNavigator"));
-    bar->addWidget(pageLabel_);
+    // The page shown, where a page number typed and Enter go to that page.
+    pageBox_ = new QSpinBox(bar);
+    pageBox_->setObjectName(QStringLiteral("pbNavigator"));
+    pageBox_->setToolTip(QStringLiteral("Ir para a página"));
+    pageBox_->setKeyboardTracking(false);
+    pageBox_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    pageBox_->setAlignment(Qt::AlignRight);
+    connect(pageBox_, &QSpinBox::valueChanged, this, [this](int shown) { showPage(shown - 1); });
+    bar->addWidget(pageBox_);
     auto* next = add("pbNext", QStringLiteral("Próxima página"), QKeySequence(Qt::Key_PageDown),
                      [this] { showPage(currentPage() + 1); });
     auto* last = add("pbLast", QStringLiteral("Última página"), QKeySequence(Qt::Key_End),
@@ -327,13 +344,14 @@ void ReportPreview::buildActions() {
         a->setIcon(style()->standardIcon(icons[i++]));
         a->setEnabled(pageCount() > 1);
     }
+    pageBox_->setEnabled(pageCount() > 1);
     bar->addSeparator();
     auto* close = add("pbClose", QStringLiteral("Fechar"), QKeySequence(Qt::Key_Escape),
                       [this] { this->close(); });
     close->setToolTip(QStringLiteral("Fechar a visualização (Esc)"));
     // Esc closes from any part of the window, the search box included.
     close->setShortcutContext(Qt::WindowShortcut);
-    statusBar()->showMessage(QStringLiteral("Página 1 de %1").arg(pageCount()));
+    pageShown();
 }
 
 void ReportPreview::showOver(QWidget* owner) {
@@ -388,10 +406,19 @@ void ReportPreview::exportTo(ExportFormat format, const QString& path) {
                 QApplication::restoreOverrideCursor();
         }
     } reset{common.showProgress};
-    if (pages_.size() > 1 && format == ExportFormat::Pdf)
-        writePdf(pages_, filters_.pdf, title_.toStdString(), path.toStdString());
-    else if (pages_.size() > 1 && format != ExportFormat::Jpeg)
-        exportPage(stackedPage(pages_), filters_, format, title_.toStdString(), path.toStdString());
+    if (pageCount() > 1 && format == ExportFormat::Pdf) {
+        const bool done = runWithProgress(this, QStringLiteral("Gravando ") + path,
+                                          [&](const PageProgress& progress) {
+                                              writePdf(*source_, filters_.pdf, title_.toStdString(),
+                                                       path.toStdString(), progress);
+                                          });
+        if (!done) {
+            statusBar()->showMessage(QStringLiteral("Gravação cancelada"));
+            return;
+        }
+    } else if (pageCount() > 1 && format != ExportFormat::Jpeg)
+        exportPage(stackedPage(*source_), filters_, format, title_.toStdString(),
+                   path.toStdString());
     else
         exportPage(page_, filters_, format, title_.toStdString(), path.toStdString());
     statusBar()->showMessage(QStringLiteral("Exportado para %1").arg(path));
@@ -425,22 +452,32 @@ void ReportPreview::savePreparedPage(const QString& path) {
 
 void ReportPreview::showPage(int index) {
     const int to = std::clamp(index, 0, pageCount() - 1);
-    if (static_cast<std::size_t>(to) == current_)
+    if (to == current_) {
+        pageShown(); // a number out of range typed in the navigator comes back to the page
         return;
-    current_ = static_cast<std::size_t>(to);
-    page_ = pages_[current_];
+    }
+    current_ = to;
+    page_ = source_->page(to);
     matches_.clear();
     view_->setPage(&page_);
-    pageLabel_->setText(QStringLiteral(" Página %1 de %2 ").arg(to + 1).arg(pageCount()));
-    statusBar()->showMessage(QStringLiteral("Página %1 de %2").arg(to + 1).arg(pageCount()));
+    scroll_->verticalScrollBar()->setValue(0);
+    pageShown();
+}
+
+void ReportPreview::pageShown() {
+    const QSignalBlocker quiet(pageBox_);
+    pageBox_->setRange(1, pageCount());
+    pageBox_->setPrefix(QStringLiteral("Página "));
+    pageBox_->setSuffix(QStringLiteral(" de %1").arg(pageCount()));
+    pageBox_->setValue(current_ + 1);
+    statusBar()->showMessage(QStringLiteral("Página %1 de %2").arg(current_ + 1).arg(pageCount()));
 }
 
 void ReportPreview::openPreparedPage(const QString& path) {
     page_ = loadPage(path.toStdString());
-    pages_ = {page_};
+    source_ = std::make_unique<PageList>(std::vector<PreparedPage>{page_});
     current_ = 0;
-    pageLabel_->setText(QStringLiteral(" Página 1 de 1 "));
-    statusBar()->showMessage(QStringLiteral("Página 1 de 1"));
+    pageShown();
     matches_.clear();
     view_->setPage(&page_);
     lastFolder_ = QFileInfo(path).absolutePath();
@@ -478,7 +515,10 @@ void ReportPreview::print() {
     QPrintDialog dialog(&printer_, this);
     dialog.setWindowTitle(QStringLiteral("Imprimir"));
     if (dialog.exec() == QDialog::Accepted)
-        printPages(pages_, printer_);
+        if (!runWithProgress(
+                this, QStringLiteral("Imprimindo..."),
+                [this](const PageProgress& progress) { printPages(*source_, printer_, progress); }))
+            statusBar()->showMessage(QStringLiteral("Impressão cancelada"));
 }
 
 void ReportPreview::pageSetup() {

@@ -1,19 +1,21 @@
 #pragma once
 
 #include "platform/report/ExportSettings.h"
+#include "platform/report/PageExport.h"
 #include "platform/report/ReportPage.h"
 
 #include <QMainWindow>
 #include <QPrinter>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QSpinBox;
 class QToolBar;
 
 namespace lumeto::reporting {
@@ -34,15 +36,19 @@ public:
     // all of them one below the other, JPEG and the clipboard the page shown.
     ReportPreview(std::vector<PreparedPage> pages, ExportFilters filters, QString title,
                   QWidget* parent = nullptr);
+    // The same over pages made as they are shown, printed or written: only
+    // the page shown is held.
+    ReportPreview(std::unique_ptr<const PageSource> pages, ExportFilters filters, QString title,
+                  QWidget* parent = nullptr);
     ~ReportPreview() override;
 
     // Shows the preview maximised over the owner's screen; "Fechar" and Esc close it.
     void showOver(QWidget* owner);
 
     const PreparedPage& page() const { return page_; } // the page shown
-    int pageCount() const { return static_cast<int>(pages_.size()); }
-    int currentPage() const { return static_cast<int>(current_); } // from 0
-    void showPage(int index);                                      // clamped to the pages
+    int pageCount() const { return source_->pageCount(); }
+    int currentPage() const { return current_; } // from 0
+    void showPage(int index);                    // clamped to the pages
     double zoom() const;
     void setZoom(double factor);
 
@@ -71,10 +77,11 @@ private:
     void print();
     void pageSetup();
     void findNext();
+    void pageShown();
 
+    std::unique_ptr<const PageSource> source_;
     PreparedPage page_;
-    std::vector<PreparedPage> pages_;
-    std::size_t current_ = 0;
+    int current_ = 0;
     ExportFilters filters_;
     QString title_;
     QPrinter printer_;
@@ -82,7 +89,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
     QLineEdit* findEdit_ = nullptr;
-    QLabel* pageLabel_ = nullptr;
+    QSpinBox* pageBox_ = nullptr;
     QString lastFolder_;
     QString quickFolder_;
     std::function<void(const QString&)> reportError_;

@@ -6,18 +6,26 @@
 
 #include <zlib.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace lumeto::reporting {
@@ -26,42 +34,87 @@ namespace {
 
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr std::size_t kProgressStep = 4096;
-// Deflate's fastest level: the sheet's XML repeats itself, so it still
-// shrinks about tenfold, at a fraction of the default level's time.
-constexpr int kLevel = 1;
+// Measured on a detail's sheet XML, on one core: level 2 deflates 100 MB in
+// 0.40 s like level 1, to 1/7.9 of it (level 1: 1/7.3); level 4 takes half
+// as long again for 1/9.0, and the default level 6 3.5 times as long for
+// 1/9.6. The XML is most of what a large workbook costs, so level 2.
+constexpr int kLevel = 2;
+// Deflate's window: each chunk is primed with this much of the text before it.
+constexpr std::size_t kWindow = 32 * 1024;
+constexpr std::size_t kFileBuffer = 1 << 20;
+// Threads that deflate; more would only wait for the XML to be made.
+constexpr unsigned kMaxWorkers = 4;
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// The cores the process may run on: a taskset or a container may give it
+// fewer than the machine has.
+unsigned usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
 // A zip file written in one pass: each entry deflated as it comes, its sizes
-// and checksum in a descriptor after it, the directory at the end.
+// and checksum in a descriptor after it, the directory at the end. The
+// chunks of an entry are deflated side by side, each primed with the text
+// before it and ended on a byte boundary (a sync flush), so that written in
+// order they make one deflate stream: deflating is most of a large
+// workbook's time.
 class ZipWriter {
 public:
     ZipWriter(const std::string& file, const std::string& path) : path_(path) {
         file_.reset(fs::openFile(file, "wb"));
         if (!file_)
             fail();
-        std::memset(&z_, 0, sizeof z_);
-        if (deflateInit2(&z_, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw ReportError("Não foi possível compactar a planilha \"" + fs::shown(path_) + "\"");
-        out_.resize(kChunk);
-        worker_ = std::thread([this] { compress(); });
+        // The deflated chunks are small: gathered, they reach the disk a MiB
+        // at a time (given no buffer, the C library would take 4 KB).
+        std::setvbuf(file_.get(), buffer_.get(), _IOFBF, kFileBuffer);
+        const unsigned cores = usableCores();
+        const unsigned workers = std::clamp(cores > 1 ? cores - 1 : 1U, 1U, kMaxWorkers);
+        streams_.resize(workers);
+        for (z_stream& z : streams_) {
+            std::memset(&z, 0, sizeof z);
+            if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+                end_streams();
+                throw ReportError("Não foi possível compactar a planilha \"" + fs::shown(path_) +
+                                  "\"");
+            }
+            ++ready_streams_;
+        }
+        slots_.resize(2 * std::size_t(workers));
+        for (unsigned w = 0; w < workers; ++w) {
+            try {
+                threads_.emplace_back([this, w] { work(streams_[w]); });
+            } catch (const std::system_error&) {
+                // A host short of room for threads still gets its file from the ones it has.
+                if (!threads_.empty())
+                    break;
+                end_streams();
+                throw ReportError("Não foi possível compactar a planilha \"" + fs::shown(path_) +
+                                  "\": faltou memória");
+            }
+        }
     }
     ~ZipWriter() {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
         }
-        ready_.notify_all();
-        worker_.join();
-        deflateEnd(&z_);
+        work_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+        end_streams();
     }
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
     void begin(const std::string& name) {
-        drain();
         Entry e;
         e.name = name;
         e.offset = offset_;
@@ -80,25 +133,37 @@ public:
         h += name;
         raw(h);
         entries_.push_back(std::move(e));
-        deflateReset(&z_);
+        tail_.clear();
     }
 
-    // Hands the bytes to the compressing thread and gives back an empty
-    // buffer: the next chunk of XML is made while this one is deflated.
+    // Hands the bytes to a deflating thread and gives back an empty buffer
+    // (one already written, its room kept): the next chunk of XML is made
+    // while this one is deflated.
     void write(std::string& data) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [this] { return !pending_; });
-        if (error_)
-            std::rethrow_exception(error_);
-        work_.swap(data);
+        if (data.empty())
+            return;
+        while (posted_ - written_ == slots_.size())
+            retire();
+        Slot& s = slots_[posted_ % slots_.size()];
+        s.in.swap(data);
         data.clear();
-        pending_ = true;
-        ready_.notify_all();
+        // Room for what it deflates to, made here: the threads allocate nothing.
+        s.out.reserve(compressBound(static_cast<uLong>(s.in.size())) + 64);
+        s.dictionary = tail_;
+        const std::size_t keep = std::min(kWindow, s.in.size());
+        tail_.assign(s.in, s.in.size() - keep, keep);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back(posted_++);
+        }
+        work_.notify_one();
     }
 
     void end() {
-        drain();
-        pump({}, Z_FINISH);
+        while (written_ < posted_)
+            retire();
+        // The last block: empty, fixed codes, marked final.
+        raw(std::string_view("\x03\x00", 2));
         Entry& e = entries_.back();
         e.compressed = offset_ - e.offset - 30 - e.name.size();
         std::string d;
@@ -116,7 +181,6 @@ public:
     }
 
     void finish() {
-        drain();
         const std::uint64_t start = offset_;
         std::string dir;
         for (const Entry& e : entries_) {
@@ -160,6 +224,14 @@ private:
         std::uint32_t crc = 0;
     };
 
+    // One chunk on its way: its text, the text before it, what it deflated to.
+    struct Slot {
+        std::string in, dictionary, out;
+        uLong crc = 0;
+        bool done = false;
+        std::exception_ptr error;
+    };
+
     static void put16(std::string& s, std::uint16_t v) {
         s += static_cast<char>(v & 0xFF);
         s += static_cast<char>(v >> 8);
@@ -174,6 +246,12 @@ private:
                           "\": " + fs::reason(errno == 0 ? EIO : errno));
     }
 
+    void end_streams() {
+        for (std::size_t i = 0; i < ready_streams_; ++i)
+            deflateEnd(&streams_[i]);
+        ready_streams_ = 0;
+    }
+
     void raw(std::string_view bytes) {
         if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
             fail();
@@ -184,71 +262,91 @@ private:
                               "\" passaria de 4 GB: grave as linhas como CSV");
     }
 
-    // The compressing thread: each chunk handed over is counted, deflated and
-    // written while the caller makes the next one.
-    void compress() {
+    // Writes the oldest chunk once deflated; its failure is the caller's now.
+    void retire() {
+        Slot& s = slots_[written_ % slots_.size()];
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            done_.wait(lock, [&] { return s.done; });
+            s.done = false;
+        }
+        ++written_;
+        if (s.error)
+            std::rethrow_exception(std::exchange(s.error, nullptr));
+        raw(s.out);
+        Entry& e = entries_.back();
+        e.crc = static_cast<std::uint32_t>(
+            crc32_combine(e.crc, s.crc, static_cast<z_off_t>(s.in.size())));
+        e.size += s.in.size();
+    }
+
+    // A deflating thread: takes the chunks in turn until the writer goes.
+    void work(z_stream& z) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            ready_.wait(lock, [this] { return pending_ || stop_; });
-            if (!pending_)
+            work_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            if (stop_)
                 return;
+            Slot& s = slots_[jobs_.front() % slots_.size()];
+            jobs_.pop_front();
             lock.unlock();
             try {
-                Entry& e = entries_.back();
-                e.crc = crc32(e.crc, reinterpret_cast<const Bytef*>(work_.data()),
-                              static_cast<uInt>(work_.size()));
-                e.size += work_.size();
-                pump(work_, Z_NO_FLUSH);
+                deflateChunk(z, s);
             } catch (...) {
-                lock.lock();
-                error_ = std::current_exception();
-                pending_ = false;
-                ready_.notify_all();
-                continue;
+                s.error = std::current_exception();
             }
             lock.lock();
-            pending_ = false;
-            ready_.notify_all();
+            s.done = true;
+            done_.notify_all();
         }
     }
 
-    // Waits for the thread to be idle; its failure is the caller's now.
-    void drain() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [this] { return !pending_; });
-        if (error_)
-            std::rethrow_exception(error_);
-    }
-
-    void pump(std::string_view data, int flush) {
-        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-        z_.avail_in = static_cast<uInt>(data.size());
+    void deflateChunk(z_stream& z, Slot& s) const {
+        s.crc =
+            crc32(0L, reinterpret_cast<const Bytef*>(s.in.data()), static_cast<uInt>(s.in.size()));
+        const auto failed = [this] {
+            return ReportError("Não foi possível compactar a planilha \"" + fs::shown(path_) +
+                               "\"");
+        };
+        if (deflateReset(&z) != Z_OK)
+            throw failed();
+        if (!s.dictionary.empty() &&
+            deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(s.dictionary.data()),
+                                 static_cast<uInt>(s.dictionary.size())) != Z_OK)
+            throw failed();
+        s.out.resize(s.out.capacity());
+        z.next_in = reinterpret_cast<Bytef*>(s.in.data());
+        z.avail_in = static_cast<uInt>(s.in.size());
+        std::size_t have = 0;
         for (;;) {
-            z_.next_out = reinterpret_cast<Bytef*>(out_.data());
-            z_.avail_out = static_cast<uInt>(out_.size());
-            const int r = deflate(&z_, flush);
-            raw(std::string_view(out_.data(), out_.size() - z_.avail_out));
-            if (flush == Z_FINISH ? r == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0)
-                return;
-            if (r == Z_STREAM_ERROR)
-                throw ReportError("Não foi possível compactar a planilha \"" + fs::shown(path_) +
-                                  "\"");
+            z.next_out = reinterpret_cast<Bytef*>(s.out.data() + have);
+            z.avail_out = static_cast<uInt>(s.out.size() - have);
+            if (deflate(&z, Z_SYNC_FLUSH) == Z_STREAM_ERROR)
+                throw failed();
+            have = s.out.size() - z.avail_out;
+            if (z.avail_out != 0)
+                break;
+            s.out.resize(s.out.size() * 2);
         }
+        s.out.resize(have);
     }
 
     std::string path_;
+    std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kFileBuffer); // outlives file_
     std::unique_ptr<std::FILE, FileCloser> file_;
-    z_stream z_{};
-    std::string out_;
     std::vector<Entry> entries_;
     std::uint64_t offset_ = 0;
-    // The chunk the thread compresses, and the hand-over between them.
-    std::string work_;
-    bool pending_ = false, stop_ = false;
-    std::exception_ptr error_;
+    std::string tail_; // the last window of the entry's text handed over
+    // The chunks in flight: posted_ handed over, written_ written, in order.
+    std::vector<Slot> slots_;
+    std::size_t posted_ = 0, written_ = 0;
+    std::deque<std::size_t> jobs_;
+    std::vector<z_stream> streams_;
+    std::size_t ready_streams_ = 0;
+    bool stop_ = false;
     std::mutex mutex_;
-    std::condition_variable ready_;
-    std::thread worker_;
+    std::condition_variable work_, done_;
+    std::vector<std::thread> threads_;
 };
 
 // XML element text: markup escaped, control characters dropped.
@@ -263,14 +361,31 @@ std::string columnName(std::size_t c) {
     return name;
 }
 
+// The shortest text that reads back as v. Whole numbers and amounts in
+// cents, most cells of a detail, are written from their integer: when the
+// integer over 100 (rounded once, as a reader of the text rounds) is v, its
+// digits with the point put back read as v.
 void appendNumber(std::string& out, double v) {
     char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-
-void appendInt(std::string& out, std::size_t v) {
-    char buf[24];
+    const double magnitude = std::fabs(v);
+    if (magnitude < 1e15) {
+        const double cents = std::round(magnitude * 100);
+        if (cents / 100 == magnitude) {
+            const auto n = static_cast<std::int64_t>(cents);
+            char* p = buf;
+            if (v < 0 && n != 0)
+                *p++ = '-';
+            p = std::to_chars(p, buf + sizeof buf, n / 100).ptr;
+            if (const auto fraction = static_cast<int>(n % 100); fraction != 0) {
+                *p++ = '.';
+                *p++ = static_cast<char>('0' + fraction / 10);
+                if (fraction % 10 != 0)
+                    *p++ = static_cast<char>('0' + fraction % 10);
+            }
+            out.append(buf, p);
+            return;
+        }
+    }
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
 }
@@ -419,12 +534,6 @@ void writeStreamedXlsx(const SheetTable& table, const SheetRows& rows, const std
     Looks looks;
     const std::size_t first = table.titleLines.size() + 1; // the first data row, 0-based
     std::size_t width = table.headers.size();
-    std::vector<std::string> columns;
-    const auto column = [&](std::size_t c) -> const std::string& {
-        while (columns.size() <= c)
-            columns.push_back(columnName(columns.size()));
-        return columns[c];
-    };
     const auto formatOf = [&](std::size_t c) -> const std::string& {
         if (c < table.columns.size() && !table.columns[c].numberFormat.empty())
             return table.columns[c].numberFormat;
@@ -459,16 +568,33 @@ void writeStreamedXlsx(const SheetTable& table, const SheetRows& rows, const std
     x += "<sheetData>";
     zip.begin("xl/worksheets/sheet1.xml");
 
-    const auto textCell = [&](std::size_t r, std::size_t c, std::string_view text,
-                              std::size_t style) {
-        x += "<c r=\"" + column(c);
-        appendInt(x, r + 1);
-        x += '"';
-        if (style) {
-            x += " s=\"";
-            appendInt(x, style);
-            x += '"';
-        }
+    // Each cell opens with its reference: the column's letters, then the row's number.
+    std::vector<std::string> opens;
+    const auto open = [&](std::size_t c) -> const std::string& {
+        while (opens.size() <= c)
+            opens.push_back("<c r=\"" + columnName(opens.size()));
+        return opens[c];
+    };
+    char number[24];
+    std::size_t numberLength = 0;
+    const auto rowStart = [&](std::size_t r) {
+        numberLength =
+            std::size_t(std::to_chars(number, number + sizeof number, r + 1).ptr - number);
+        x += "<row r=\"";
+        x.append(number, numberLength);
+        x += "\">";
+    };
+    // The reference closed and the style attribute, ` s="N"` when N is not 0.
+    const auto styled = [](std::size_t style) {
+        std::string s = "\"";
+        if (style)
+            s += " s=\"" + std::to_string(style) + '"';
+        return s;
+    };
+    const auto textCell = [&](std::size_t c, std::string_view text, std::string_view style) {
+        x += open(c);
+        x.append(number, numberLength);
+        x += style;
         x += " t=\"inlineStr\"><is><t";
         if (!text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\n' ||
                               text.back() == '\n'))
@@ -477,82 +603,84 @@ void writeStreamedXlsx(const SheetTable& table, const SheetRows& rows, const std
         appendText(x, text);
         x += "</t></is></c>";
     };
-    const auto rowStart = [&](std::size_t r) {
-        x += "<row r=\"";
-        appendInt(x, r + 1);
-        x += "\">";
-    };
     const auto flush = [&] {
-        if (x.size() >= kChunk) {
+        if (x.size() >= kChunk)
             zip.write(x);
-            x.clear();
-        }
     };
 
     Look bold;
     bold.bold = true;
+    const std::string boldStyle = styled(looks.id(bold));
     for (std::size_t l = 0; l < table.titleLines.size(); ++l) {
         rowStart(l);
-        textCell(l, 0, table.titleLines[l], looks.id(bold));
+        textCell(0, table.titleLines[l], boldStyle);
         x += "</row>";
     }
     Look header;
     header.header = true;
+    const std::string headerStyle = styled(looks.id(header));
     rowStart(first - 1);
     for (std::size_t c = 0; c < table.headers.size(); ++c)
-        textCell(first - 1, c, table.headers[c], looks.id(header));
+        textCell(c, table.headers[c], headerStyle);
     x += "</row>";
 
-    // One look per row kind and column, found once rather than per cell.
-    std::map<std::tuple<bool, long, long, int, bool, std::size_t>, std::size_t> styleOf;
+    // A cell's look, found once per column while the column's cells look
+    // alike (as a detail's do), rather than looked up per cell.
+    using LookKey = std::tuple<bool, long, long, int, bool>;
+    struct ColumnLook {
+        LookKey key;
+        std::string style;
+        bool known = false;
+    };
+    std::vector<ColumnLook> columnLooks;
+    std::map<std::pair<LookKey, std::size_t>, std::string> stylesSeen;
     SheetRow row;
     const std::size_t count = rows.size();
     for (std::size_t r = 0; r < count; ++r) {
         if (r % kProgressStep == 0)
             report(progress, r, count);
         rows.fill(r, row);
-        const std::size_t xr = r + first;
-        rowStart(xr);
+        rowStart(r + first);
         const std::size_t cells = std::max(row.cells.size(), row.fill ? width : 0);
+        if (columnLooks.size() < cells)
+            columnLooks.resize(cells);
         for (std::size_t c = 0; c < cells; ++c) {
             const SheetCell* cell = c < row.cells.size() ? &row.cells[c] : nullptr;
-            const bool number = cell && cell->number && std::isfinite(*cell->number);
+            const bool isNumber = cell && cell->number && std::isfinite(*cell->number);
             const std::optional<Color> text = row.fill ? row.fillText
                                               : cell   ? cell->color
                                                        : std::nullopt;
-            const auto key = std::tuple{
-                row.bold, rgbOf(row.fill), rgbOf(text), cell ? cell->indent : 0, number, c};
-            auto it = styleOf.find(key);
-            if (it == styleOf.end()) {
-                Look look;
-                look.bold = row.bold;
-                look.numberFormat = number ? formatOf(c) : std::string();
-                look.fill = rgbOf(row.fill);
-                look.text = rgbOf(text);
-                look.indent = cell ? cell->indent : 0;
-                it = styleOf.emplace(key, looks.id(look)).first;
-            }
-            const std::size_t style = it->second;
-            if (number) {
-                x += "<c r=\"" + column(c);
-                appendInt(x, xr + 1);
-                x += '"';
-                if (style) {
-                    x += " s=\"";
-                    appendInt(x, style);
-                    x += '"';
+            const LookKey key{row.bold, rgbOf(row.fill), rgbOf(text), cell ? cell->indent : 0,
+                              isNumber};
+            ColumnLook& known = columnLooks[c];
+            if (!known.known || known.key != key) {
+                auto it = stylesSeen.find({key, c});
+                if (it == stylesSeen.end()) {
+                    Look look;
+                    look.bold = row.bold;
+                    look.numberFormat = isNumber ? formatOf(c) : std::string();
+                    look.fill = rgbOf(row.fill);
+                    look.text = rgbOf(text);
+                    look.indent = cell ? cell->indent : 0;
+                    it = stylesSeen.emplace(std::pair{key, c}, styled(looks.id(look))).first;
                 }
+                known = {key, it->second, true};
+            }
+            const std::string& style = known.style;
+            if (isNumber) {
+                x += open(c);
+                x.append(number, numberLength);
+                x += style;
                 x += "><v>";
                 appendNumber(x, *cell->number);
                 x += "</v></c>";
             } else if (cell && !cell->text.empty()) {
-                textCell(xr, c, cell->text, style);
-            } else if (style) {
-                x += "<c r=\"" + column(c);
-                appendInt(x, xr + 1);
-                x += "\" s=\"";
-                appendInt(x, style);
-                x += "\"/>";
+                textCell(c, cell->text, style);
+            } else if (style.size() > 1) {
+                x += open(c);
+                x.append(number, numberLength);
+                x += style;
+                x += "/>";
             }
         }
         x += "</row>";

@@ -1,6 +1,7 @@
 #include "platform/report/TableSheet.h"
 
 #include "platform/format/DisplayFormat.h"
+#include "platform/format/Text.h"
 #include "platform/format/Utf8.h"
 #include "platform/fs/FilePaths.h"
 #include "platform/report/AtomicFile.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -32,6 +34,7 @@ long rgbOr(const std::optional<Color>& c) {
 constexpr std::size_t kMaxSheetRows = 1048576;
 // Rows between two calls of the progress.
 constexpr std::size_t kProgressStep = 4096;
+constexpr std::size_t kCsvBuffer = 1 << 20;
 
 // One lxw_format per distinct look; the workbook owns them.
 class Formats {
@@ -121,12 +124,28 @@ bool runnable(std::string_view text) {
 // a line break. A text that a spreadsheet would run gets a leading apostrophe
 // and quotes, so that it opens as the text it is; control characters go.
 void appendCsvField(std::string& out, std::string_view text, int indent = 0) {
+    const std::size_t spaces = static_cast<std::size_t>(std::max(0, indent)) * 2;
+    // Most fields need none of the below: one look at each byte tells.
+    if (spaces != 0 || !runnable(text)) {
+        bool plain = true;
+        for (const char ch : text) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c < 0x20 || c == ';' || c == '"' || c == 0x7F || c == 0xC2) {
+                plain = false;
+                break;
+            }
+        }
+        if (plain) {
+            out.append(spaces, ' ');
+            out += text;
+            return;
+        }
+    }
     std::string clean;
     if (text::hasControls(text)) {
         clean = text::withoutControls(text);
         text = clean;
     }
-    const std::size_t spaces = static_cast<std::size_t>(std::max(0, indent)) * 2;
     const bool guard = spaces == 0 && runnable(text);
     if (!guard && text.find_first_of(";\"\r\n") == std::string_view::npos) {
         out.append(spaces, ' ');
@@ -164,6 +183,38 @@ bool appendFixed(std::string& out, double value, int decimals) {
     const double magnitude = std::fabs(value);
     if (!(magnitude < 1e15) || (magnitude != 0 && magnitude < 1e-15))
         return false;
+    // Most values are whole or in cents: when the value scaled to its
+    // decimals is an integer n of at most 15 digits (n over the scale reads
+    // back as the value), rounding to 15 digits and then to the decimals
+    // gives n itself.
+    constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    if (decimals >= 0 && decimals < static_cast<int>(std::size(kScale))) {
+        const double scale = kScale[decimals];
+        const double scaled = std::round(magnitude * scale);
+        if (scaled < 1e15 && scaled / scale == magnitude) {
+            char digits[24];
+            const int size = static_cast<int>(
+                std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(scaled))
+                    .ptr -
+                digits);
+            if (value < 0 && scaled != 0)
+                out += '-';
+            // At least one digit before the comma: 5 cents is 0,05.
+            const int whole = size - decimals;
+            if (whole <= 0)
+                out += '0';
+            else
+                out.append(digits, static_cast<std::size_t>(whole));
+            if (decimals > 0) {
+                out += ',';
+                if (whole < 0)
+                    out.append(static_cast<std::size_t>(-whole), '0');
+                const int from = std::max(whole, 0);
+                out.append(digits + from, static_cast<std::size_t>(size - from));
+            }
+            return true;
+        }
+    }
     char buf[32];
     const auto r =
         std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
@@ -376,6 +427,17 @@ std::string tableCsv(const SheetTable& table) {
     return out;
 }
 
+void writeTableFile(const SheetTable& table, const std::string& path) {
+    const auto dot = path.find_last_of('.');
+    const std::string ending = text::lowerAscii(dot == std::string::npos ? "" : path.substr(dot));
+    if (ending == ".xlsx")
+        writeTableXlsx(table, path);
+    else if (ending == ".csv")
+        writeTableCsv(table, path);
+    else
+        throw ReportError("Formato de arquivo desconhecido: \"" + path + "\" (use .xlsx ou .csv)");
+}
+
 void writeTableCsv(const SheetTable& table, const std::string& path) {
     writeTextFileAtomically(path, tableCsv(table));
 }
@@ -387,8 +449,11 @@ void writeTableCsv(const SheetTable& table, const SheetRows& rows, const std::st
         if (!file)
             throw ReportError("Não foi possível gravar o arquivo \"" + fs::shown(path) +
                               "\": " + fs::reason(errno));
+        // The lines are gathered here; the C library's buffer would only split them.
+        std::setvbuf(file.get(), nullptr, _IONBF, 0);
         const CsvLines lines(table);
         std::string buffer = "\xEF\xBB\xBF";
+        buffer.reserve(kCsvBuffer + 64 * 1024);
         lines.head(buffer);
         auto flush = [&] {
             if (std::fwrite(buffer.data(), 1, buffer.size(), file.get()) != buffer.size())
@@ -399,12 +464,13 @@ void writeTableCsv(const SheetTable& table, const SheetRows& rows, const std::st
         SheetRow row;
         const std::size_t count = rows.size();
         for (std::size_t r = 0; r < count; ++r) {
-            if (r % kProgressStep == 0) {
+            if (r % kProgressStep == 0)
                 report(progress, r, count);
-                flush();
-            }
             rows.fill(r, row);
             lines.row(buffer, row);
+            // Written a MiB at a time: fewer system calls, little memory.
+            if (buffer.size() >= kCsvBuffer)
+                flush();
         }
         flush();
         if (std::fflush(file.get()) != 0)

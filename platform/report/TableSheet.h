@@ -71,6 +71,14 @@ public:
 // workbook is complete; raises ReportError.
 void writeTableXlsx(const SheetTable& table, const std::string& path);
 
+// XLSX or CSV by the name's ending (".xlsx", ".csv", letter case ignored);
+// ReportError for any other.
+void writeTableFile(const SheetTable& table, const std::string& path);
+
+// A date as a number cell: day 0 of the spreadsheets' calendar is 1899-12-30,
+// the tables' is 1970-01-01.
+inline constexpr double kSerialOf1970 = 25569;
+
 // UTF-8 with a byte-order mark, ";" between fields, CRLF between lines,
 // numbers with a decimal comma and no grouping (-1234,50), so that a
 // Brazilian spreadsheet reads them as numbers; fields quoted when needed.

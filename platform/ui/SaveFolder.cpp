@@ -1,6 +1,7 @@
 #include "platform/ui/SaveFolder.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -29,6 +30,26 @@ QString proposedSavePath(const QString& fileName) {
 void rememberSaveFolder(const QString& path) {
     if (!path.isEmpty())
         lastFolder() = QFileInfo(path).absolutePath();
+}
+
+QString askSavePath(QWidget* parent, const QString& title, const QString& proposedName,
+                    const std::vector<SaveKind>& kinds) {
+    QStringList filters;
+    for (const SaveKind& k : kinds)
+        filters.push_back(k.filter);
+    QString chosen = filters.value(0);
+    QString path = QFileDialog::getSaveFileName(parent, title, proposedSavePath(proposedName),
+                                                filters.join(QStringLiteral(";;")), &chosen);
+    if (path.isEmpty())
+        return path;
+    rememberSaveFolder(path);
+    for (const SaveKind& k : kinds)
+        if (path.endsWith(k.ending, Qt::CaseInsensitive))
+            return path;
+    for (const SaveKind& k : kinds)
+        if (k.filter == chosen)
+            return path + k.ending;
+    return kinds.empty() ? path : path + kinds.front().ending;
 }
 
 } // namespace lumeto::ui

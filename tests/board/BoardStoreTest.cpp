@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/velmora/TestServer.h"
 #include "velmora/Velmora.Connection.h"
+#include "velmora/Velmora.DB.h"
 #include "velmora/Velmora.View.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,24 @@ TEST_F(BoardStoreTest, WithTheServiceGoneTheStoredRecordIsShownMarked) {
         << unknown->notice();
     EXPECT_TRUE(unknown->offline() == std::nullopt);
     EXPECT_EQ(unknown->reportHeader(unknown->board()).storedNote, "");
+}
+
+TEST_F(BoardStoreTest, AReplyTooLargeToKeepLeavesTheStoredOneAsItWas) {
+    server->route(target("2019-4-20"), Reply::json(balanceReply(20)));
+    board(recent)->dataUpdate();
+    // Valid, but larger than the client keeps of a reply: the board shows it,
+    // the store cannot re-read it and keeps the date's record it had.
+    std::string large = balanceReply(30);
+    large.insert(1, std::string(velmora::TDB::kLastMessageLimit, ' '));
+    server->route(target("2019-4-20"), Reply::json(large));
+    auto fresh = board(recent);
+    fresh->dataUpdate();
+    EXPECT_EQ(figure(*fresh), "30,00");
+    server.reset();
+    auto data = board(recent);
+    data->dataUpdate();
+    EXPECT_EQ(figure(*data), "20,00");
+    EXPECT_TRUE(data->offline());
 }
 
 TEST_F(BoardStoreTest, AServiceThatAnswersBadlyIsNoServiceOutOfReach) {

@@ -1,11 +1,14 @@
 // The board without the mouse: Tab through the links, Enter or Space to open,
 // F5 and Ctrl+P; what a screen reader and a tooltip say of a figure.
+#include "board/FigureHistory.h"
 #include "board/LinkOrder.h"
+#include "dashboard/HistoryWindow.h"
 #include "detail/UClique.h"
 #include "platform/report/ReportPreview.h"
 #include "resources/DrillDown.h"
 #include "tests/dashboard/DashboardFixture.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <set>
@@ -97,6 +100,28 @@ TEST_F(BoardKeys, AFigureIsNamedBySectionRowAndValueAndItsTooltipGivesTheDateOrB
     EXPECT_EQ(entries->accessibleName(), "Estoque, Entradas: 234,56");
     EXPECT_EQ(entries->toolTip(),
               "15/03/2019: 1.234,56 · 14/03/2019: 1.000,00 · diferença: 234,56");
+}
+
+TEST_F(BoardKeys, CtrlHOpensTheFocusedFiguresHistoryLoadedThroughTheBoardsService) {
+    std::unique_ptr<HistoryWindow> history;
+    form->setHistoryPresenter([&](std::unique_ptr<HistoryWindow> w) { history = std::move(w); });
+    TLabel* entradas = form->boardLabel("Label3");
+    entradas->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(entradas, Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->figure().name, "Label3");
+    // Two days up to the board's date, from the service the board reads.
+    history->rangeClick(2);
+    const FigureHistory& h = history->history();
+    ASSERT_EQ(h.dates.size(), 2U);
+    EXPECT_EQ(h.stores[0][0], 1000.0);
+    EXPECT_EQ(h.stores[0][1], 1234.56);
+    EXPECT_FALSE(h.stores[1][1]);
+    ASSERT_TRUE(h.gap(1, 1));
+    EXPECT_EQ(h.gap(1, 1)->reason, "Sem dados da loja PELVANO em 15/03/2019");
+    EXPECT_FALSE(h.chain[1]) << "a chain of one store is no chain";
+    EXPECT_EQ(history->lblProgresso->text(),
+              "2 de 2 dias · 2 dias sem valor (passe o mouse para ver por quê)");
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include <regex>
+#include <sstream>
 
 namespace lumeto::detail::testing {
 namespace {
@@ -244,6 +245,36 @@ TEST_F(DetailExportTest, LumetoDetailWritesBothFilesAndLibreOfficeReadsTheTotals
     EXPECT_NE(converted.find("04/03/2019"), std::string::npos) << converted;
 }
 
+TEST_F(DetailExportTest, TheWindowsWorkbookInPtBrHoldsWhatLumetoDetailWritesByteForByte) {
+    const std::string rows = turnoverRows(); // its numbers made in the "C" locale
+    ASSERT_TRUE(std::setlocale(LC_ALL, "pt_BR.UTF-8")) << "scripts/deps makes pt_BR.UTF-8";
+    load("BalFaturamento", rows);
+    const fs::path shown = dir / "janela.xlsx";
+    const bool written = window->output()->exportTo(QString::fromStdString(shown.string()));
+    std::setlocale(LC_ALL, "C");
+    ASSERT_TRUE(written);
+    const fs::path tool = dir / "lumeto.xlsx";
+    const auto r = lumeto::testing::runLumeto(
+        {"detail", "BalFaturamento", "--store", "arvela", "--from", "2019-3-01", "--to",
+         "2019-3-15", "--url", server.url("/velmora/v2/dornave"), "--xlsx", tool.string()},
+        {{{"VELMORA_PASSWORD", "segredo"}, {"LUMETO_LOCALE", "pt_BR"}}, {}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string parts = lumeto::testing::commandOutput("unzip -Z1 '" + tool.string() + "'");
+    EXPECT_EQ(lumeto::testing::commandOutput("unzip -Z1 '" + shown.string() + "'"), parts);
+    std::istringstream names(parts);
+    for (std::string name; std::getline(names, name);) {
+        // Quoted, brackets escaped: unzip reads them as a pattern.
+        const std::string part =
+            "'" + std::regex_replace(name, std::regex(R"(([\[\]]))"), R"(\$1)") + "'";
+        const std::string a = lumeto::testing::zipPart(shown.string(), part);
+        const std::string b = lumeto::testing::zipPart(tool.string(), part);
+        // The window gives its columns the grid's widths; the tool has no grid.
+        const std::regex cols("<cols>.*</cols>");
+        EXPECT_TRUE(std::regex_replace(a, cols, "") == std::regex_replace(b, cols, "")) << name;
+        EXPECT_FALSE(a.empty()) << name;
+    }
+}
+
 // Turnover rows numbered 1..n, each with a Total of 10.
 std::string manyRows(int n) {
     std::string out = "[";
@@ -310,8 +341,9 @@ TEST_F(DetailExportTest, PrintedRowsShadeEverySecondRowAndThePreviewWalksAndExpo
     server.reply(lumeto::testing::Reply::json(detailReply("balfaturamento", manyRows(50))));
     window->setWindowTitle("BalFaturamento");
     window->GetData("BalFaturamento", "arvela", "2019-3-01", "2019-3-15", &connection);
-    const auto pages = detailPages(window->session(), "Faturamento");
-    ASSERT_EQ(pages.size(), 2u);
+    const DetailPages model(window->session(), "Faturamento");
+    ASSERT_EQ(model.pageCount(), 2);
+    const std::vector<reporting::PreparedPage> pages{model.page(0), model.page(1)};
     EXPECT_TRUE(pages[0].setup.isA4());
     EXPECT_EQ(pages[0].setup.orientation, reporting::Orientation::Landscape);
     const auto shaded = std::count_if(pages[0].objects.begin(), pages[0].objects.end(),

@@ -69,19 +69,20 @@ TEST(DetailPrintFit, EveryTitleAndValueOfEveryKindFitsItsColumn) {
         const auto outcome =
             session.load(*connection.DB(), kind.name, "arvela", "2099-12-01", "2099-12-28");
         ASSERT_TRUE(outcome.Delivered()) << outcome.Reason("teste");
-        const auto pages = detailPages(session, kind.title);
-        ASSERT_FALSE(pages.empty());
-        for (const auto& o : pages.front().objects) {
+        const DetailPages pages(session, kind.title);
+        ASSERT_GT(pages.pageCount(), 0);
+        const reporting::PreparedPage first = pages.page(0);
+        for (const auto& o : first.objects) {
             if (o.kind != reporting::ObjectKind::Memo || o.text.empty())
                 continue;
             EXPECT_LE(reporting::textWidthMm(o), reporting::textRoomMm(o))
                 << "\"" << o.text << "\" in " << o.font.family << " " << o.font.points;
         }
-        firstPages.push_back(pages.front());
+        firstPages.push_back(first);
     }
     // LUMETO_KEEP_EXPORTS names a folder for the pages as PDF, for a look at them.
     if (const QString keep = qEnvironmentVariable("LUMETO_KEEP_EXPORTS"); !keep.isEmpty())
-        reporting::writePdf(firstPages, {}, "Detalhes",
+        reporting::writePdf(reporting::PageList(std::move(firstPages)), {}, "Detalhes",
                             QDir(keep).filePath("detalhes-mais-largos.pdf").toStdString());
 }
 

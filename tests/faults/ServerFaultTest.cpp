@@ -168,6 +168,9 @@ TEST_F(ServerFaults, EveryFaultEndsInTimeWithAReasonAndKeepsTheRows) {
         };
         const auto reply = db.Get("balancete/2018-10-1", true);
         EXPECT_EQ(errorClass, c.errorClass) << errorMessage;
+        // Only silence from the start is a service out of reach: stored
+        // records stand in for it, never for a reply that came broken.
+        EXPECT_EQ(db.LastOutcome().Unreachable, std::string(c.why) == "accepts and never answers");
         const std::string cls = c.errorClass;
         if (!cls.empty() && cls != "EConvertError") {
             // A sentence of the user's language, never the transfer library's

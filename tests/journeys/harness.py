@@ -394,6 +394,15 @@ class Session:
         return path
 
 
+def lumeto(s, *words):
+    """`lumeto` on the journey's site, its JSON read."""
+    env = dict(s.env, KRV_INI=str(s.out / "KRV.ini"), VELMORA_PASSWORD=PASSWORD,
+               LUMETO_LOCALE="pt_BR")
+    out = subprocess.run([str(s.build / "tools/lumeto/lumeto"), *words], env=env, check=True,
+                         capture_output=True, text=True)
+    return json.loads(out.stdout)
+
+
 def run(journey):
     """Runs a journey function with a Session-making argument; exit 1 on failure."""
     try:

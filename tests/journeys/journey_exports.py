@@ -6,14 +6,13 @@ The rows filtered in the window (journey_filtered) use the same readers."""
 
 import csv
 import datetime
-import json
 import re
 import subprocess
 import zipfile
 
 import openpyxl
 
-from harness import PASSWORD, JourneyError, Session, check, run
+from harness import PASSWORD, JourneyError, Session, check, lumeto, run
 
 ADDR = "127.0.0.172"
 NUMBER = re.compile(r"^-?\d{1,3}(\.\d{3})*,\d{2}$")
@@ -24,14 +23,6 @@ DATE = re.compile(r"^(\d{2})/(\d{2})/(\d{4})$")
 
 def number(text):
     return round(float(text.replace(".", "").replace(",", ".")), 2)
-
-
-def lumeto(s, *words):
-    env = dict(s.env, KRV_INI=str(s.out / "KRV.ini"), VELMORA_PASSWORD=PASSWORD,
-               LUMETO_LOCALE="pt_BR")
-    out = subprocess.run([str(s.build / "tools/lumeto/lumeto"), *words], env=env, check=True,
-                         capture_output=True, text=True)
-    return json.loads(out.stdout)
 
 
 def pick(s, button, action):

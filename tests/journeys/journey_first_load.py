@@ -8,7 +8,7 @@ import time
 
 from harness import Session, check, run
 
-ADDR = "127.0.0.177"
+ADDR = "127.0.0.178"
 # Every request waits this long at the service: the connection test, then the balance.
 HOLD_MS = 3000
 LOADING = "Carregando os dados do balancete…"

@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QStatusBar>
 #include <QWindow>
 
 #include <algorithm>
@@ -153,6 +154,8 @@ QJsonObject widgetJson(const QWidget* w) {
     } else if (const auto* date = qobject_cast<const QDateTimeEdit*>(w)) {
         o.insert(QStringLiteral("text"), date->text());
         o.insert(QStringLiteral("date"), date->date().toString(Qt::ISODate));
+    } else if (const auto* bar = qobject_cast<const QStatusBar*>(w)) {
+        o.insert(QStringLiteral("text"), bar->currentMessage());
     } else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) {
         o.insert(QStringLiteral("text"), spin->text());
     } else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {

@@ -11,8 +11,6 @@
 
 namespace lumeto::cli {
 
-namespace {
-
 QDate routeDate(const std::string& option, const std::string& text) {
     static const QRegularExpression form(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
     const auto m = form.match(QString::fromStdString(text));
@@ -24,6 +22,8 @@ QDate routeDate(const std::string& option, const std::string& text) {
                          "' (esperado ANO-MÊS-DIA, como 2019-3-15)");
     return date;
 }
+
+namespace {
 
 std::string storeList() {
     std::string list;
@@ -45,9 +45,14 @@ BoardChoice boardChoice(const Args& args) {
     choice.compare = compare.has_value();
     choice.comparison = compare ? routeDate("compare", *compare) : choice.date.addDays(-1);
     choice.store = args.value("store");
-    if (choice.store && site::storeIndex(*choice.store) < 0)
-        throw UsageError("loja desconhecida: '" + *choice.store + "' (lojas: " + storeList() + ")");
+    if (choice.store)
+        checkStore(*choice.store);
     return choice;
+}
+
+void checkStore(const std::string& code) {
+    if (site::storeIndex(code) < 0)
+        throw UsageError("loja desconhecida: '" + code + "' (lojas: " + storeList() + ")");
 }
 
 dashboard::Opening openingOf(const BoardChoice& choice) {

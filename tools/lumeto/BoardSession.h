@@ -25,6 +25,10 @@ struct BoardChoice {
 };
 
 std::vector<OptionSpec> boardOptions();
+// A date option as ANO-MÊS-DIA; a usage error otherwise.
+QDate routeDate(const std::string& option, const std::string& text);
+// A usage error for a code that is none of the ten stores.
+void checkStore(const std::string& code);
 // Usage errors for a date that is not ANO-MÊS-DIA or a store that is none of the ten.
 BoardChoice boardChoice(const Args& args);
 

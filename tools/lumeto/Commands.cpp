@@ -39,6 +39,12 @@ const std::vector<Command>& commands() {
          "mostra cada figura do painel de todas as lojas lado a lado e da rede em JSON; grava "
          "a grade em XLSX ou CSV e o gráfico de uma figura em PNG",
          runStores},
+        {"history",
+         "history --figure RÓTULO|CAMPO --from ANO-MÊS-DIA --to ANO-MÊS-DIA [--store CODIGO] "
+         "[--csv ARQUIVO] [--xlsx ARQUIVO] [--png ARQUIVO]",
+         "mostra uma figura do painel (Label106, faturamentoVenda...) dia a dia, por loja e da "
+         "rede, em JSON; grava a tabela em CSV ou XLSX e o gráfico em PNG",
+         runHistory},
     };
     return table;
 }

@@ -24,5 +24,6 @@ int runDetail(const std::vector<std::string>& words);
 int runDrill(const std::vector<std::string>& words);
 int runExport(const std::vector<std::string>& words);
 int runStores(const std::vector<std::string>& words);
+int runHistory(const std::vector<std::string>& words);
 
 } // namespace lumeto::cli

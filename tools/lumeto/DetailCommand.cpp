@@ -144,7 +144,7 @@ int runDetail(const std::vector<std::string>& words) {
             detail::writeDetailFile(*session, title, *file);
     if (const auto pdf = args.value("pdf")) {
         const auto painting = paintApplication();
-        reporting::writePdf(detail::detailPages(*session, title), reporting::PdfExportSettings{},
+        reporting::writePdf(detail::DetailPages(*session, title), reporting::PdfExportSettings{},
                             title, *pdf);
     }
     if (const auto shot = args.value("screenshot"))

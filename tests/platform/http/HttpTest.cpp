@@ -147,6 +147,7 @@ TEST(HttpRequest, TransportFailuresComeBackAsValues) {
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(res);
     EXPECT_EQ(res.error->className, "ETimeoutError");
+    EXPECT_TRUE(res.error->unreachable);
     EXPECT_GE(took, std::chrono::milliseconds(290));
     // The server never answers: any bound proves the time-out; a loaded machine needs slack.
     EXPECT_LT(took, std::chrono::seconds(30));
@@ -155,12 +156,17 @@ TEST(HttpRequest, TransportFailuresComeBackAsValues) {
     res = perform(requestTo("http://127.0.0.1:" + std::to_string(closedPort()) + "/x"));
     ASSERT_FALSE(res);
     EXPECT_EQ(res.error->className, "EConnectionError");
+    EXPECT_TRUE(res.error->unreachable);
+    res = perform(requestTo("http://nao-existe.invalid:8002/x"));
+    ASSERT_FALSE(res);
+    EXPECT_TRUE(res.error->unreachable) << res.error->message;
 
     Request bad = requestTo(server.url("/x"));
     bad.headers.push_back({"Authorization", "Digest a\r\nX-Injected: 1"});
     res = perform(bad);
     ASSERT_FALSE(res);
     EXPECT_EQ(res.error->className, "ETransportError");
+    EXPECT_FALSE(res.error->unreachable);
 }
 
 // What the observer hears from one request; it stops the request past a limit.

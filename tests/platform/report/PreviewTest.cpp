@@ -1,6 +1,7 @@
 #include "platform/report/PageExport.h"
 #include "platform/report/PageFile.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/TableSheet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -19,6 +21,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 using namespace lumeto::reporting;
 
@@ -170,4 +174,76 @@ TEST(ReportPreview, ExportsUnderTheProposedNamesAndReportsFailures) {
     EXPECT_TRUE(errors[0].startsWith("Não foi possível gravar o arquivo"))
         << errors[0].toStdString();
     EXPECT_FALSE(QDir(dir.filePath("falta")).exists());
+}
+
+// Pages made on demand, with a record of which were asked for.
+class CountedPages : public PageSource {
+public:
+    explicit CountedPages(int count) : count_(count) {}
+    int pageCount() const override { return count_; }
+    PreparedPage page(int index) const override {
+        asked.push_back(index);
+        PreparedPage p = smallPage();
+        p.objects.front().text = "PÁGINA " + std::to_string(index + 1);
+        return p;
+    }
+    mutable std::vector<int> asked;
+
+private:
+    int count_;
+};
+
+TEST(PageExport, APdfOfManyPagesAsksEachOnceInOrderAndAStopLeavesTheOldFile) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("longo.pdf").toStdString();
+    CountedPages pages(300);
+    std::vector<std::size_t> told;
+    writePdf(pages, filters().pdf, "Longo", path, [&](std::size_t done, std::size_t total) {
+        EXPECT_EQ(total, 300u);
+        told.push_back(done);
+        return true;
+    });
+    std::vector<int> inOrder(300);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(pages.asked, inOrder) << "each page made once, as it is written";
+    EXPECT_EQ(told.size(), 300u);
+    const QString info = run("pdfinfo", {QString::fromStdString(path)});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+300\\n"))) << info.toStdString();
+    // The information added to the file once its pages are on disk.
+    EXPECT_TRUE(info.contains(QRegularExpression("Author:\\s+FastReport"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Subject:\\s+Relatório em PDF")));
+    EXPECT_TRUE(run("pdftotext", {"-f", "300", "-l", "300", QString::fromStdString(path), "-"})
+                    .contains("PÁGINA 300"));
+
+    QFile before(QString::fromStdString(path));
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray kept = before.readAll();
+    before.close();
+    CountedPages again(300);
+    EXPECT_THROW(writePdf(again, filters().pdf, "Longo", path,
+                          [](std::size_t done, std::size_t) { return done < 5; }),
+                 WriteCancelled);
+    EXPECT_EQ(again.asked.size(), 5u) << "no page made after the stop";
+    QFile after(QString::fromStdString(path));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), kept) << "the file written before is left as it was";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"longo.pdf"})
+        << "and no partial file beside it";
+}
+
+TEST(PageExport, ThePrinterTakesThePagesOneAtATimeInOrder) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("impresso.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    CountedPages pages(120);
+    std::size_t told = 0;
+    printPages(pages, printer, [&](std::size_t done, std::size_t) { return (told = done) > 0; });
+    std::vector<int> inOrder(120);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(pages.asked, inOrder);
+    EXPECT_EQ(told, 120u);
+    const QString info = run("pdfinfo", {path});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+120\\n"))) << info.toStdString();
 }
