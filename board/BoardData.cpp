@@ -125,7 +125,7 @@ BoardData::BoardData()
     : connection_(std::make_unique<velmora::TVelmoraConnection>()),
       calculation_(std::make_unique<velmora::TVelmoraView>(balanceFieldDefs())),
       comparison_(std::make_unique<velmora::TVelmoraView>(balanceFieldDefs())),
-      board_(zeroBoard(false, -1)) {
+      board_(zeroBoard(false, -1).withoutFigures()) {
     // The stored address is only a setting: nothing is tested until getConfig.
     connection_->URL = site::storedServiceUrl(site::kDefaultStoredHost);
     connection_->Realm = std::string(site::kDefaultRealm);
@@ -173,7 +173,7 @@ std::string BoardData::readConfig() {
         return configure();
     } catch (const std::exception& e) {
         // No refresh can come of it: the board says so instead of showing zeros.
-        refreshed_ = true;
+        loaded_ = true;
         failure_ = e.what();
         showFailure();
         throw;
@@ -225,7 +225,6 @@ void BoardData::dataUpdate() {
 }
 
 void BoardData::dataUpdate(const RefreshSteps& steps) {
-    refreshed_ = true;
     failure_.clear();
     offline_.reset();
     recordNotice_.clear();
@@ -247,12 +246,15 @@ void BoardData::dataUpdate(const RefreshSteps& steps) {
             offline_ = std::move(second);
         if (steps.beforeFill)
             steps.beforeFill();
+        loaded_ = true;
         refill();
     } catch (const std::exception& e) {
+        loaded_ = true;
         failure_ = e.what();
         showFailure();
         throw;
     } catch (...) {
+        loaded_ = true;
         failure_ = "Erro desconhecido";
         showFailure();
         throw;
@@ -276,6 +278,12 @@ void BoardData::dataUpdate(const RefreshSteps& steps) {
 }
 
 void BoardData::refill() {
+    if (!loaded_) {
+        // A store chosen before the first load has nothing to show yet.
+        board_ = zeroBoard(compare_, storeIndex_).withoutFigures();
+        tips_.clear();
+        return;
+    }
     if (!failure_.empty()) {
         showFailure();
         return;
@@ -297,10 +305,12 @@ void BoardData::showFailure() {
 }
 
 bool BoardData::hasFigures() const {
-    return failure_.empty() || stale_;
+    return loaded_ && (failure_.empty() || stale_);
 }
 
 std::string BoardData::offReason() const {
+    if (!loaded_)
+        return std::string(kLoadingReason);
     return hasFigures() ? std::string() : "Quadro sem valores. " + notice();
 }
 
@@ -471,7 +481,7 @@ std::string BoardData::boardNotice() const {
         return "Dados de " + good_->when + " — falha ao atualizar: " + failure_;
     if (!failure_.empty())
         return failureNotice(failure_);
-    if (!refreshed_)
+    if (!loaded_)
         return {};
     return storeNotice_.empty() ? missingNotice() : storeNotice_;
 }

@@ -87,6 +87,9 @@ struct RefreshSteps {
     std::function<void()> beforeFill;
 };
 
+// Why the board is off until its first load ends, well or badly.
+inline constexpr std::string_view kLoadingReason = "Carregando os dados do balancete…";
+
 // Where a load's rows came from. The record store keeps every balance reply;
 // a date too old to change is read from it without a request, and a date the
 // service cannot be reached for is read from it when it holds one.
@@ -197,7 +200,7 @@ public:
     const std::string& failure() const { return failure_; }
     // What the top bar says after the last dataUpdate or store choice: the
     // failed load, else why the store shows no figures; empty when neither, and
-    // before the first refresh. After a failed refresh the board keeps the last
+    // until the first refresh ends. After a failed refresh the board keeps the last
     // good figures of the same store and mode, and the notice says how old they
     // are ("Dados de 15/03/2019 07:15 — falha ao atualizar: ..."); without such
     // figures it shows none (Board::withoutFigures). Else, when the store's
@@ -213,9 +216,10 @@ public:
     // "A loja ARVELA não trouxe o campo estoqueEntradas": the fields the board
     // shows as missing ("—"), with the selected store; empty when none.
     std::string missingNotice() const;
-    // Whether the board shows figures from a good load: false after a failed
-    // refresh or configuration that kept none. Links, print and the stores
-    // window are off then, and offReason() says why; empty while they are on.
+    // Whether the board shows figures from a good load: false until the first
+    // refresh ends (the board shows none meanwhile), and after a failed refresh
+    // or configuration that kept none. Links, print and the stores window are
+    // off then, and offReason() says why; empty while they are on.
     bool hasFigures() const;
     std::string offReason() const;
     // The board shows the last good figures, older than a failed refresh.
@@ -270,7 +274,7 @@ private:
     FigureTips tips_;
     std::string failure_;
     std::string storeNotice_;
-    bool refreshed_ = false; // a refresh has been tried
+    bool loaded_ = false; // a refresh has ended, or the configuration failed
     std::optional<GoodBoard> good_;
     bool stale_ = false;
     std::optional<Served> offline_;

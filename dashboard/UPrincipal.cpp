@@ -160,8 +160,8 @@ TFormPrincipal::TFormPrincipal(QWidget* parent)
         w->exec();
     };
     layoutBars();
-    // Until a load fills it, and also when the opening fails before one, the
-    // board shows the data's zeros, never its design placeholders.
+    // Until the first load ends the board shows no figures and its links,
+    // print and stores window are off; never the design placeholders.
     render();
 }
 
@@ -575,6 +575,8 @@ void TFormPrincipal::showOffState() {
         f.setUnderline(!off && (def.style & res::kUnderline));
         l->setFont(f);
         l->setCursor(!off && def.handCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        // Tab skips a link that would only say it is off.
+        l->setFocusPolicy(off ? Qt::NoFocus : Qt::TabFocus);
         if (off)
             l->setToolTip(reason);
     }
@@ -590,9 +592,11 @@ void TFormPrincipal::refuseWhenOff() const {
 }
 
 void TFormPrincipal::Limpe() {
+    // A board with no figures yet clears to blanks: zeros would read as a balance.
+    const QString cleared = data_->hasFigures() ? qs(res::kFigureZero) : QString();
     for (TLabel* l : findChildren<TLabel*>())
         if (l->Tag() == res::kFigureTag)
-            l->setCaption(qs(res::kFigureZero));
+            l->setCaption(cleared);
 }
 
 void TFormPrincipal::LimpePerc() {

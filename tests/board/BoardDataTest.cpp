@@ -79,6 +79,28 @@ TEST_F(BoardDataTest, RefreshStoreChoiceAndFigureClickFollowOneState) {
     EXPECT_FALSE(data.chooseStore(-1));
 }
 
+// Until the first refresh ends nothing on the board reads as a balance: the
+// store chosen before it shows blanks, not zeros, up to the fill.
+TEST_F(BoardDataTest, UntilTheFirstRefreshEndsTheBoardHoldsNoFigures) {
+    EXPECT_FALSE(data.hasFigures());
+    EXPECT_EQ(data.offReason(), kLoadingReason);
+    EXPECT_EQ(figure("Label3"), "");
+    EXPECT_EQ(data.board().stamp(), "");
+    EXPECT_TRUE(data.tips().empty());
+    EXPECT_EQ(data.notice(), "");
+
+    server.route(target("2019-3-15"), Reply::json(balanceReply(1234.5, 10)));
+    bool offUntilTheFill = false;
+    data.dataUpdate({nullptr, [&] {
+                         offUntilTheFill = !data.hasFigures() && figure("Label3").empty() &&
+                                           data.offReason() == kLoadingReason;
+                     }});
+    EXPECT_TRUE(offUntilTheFill);
+    EXPECT_TRUE(data.hasFigures());
+    EXPECT_EQ(data.offReason(), "");
+    EXPECT_EQ(figure("Label3"), "1.234,50");
+}
+
 TEST_F(BoardDataTest, TheFirstFailedLoadGivesTheReasonUntilAGoodOne) {
     data.setDates(daysFromCivil(2019, 3, 15), daysFromCivil(2019, 3, 14), true);
     server.route(target("2019-3-15"), Reply::json(balanceReply(1, 2)));

@@ -94,7 +94,8 @@ TEST_F(BoardStoreTest, AnOldDateStoredNeedsNoRequestARecentOneIsFetchedAgain) {
     EXPECT_EQ(served.from, Served::From::Store);
     EXPECT_EQ(served.calculated, "15/03/2019 07:15");
     EXPECT_EQ(served.fetched, "01/05/2019 10:30");
-    data->refill();
+    // The board shows figures once a refresh ends; this one reads the store too.
+    data->dataUpdate();
     EXPECT_EQ(figure(*data), "1.234,50");
     EXPECT_EQ(data->board().stamp(), "Calculado em: 15/03/2019 07:15:59");
     EXPECT_EQ(data->calculationView().recordCount(), 1); // filtered to ARVELA

@@ -20,7 +20,10 @@ using testing::ensureApplication;
 
 TEST(BoardTables, FormHoldsEveryBoardLabelWithItsRoleLookAndPlace) {
     ensureApplication();
+    lumeto::testing::TestServer server;
     TFormPrincipal form;
+    // Loaded with no store chosen, the board shows its zero state with its links on.
+    testing::firstLoad(form, server);
     int figures = 0, totals = 0, percentages = 0, lines = 0;
     for (const auto& def : resources::boardLabels()) {
         SCOPED_TRACE(std::string(def.name));
@@ -44,7 +47,7 @@ TEST(BoardTables, FormHoldsEveryBoardLabelWithItsRoleLookAndPlace) {
             EXPECT_EQ(l->geometry().right() + 1, def.rect.right());
         }
         switch (def.kind) {
-        // Before any load the board shows its zero state, not its placeholders.
+        // The zero state, not the placeholders.
         case resources::LabelKind::Figure:
             ++figures;
             EXPECT_EQ(l->Caption(), "0,00");
@@ -85,7 +88,9 @@ TEST(BoardTables, FormHoldsEveryBoardLabelWithItsRoleLookAndPlace) {
 
 TEST(BoardTables, BarsAndSideBarAsDesigned) {
     ensureApplication();
+    lumeto::testing::TestServer server;
     TFormPrincipal form;
+    testing::firstLoad(form, server);
     EXPECT_EQ(form.size(), QSize(1349, 809));
     EXPECT_EQ(form.windowTitle(), "Formulário Padrão");
     ASSERT_EQ(form.eLojas->count(), int(site::stores().size()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/BoardText.h"
 #include "dashboard/SideControls.h"
 #include "dashboard/TLabel.h"
 #include "dashboard/UPrincipal.h"
@@ -73,6 +74,24 @@ inline constexpr const char* kBasePath = "/velmora/v2/dornave";
 
 inline std::string balanceTarget(const std::string& date) {
     return std::string(kBasePath) + "/balancete/" + date;
+}
+
+// Points a form's connection at the test service and ends its first load:
+// until one ends, the board shows no figures and its links, print and stores
+// window are off. The form's calculation date is answered with `records`
+// (ARVELA's zeros unless told); without a store chosen the board shows zeros.
+inline void firstLoad(TFormPrincipal& form, lumeto::testing::TestServer& server,
+                      const std::vector<StoreRecord>& records = {{"ARVELA", {}}}) {
+    server.route(std::string(kBasePath) + "//",
+                 lumeto::testing::Reply::json(
+                     R"({"success":true,"status":200,"count":0,"data":{},"message":"ok"})"));
+    server.route(balanceTarget(dateText(form.Dt1->Date()).toStdString()),
+                 lumeto::testing::Reply::json(balanceReply(records)));
+    auto& c = form.Connection();
+    c.URL = server.url(kBasePath);
+    c.AuthPassword = "segredo";
+    c.SetConnected(true);
+    form.dataUpdate();
 }
 
 // A service on loopback and a dashboard form whose connection points at it.

@@ -25,6 +25,7 @@ protected:
             shown.push_back({w->windowTitle(), w->size()});
         });
         form->selectStore("arvela");
+        testing::firstLoad(*form, server);
         form->show();
     }
 
@@ -127,8 +128,7 @@ TEST_F(Drill, StoreOfTheLastChoiceOrTheConfiguredOneGoesIntoTheRoute) {
     configured.setDetailPresenter([](std::unique_ptr<detail::TfrmLocalizarPedido>) {});
     EXPECT_EQ(configured.getConfig(), "loja-nova");
     EXPECT_FALSE(configured.selectStore("loja-nova"));
-    configured.Connection().URL = server.url(testing::kBasePath);
-    configured.Connection().SetConnected(true);
+    testing::firstLoad(configured, server);
     configured.Label3Click();
     ASSERT_EQ(detailRequests().size(), 1u);
     EXPECT_NE(detailRequests()[0].find("/balentradas/loja-nova/"), std::string::npos);
@@ -141,11 +141,9 @@ TEST_F(Drill, StoreOfTheLastChoiceOrTheConfiguredOneGoesIntoTheRoute) {
 TEST_F(Drill, EachDashboardDrillsIntoItsOwnStore) {
     TFormPrincipal second;
     second.setDetailPresenter([](std::unique_ptr<detail::TfrmLocalizarPedido>) {});
-    second.Connection().URL = server.url(testing::kBasePath);
-    second.Connection().AuthPassword = "segredo";
-    second.Connection().SetConnected(true);
     second.setDates(QDate(2019, 3, 15), QDate(2019, 3, 14), false);
     ASSERT_TRUE(second.selectStore("pelvano"));
+    testing::firstLoad(second, server, {{"PELVANO", {}}});
     form->Label106Click();
     second.Label106Click();
     form->Label106Click();

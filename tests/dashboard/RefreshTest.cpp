@@ -7,7 +7,12 @@
 #include <QCheckBox>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace lumeto::dashboard {
 namespace {
@@ -397,6 +402,94 @@ TEST_F(Refresh, UnstorableReplyReachesTheErrorBoxAndResetsTheWait) {
     // The board was not filled: it shows no figures, never a placeholder.
     EXPECT_EQ(text("Label3"), "");
     EXPECT_EQ(form->failureText(), "Falha ao atualizar os dados: Field 'semCampo' not found");
+}
+
+// Until the first load ends the board holds no balance: no figure, no live
+// link (no underline, no hand cursor, out of the Tab order), and Imprimir and
+// Lojas off, all saying why. Looked at as the form opens and again while the
+// service holds the reply.
+TEST(FirstLoad, NoFigureAndNothingToClickUntilTheFirstLoadEnds) {
+    testing::ensureApplication();
+    lumeto::testing::TestServer server;
+    std::atomic<bool> holding = false;
+    std::atomic<bool> released = false;
+    const std::string balance = testing::balanceReply(twoStores());
+    server.handle([&](const lumeto::testing::RecordedRequest& r) {
+        if (r.target.find("/balancete/") == std::string::npos)
+            return Reply::json(
+                R"({"success":true,"status":200,"count":0,"data":{},"message":"ok"})");
+        holding = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!released && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return Reply::json(balance);
+    });
+    TFormPrincipal form;
+    form.Connection().URL = server.url(testing::kBasePath);
+    form.Connection().AuthPassword = "segredo";
+    form.setDates(QDate(2019, 3, 15), QDate(2019, 3, 14), false);
+    form.selectStore("arvela");
+    form.show();
+
+    const QString reason = QString::fromUtf8(kLoadingReason.data(), kLoadingReason.size());
+    EXPECT_EQ(reason, "Carregando os dados do balancete…");
+    const auto expectOff = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const auto& def : resources::boardLabels()) {
+            const TLabel* l = form.boardLabel(def.name);
+            using Kind = resources::LabelKind;
+            if (def.kind == Kind::Figure || def.kind == Kind::Total ||
+                def.kind == Kind::Percentage) {
+                EXPECT_EQ(l->Caption(), "") << def.name;
+            }
+            if (def.click.empty())
+                continue;
+            EXPECT_FALSE(l->font().underline()) << def.name;
+            EXPECT_EQ(l->cursor().shape(), Qt::ArrowCursor) << def.name;
+            EXPECT_EQ(l->focusPolicy(), Qt::NoFocus) << def.name;
+            EXPECT_EQ(l->toolTip(), reason) << def.name;
+        }
+        EXPECT_EQ(form.boardLabel("Label141")->Caption(), "");
+        for (const QToolButton* button : {form.SpeedButton1, form.SpeedButton3}) {
+            EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+            EXPECT_EQ(button->toolTip(), reason);
+        }
+    };
+    expectOff("aberto");
+    {
+        // A link says why instead of opening a detail of zeros.
+        ui::ErrorRecorder errors;
+        QTest::keyClick(form.boardLabel("Label3"), Qt::Key_Return);
+        EXPECT_EQ(errors.messages(), QStringList{reason});
+        EXPECT_THROW(form.SpeedButton1Click(), std::runtime_error);
+        EXPECT_EQ(form.preview(), nullptr);
+    }
+
+    bool looked = false;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!holding || looked)
+            return;
+        looked = true;
+        expectOff("durante a carga");
+        released = true;
+    });
+    during.start(10);
+    form.dataUpdate();
+    released = true;
+    EXPECT_TRUE(looked) << "the board was never looked at while the reply was held";
+    EXPECT_TRUE(server.requests().size() >= 2);
+    for (const auto& r : server.requests())
+        EXPECT_EQ(r.target.find("/detalhamento/"), std::string::npos) << r.target;
+
+    // Once loaded the figures and everything to click come back.
+    EXPECT_EQ(form.boardLabel("Label3")->Caption(), "1.234.567,89");
+    EXPECT_TRUE(form.boardLabel("Label3")->font().underline());
+    EXPECT_EQ(form.boardLabel("Label3")->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(form.boardLabel("Label3")->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(form.SpeedButton1->isEnabled());
+    EXPECT_EQ(form.SpeedButton1->toolTip(), "Imprimir balancete");
+    EXPECT_TRUE(form.SpeedButton3->isEnabled());
 }
 
 TEST_F(Refresh, ToggleHidesAndShowsTheSideBar) {

@@ -43,7 +43,7 @@ def check(condition, message):
 class Session:
     """One journey's display, service and host; a context manager."""
 
-    def __init__(self, name, addr, screen=(1400, 900), service_args=(), wm=False):
+    def __init__(self, name, addr, screen=(1400, 900), service_args=(), wm=False, loaded=True):
         self.build = Path(os.environ.get("JOURNEY_BUILD", ROOT / "build/debug"))
         self.wine = WINE
         self.out = self.build / ("journeys-wine" if WINE else "journeys") / name
@@ -61,13 +61,15 @@ class Session:
         # does; Wine's windows take keys only through one.
         self.wm = wm or WINE
         self.ini_backup = None
+        # Whether entering waits for the board's first load to end.
+        self.loaded = loaded
 
     # --- lifetime ---------------------------------------------------------
 
     def __enter__(self):
         self.start_display()
         self.start_service()
-        self.start_host()
+        self.start_host(loaded=self.loaded)
         return self
 
     def __exit__(self, kind, value, tb):
