@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -171,7 +172,7 @@ TEST(JsonStream, ScanRowsNumbersMatchTheParsedValue) {
             EXPECT_EQ(numberText(got), want.asString()) << t;
             const double g = got.asDouble();
             const double w = want.asDouble();
-            EXPECT_EQ(std::memcmp(&g, &w, sizeof g), 0) << t;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(g), std::bit_cast<std::uint64_t>(w)) << t;
         }
     });
     EXPECT_EQ(row, tokens.size());
