@@ -63,6 +63,12 @@ std::string Args::required(const std::string& name) const {
     return *v;
 }
 
+void Args::requireFileNames(std::initializer_list<const char*> names) const {
+    for (const char* name : names)
+        if (const auto v = value(name); v && v->empty())
+            throw UsageError(std::string("falta o nome do arquivo de --") + name);
+}
+
 int Args::positive(const std::string& name, int fallback) const {
     const auto v = value(name);
     if (!v)

@@ -2,6 +2,7 @@
 
 #include "tools/UsageError.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +37,8 @@ public:
     std::string required(const std::string& name) const;
     // A positive integer option, or fallback when absent.
     int positive(const std::string& name, int fallback) const;
+    // A usage error for any of these file options given without a name.
+    void requireFileNames(std::initializer_list<const char*> names) const;
 
 private:
     std::vector<std::string> positional_;

@@ -34,9 +34,7 @@ int runHistory(const std::vector<std::string>& words) {
                             {"png", true}});
     if (!args.positional().empty())
         throw UsageError("argumento a mais: " + args.positional()[0]);
-    for (const char* file : {"xlsx", "csv", "png"})
-        if (const auto v = args.value(file); v && v->empty())
-            throw UsageError(std::string("falta o nome do arquivo de --") + file);
+    args.requireFileNames({"xlsx", "csv", "png"});
     const std::string name = args.required("figure");
     const auto figure = dashboard::historyFigure(name);
     if (!figure)

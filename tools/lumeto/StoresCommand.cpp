@@ -65,9 +65,7 @@ int runStores(const std::vector<std::string>& words) {
                             {"screenshot", true}});
     if (!args.positional().empty())
         throw UsageError("argumento a mais: " + args.positional()[0]);
-    for (const char* file : {"xlsx", "csv", "png", "screenshot"})
-        if (const auto v = args.value(file); v && v->empty())
-            throw UsageError(std::string("falta o nome do arquivo de --") + file);
+    args.requireFileNames({"xlsx", "csv", "png", "screenshot"});
     const auto chartLabel = args.value("chart");
     const auto png = args.value("png");
     if (chartLabel.has_value() != png.has_value())
