@@ -2,10 +2,15 @@
 
 #include "platform/json/JsonStreamKernel.h"
 #include "platform/json/JsonWriter.h"
+#include "platform/json/SideThreads.h"
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <exception>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -410,10 +415,203 @@ bool StreamDocument::resumeRows(std::size_t open, std::size_t pos) {
     return true;
 }
 
+namespace {
+
+// Where a piece of rows that begins at pos ends: after a row that another
+// follows, the first such end from pos + size on. end is 0 when the text so
+// far ends first. One found inside a string does not read, and is read again
+// longer.
+struct PieceEnd {
+    std::size_t end = 0;
+    std::size_t next = 0; // the next row's '{'
+};
+
+PieceEnd pieceEnd(std::string_view t, std::size_t pos, std::size_t size) {
+    const std::size_t n = t.size();
+    for (std::size_t k = pos + size; k < n && (k = t.find('}', k)) < n; ++k) {
+        std::size_t comma = k + 1;
+        while (comma < n && isSpace(t[comma]))
+            ++comma;
+        if (comma >= n)
+            break;
+        if (t[comma] != ',')
+            continue;
+        std::size_t brace = comma + 1;
+        while (brace < n && isSpace(t[brace]))
+            ++brace;
+        if (brace >= n)
+            break;
+        if (t[brace] == '{')
+            return {k + 1, brace};
+    }
+    return {};
+}
+
+std::size_t skipSpaceFrom(std::string_view t, std::size_t pos) {
+    while (pos < t.size() && isSpace(t[pos]))
+        ++pos;
+    return pos;
+}
+
+// One piece read beside the feed: its rows' cells, kept with the text they
+// point into until the feed has handed them on.
+struct PieceJob : SideThreads::Job {
+    const std::string_view* keys = nullptr;
+    std::size_t count = 0;
+    std::string_view text; // the text so far, as long as the feed call lasts
+    std::size_t pos = 0;
+    std::size_t end = 0;
+    std::size_t next = 0;
+
+    std::string buffer;
+    std::vector<Cell> cells;
+    std::size_t rows = 0;
+    std::string decoded;              // escaped strings, decoded
+    std::vector<std::size_t> escaped; // their cells
+    std::ptrdiff_t failedAt = -1;     // in buffer: where the row that failed starts
+    bool atEnd = false;
+    std::exception_ptr error;
+
+    // What the serial reading does with one piece, with every row kept: the
+    // parser's decoded strings go with its document, so they are copied out.
+    void run() override {
+        const std::size_t width = std::max<std::size_t>(count, 1);
+        const std::size_t batchRows = std::max<std::size_t>(1, 16384 / width);
+        cells.clear();
+        rows = 0;
+        decoded.clear();
+        escaped.clear();
+        failedAt = -1;
+        atEnd = false;
+        error = nullptr;
+        try {
+            thread_local std::vector<Cell> scratch;
+            scratch.resize(batchRows * width);
+            buffer.assign(1, '[');
+            buffer.append(text.data() + pos, end - pos).push_back(']');
+            buffer.reserve(buffer.size() + kernel::kPadding);
+            const kernel::Ops* ops = &kernel::chosen();
+            std::unique_ptr<kernel::Doc> doc(
+                ops->open(buffer.data(), buffer.size(), buffer.capacity(), true));
+            StreamValue::Opaque root{};
+            ops->docRoot(*doc, root);
+            StreamValue array = StreamAccess::make(ops, root);
+            if (array.kind() != Kind::Array)
+                throw SyntaxError("Invalid JSON text");
+            const auto keep = [&](const RowBatch& b) {
+                const std::size_t base = cells.size();
+                cells.insert(cells.end(), b.cells, b.cells + b.rows * b.width);
+                for (std::size_t i = 0; i < b.rows * b.width; ++i) {
+                    const Cell& c = b.cells[i];
+                    if (!c.present || !c.escaped || c.value.kind != Kind::String)
+                        continue;
+                    escaped.push_back(base + i);
+                    decoded.append(c.value.text);
+                }
+                rows += b.rows;
+            };
+            const char* failed = nullptr;
+            ops->scanRows(array, keys, count, scratch.data(), batchRows, keep, &failed);
+            if (failed)
+                failedAt = failed - buffer.data();
+            else
+                atEnd = ops->docAtEnd(*doc);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::size_t at = 0;
+        for (const std::size_t i : escaped) {
+            Scalar& v = cells[i].value;
+            v.text = std::string_view(decoded.data() + at, v.text.size());
+            at += v.text.size();
+        }
+    }
+};
+
+} // namespace
+
+// Threads that read the pieces after the one being handed on (a piece's
+// parse takes longer than loading its rows), and the pieces they read into.
+struct RowFeed::Helpers {
+    explicit Helpers(std::size_t count) : threads(count), jobs(count + 1) {
+        for (auto& j : jobs)
+            j = std::make_unique<PieceJob>();
+    }
+    SideThreads threads;
+    std::vector<std::unique_ptr<PieceJob>> jobs;
+};
+
 RowFeed::RowFeed(const std::string_view* keys, std::size_t count, Pieces pieces)
-    : keys_(keys), count_(count), piece_(std::max<std::size_t>(pieces.size, 1)) {}
+    : keys_(keys), count_(count),
+      helpers_(static_cast<int>(SideThreads::spare(pieces.helpers))),
+      piece_(std::max<std::size_t>(pieces.size, 1)) {}
 
 RowFeed::~RowFeed() = default;
+
+// Reads the complete pieces in hand side by side and hands their rows on in
+// order. A piece starts where the one before it ends only if that one read
+// whole, so a piece is believed only after the one before it; at the first
+// that does not read whole, the rest are dropped and the reading goes on
+// one piece at a time, as the serial reading would.
+void RowFeed::readBeside(std::string_view t, FunctionRef<void(const RowBatch&)> batch) {
+    Helpers& side = *side_;
+    std::deque<PieceJob*> free;
+    for (auto& j : side.jobs)
+        free.push_back(j.get());
+    std::deque<PieceJob*> reading;
+    std::size_t planned = pos_;
+    bool more = true;
+    const auto plan = [&] {
+        while (more && !free.empty()) {
+            const std::size_t pos = skipSpaceFrom(t, planned);
+            const PieceEnd cut = pieceEnd(t, pos, piece_);
+            if (cut.end == 0) {
+                more = false;
+                return;
+            }
+            PieceJob* job = free.front();
+            free.pop_front();
+            job->keys = keys_;
+            job->count = count_;
+            job->text = t;
+            job->pos = pos;
+            job->end = cut.end;
+            job->next = cut.next;
+            planned = cut.next;
+            reading.push_back(job);
+            side.threads.start(*job);
+        }
+    };
+    // The helpers read t: none may still be at it when this returns.
+    struct Settle {
+        Helpers& side;
+        std::deque<PieceJob*>& reading;
+        ~Settle() {
+            for (PieceJob* job : reading)
+                side.threads.waitFor(*job);
+        }
+    } settle{side, reading};
+    plan();
+    while (!reading.empty()) {
+        PieceJob& job = *reading.front();
+        side.threads.waitFor(job);
+        reading.pop_front();
+        free.push_back(&job);
+        if (job.rows > 0)
+            batch(RowBatch{job.cells.data(), job.rows, count_, false, true});
+        if (job.error)
+            std::rethrow_exception(job.error);
+        if (job.failedAt >= 0) {
+            pos_ = job.pos + static_cast<std::size_t>(job.failedAt) - 1;
+            piece_ *= 2;
+            return;
+        }
+        if (!job.atEnd)
+            throw SyntaxError("Invalid JSON text");
+        pos_ = job.next;
+        plan();
+    }
+}
 
 bool RowFeed::feed(std::string_view t, FunctionRef<bool(const std::string&)> accept,
                    FunctionRef<void(const RowBatch&)> batch) {
@@ -441,38 +639,27 @@ bool RowFeed::feed(std::string_view t, FunctionRef<bool(const std::string&)> acc
         }
         const kernel::Ops* ops = &kernel::chosen();
         const std::size_t batchRows = cells_.size() / std::max<std::size_t>(count_, 1);
-        const std::size_t n = t.size();
         for (;;) {
-            std::size_t pos = pos_;
-            while (pos < n && isSpace(t[pos]))
-                ++pos;
-            // A piece ends after a row that another follows; one found
-            // inside a string does not read, and is read again longer.
-            std::size_t end = 0;
-            std::size_t next = 0;
-            for (std::size_t k = pos + piece_; k < n && (k = t.find('}', k)) < n; ++k) {
-                std::size_t comma = k + 1;
-                while (comma < n && isSpace(t[comma]))
-                    ++comma;
-                if (comma >= n)
-                    break;
-                if (t[comma] != ',')
+            const std::size_t pos = skipSpaceFrom(t, pos_);
+            const PieceEnd cut = pieceEnd(t, pos, piece_);
+            if (cut.end == 0)
+                return true; // wait for more
+            // Three pieces or more in hand: read them side by side.
+            if (helpers_ > 0 && pieceEnd(t, skipSpaceFrom(t, cut.next), 2 * piece_).end != 0) {
+                if (!side_) {
+                    try {
+                        side_ = std::make_unique<Helpers>(static_cast<std::size_t>(helpers_));
+                    } catch (const std::system_error&) {
+                        helpers_ = 0; // no threads to be had: read here
+                    }
+                }
+                if (side_) {
+                    readBeside(t, batch);
                     continue;
-                std::size_t brace = comma + 1;
-                while (brace < n && isSpace(t[brace]))
-                    ++brace;
-                if (brace >= n)
-                    break;
-                if (t[brace] == '{') {
-                    end = k + 1;
-                    next = brace;
-                    break;
                 }
             }
-            if (end == 0)
-                return true; // wait for more
             buffer_.assign(1, '[');
-            buffer_.append(t.data() + pos, end - pos).push_back(']');
+            buffer_.append(t.data() + pos, cut.end - pos).push_back(']');
             buffer_.reserve(buffer_.size() + kernel::kPadding);
             std::unique_ptr<kernel::Doc> doc(
                 ops->open(buffer_.data(), buffer_.size(), buffer_.capacity(), true));
@@ -497,7 +684,7 @@ bool RowFeed::feed(std::string_view t, FunctionRef<bool(const std::string&)> acc
             }
             if (!ops->docAtEnd(*doc))
                 throw SyntaxError("Invalid JSON text");
-            pos_ = next;
+            pos_ = cut.next;
         }
     } catch (...) {
         stopped_ = true;

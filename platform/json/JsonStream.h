@@ -49,6 +49,9 @@ private:
 struct Pieces {
     std::size_t from = 8 * 1024 * 1024;
     std::size_t size = 1024 * 1024;
+    // Threads that read pieces beside the caller's when several have come
+    // at once (a RowFeed's): -1 as many as the processor spares, 0 none.
+    int helpers = -1;
 };
 
 class StreamDocument;
@@ -213,8 +216,13 @@ public:
     std::size_t position() const { return pos_; }
 
 private:
+    struct Helpers;
+    void readBeside(std::string_view t, FunctionRef<void(const RowBatch&)> batch);
+
     const std::string_view* keys_;
     std::size_t count_;
+    int helpers_;
+    std::unique_ptr<Helpers> side_;
     bool stopped_ = false;
     std::size_t open_ = 0;
     std::size_t pos_ = 0;
