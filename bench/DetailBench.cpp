@@ -29,11 +29,16 @@ std::unique_ptr<memtable::MemTable> kindTable(const resources::DetailKind& kind)
     return table;
 }
 
+// The client as the detail window's connection holds it, from one load to the next.
+std::unique_ptr<velmora::TDB> client() {
+    return std::make_unique<velmora::TDB>("http://127.0.0.1:1/velmora/v2/dornave", "admin", "",
+                                          "Velmora");
+}
+
 // Reply reading and the kind's loader, as the detail window runs them on a
 // reply that came whole at once: the rows read as they came, the check beside
 // them, then the rest.
-void loadReply(std::string body, memtable::MemTable& table) {
-    velmora::TDB db("http://127.0.0.1:1/velmora/v2/dornave", "admin", "", "Velmora");
+void loadReply(velmora::TDB& db, std::string body, memtable::MemTable& table) {
     const auto& kind = bench::salesKind();
     detail::ArrivingRows arriving(nullptr, kind, kind.segment, table, db.StreamPieces);
     bool loaded = false;
@@ -56,6 +61,7 @@ void BM_LoadOurs(benchmark::State& state) {
     bench::useBrazilianSettings();
     const auto& kind = bench::salesKind();
     const std::string& reply = bench::detailReply(kind, state.range(0));
+    const auto db = client();
     for (auto _ : state) {
         state.PauseTiming();
         std::string body;
@@ -63,7 +69,7 @@ void BM_LoadOurs(benchmark::State& state) {
         body = reply;
         auto table = kindTable(kind);
         state.ResumeTiming();
-        loadReply(std::move(body), *table);
+        loadReply(*db, std::move(body), *table);
         state.PauseTiming();
         if (table->totalRowCount() != state.range(0))
             state.SkipWithError("wrong row count");
@@ -123,7 +129,7 @@ Loaded& loaded() {
         const std::string& reply = bench::detailReply(kind, kLarge);
         Loaded out;
         out.table = kindTable(kind);
-        loadReply(reply, *out.table);
+        loadReply(*client(), reply, *out.table);
         out.db = std::make_unique<bench::SqlitePeer>(kind);
         bench::parseAndInsert(out.db->handle(), kind, bench::PaddedReply(reply));
         return out;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 namespace velmora {
 
@@ -56,6 +57,11 @@ TDB::TDB(std::string URLBase_, std::string AuthUser, std::string AuthPassword,
     FAuth.user = std::move(AuthUser);
     FAuth.password = std::move(AuthPassword);
     FAuth.realm = std::move(AuthRealm);
+}
+
+TDB::~TDB() {
+    if (FReleasing.joinable())
+        FReleasing.join();
 }
 
 std::string TDB::GetAuthentication(const std::string& URI, const std::string& Method, bool Basic) {
@@ -167,6 +173,13 @@ std::optional<json::Value> TDB::Request(const std::string& Method, const std::st
     return ParseResponse(res.body);
 }
 
+namespace {
+
+// Below this, giving a body back costs less than a thread.
+constexpr std::size_t kReleaseBeside = 32 << 20;
+
+} // namespace
+
 void TDB::KeepLastMessage(std::string Body) {
     if (Body.size() <= kLastMessageLimit) {
         FLastMessage = std::move(Body);
@@ -178,6 +191,15 @@ void TDB::KeepLastMessage(std::string Body) {
     while (keep > 0 && (static_cast<unsigned char>(Body[keep]) & 0xC0) == 0x80)
         --keep;
     FLastMessage = std::string(Body, 0, keep);
+    if (Body.size() < kReleaseBeside)
+        return;
+    if (FReleasing.joinable())
+        FReleasing.join();
+    try {
+        FReleasing = std::thread([Body = std::move(Body)]() mutable { std::string().swap(Body); });
+    } catch (const std::system_error&) {
+        // No thread to be had: Body goes here.
+    }
 }
 
 std::optional<json::Value> TDB::ParseResponse(const std::string& Body) {

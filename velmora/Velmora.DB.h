@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace velmora {
@@ -81,6 +82,7 @@ public:
 class TDB {
 public:
     TDB(std::string URLBase, std::string AuthUser, std::string AuthPassword, std::string AuthRealm);
+    ~TDB();
     TDB(const TDB&) = delete;
     TDB& operator=(const TDB&) = delete;
 
@@ -220,6 +222,9 @@ private:
 
     Authenticator FAuth;
     std::string FLastMessage;
+    // Gives a large body back to the system: tens of milliseconds for a
+    // reply of a million rows, which the rows need not wait for.
+    std::thread FReleasing;
     TOutcome FOutcome;
     std::int32_t FDataCount = 0;
 };

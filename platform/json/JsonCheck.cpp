@@ -1,6 +1,7 @@
 #include "platform/json/JsonCheck.h"
 
 #include "platform/format/Utf8.h"
+#include "platform/json/SideThreads.h"
 
 #include <algorithm>
 #include <charconv>
@@ -41,6 +42,62 @@ public:
     }
 
     std::size_t pendingFrom() const { return i_; }
+
+    // Reads on up to the value that starts at `at`: true when the text is
+    // whole so far and `at` is where a value of an array starts.
+    bool readTo(std::string_view soFar, std::size_t at) {
+        t_ = soFar;
+        final_ = false;
+        if (fault_ != Fault::None)
+            return false;
+        for (;;) {
+            std::size_t j = i_;
+            while (j < at && isSpace(t_[j]))
+                ++j;
+            if (j >= at)
+                return j == at && state_ == State::Value && !open_.empty() && open_.back() == '[';
+            if (state_ == State::Done)
+                return false;
+            const std::size_t mark = i_;
+            const Fault f = step();
+            if (f == Fault::Cut) {
+                i_ = mark;
+                return false;
+            }
+            if (f != Fault::None) {
+                fault_ = f;
+                return false;
+            }
+        }
+    }
+
+    // Values of an array whose '[' is out of view: whether [from, to) of t
+    // reads as such values, each whole, separated by commas, the last one
+    // ending at to. depth: the most containers open at once, the array counted.
+    bool span(std::string_view t, std::size_t from, std::size_t to, std::size_t& depth) {
+        t_ = t.substr(0, to);
+        i_ = from;
+        final_ = true;
+        state_ = State::Value;
+        fault_ = Fault::None;
+        open_.assign(1, '[');
+        depth = 1;
+        while (!(state_ == State::After && open_.size() == 1 && i_ == to)) {
+            if (step() != Fault::None || open_.empty())
+                return false;
+            depth = std::max(depth, open_.size());
+        }
+        return true;
+    }
+
+    std::size_t depth() const { return open_.size(); }
+
+    // Stands after a span read on its own from where readTo stopped, the
+    // containers open as they were.
+    void skipTo(std::size_t to) {
+        i_ = to;
+        state_ = State::After;
+    }
 
 private:
     enum class State : std::uint8_t { Value, ObjectStart, ArrayStart, Key, After, Done };
@@ -136,9 +193,10 @@ private:
     bool atEnd() const { return i_ >= t_.size(); }
     char peek() const { return t_[i_]; }
 
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
     void space() {
-        while (i_ < t_.size() &&
-               (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r'))
+        while (i_ < t_.size() && isSpace(t_[i_]))
             ++i_;
     }
 
@@ -419,10 +477,89 @@ std::optional<std::string> wholeFault(std::string_view text) {
     return faultText(Checker().finish(text));
 }
 
+// A span of an array's values checked on a side thread while the check
+// reads up to it.
+struct SpanJob : SideThreads::Job {
+    std::string_view text;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    bool whole = false;
+    std::size_t depth = 0;
+    void run() override {
+        try {
+            whole = Checker().span(text, from, to, depth);
+        } catch (const std::bad_alloc&) {
+            whole = false;
+        }
+    }
+};
+
 struct ArrivingCheck::Impl {
+    Impl(int helpers, std::size_t span)
+        : helpers(SideThreads::spare(helpers)), span(std::max<std::size_t>(span, 1)) {}
+
     Checker checker;
     std::size_t seen = 0;
     bool gaveUp = false;
+
+    // A large addition is cut between rows into spans, which side threads
+    // check on their own as values of an array, while the check reads up to
+    // the first. A span counts only if the check stands where it starts, at
+    // a value of an array, after the one before it counted; from the first
+    // that does not count, the check reads on by itself.
+    std::size_t helpers;
+    std::size_t span;
+    std::unique_ptr<SideThreads> side;
+    std::vector<SpanJob> spans;
+
+    void readSideBySide(std::string_view soFar) {
+        if (!side) {
+            try {
+                side = std::make_unique<SideThreads>(helpers);
+            } catch (const std::system_error&) {
+                helpers = 0;
+                return;
+            }
+        }
+        // Span k runs from cut k's '{' to the end of cut k + 1's row; the
+        // last cut starts what the check reads by itself.
+        std::size_t count = 0;
+        for (RowCut cut = rowCutFrom(soFar, checker.pendingFrom() + span); cut.end;
+             cut = rowCutFrom(soFar, cut.next + span)) {
+            if (count == spans.size())
+                spans.emplace_back();
+            if (count > 0)
+                spans[count - 1].to = cut.end;
+            spans[count].text = soFar;
+            spans[count].from = cut.next;
+            ++count;
+        }
+        if (count < 2)
+            return;
+        for (std::size_t k = 0; k + 1 < count; ++k)
+            side->start(spans[k]);
+        struct Settle {
+            SideThreads& side;
+            std::vector<SpanJob>& spans;
+            std::size_t count;
+            ~Settle() {
+                for (std::size_t k = 0; k + 1 < count; ++k)
+                    side.waitFor(spans[k]);
+            }
+        } settle{*side, spans, count};
+        if (!checker.readTo(soFar, spans[0].from))
+            return;
+        const std::size_t open = checker.depth();
+        for (std::size_t k = 0; k + 1 < count; ++k) {
+            SpanJob& job = spans[k];
+            side->waitFor(job);
+            if (!job.whole || open - 1 + job.depth > kMaxDepth)
+                return;
+            checker.skipTo(job.to);
+            if (!checker.readTo(soFar, spans[k + 1].from))
+                return;
+        }
+    }
 
     // The thread feedBeside reads on, started with the first large addition.
     std::thread worker;
@@ -442,6 +579,8 @@ struct ArrivingCheck::Impl {
         // After a fault the whole text is read again once it is in hand (as
         // it will be then); a token this long would be read again at every piece.
         try {
+            if (helpers > 0 && soFar.size() - checker.pendingFrom() >= 4 * span)
+                readSideBySide(soFar);
             if (!checker.fed(soFar) || soFar.size() - checker.pendingFrom() > kLongToken)
                 gaveUp = true;
         } catch (const std::bad_alloc&) {
@@ -464,7 +603,8 @@ struct ArrivingCheck::Impl {
     }
 };
 
-ArrivingCheck::ArrivingCheck() : impl_(std::make_unique<Impl>()) {}
+ArrivingCheck::ArrivingCheck(int helpers, std::size_t span)
+    : impl_(std::make_unique<Impl>(helpers, span)) {}
 
 ArrivingCheck::~ArrivingCheck() {
     Impl& m = *impl_;

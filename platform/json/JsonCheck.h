@@ -28,7 +28,10 @@ public:
     // read again at every piece); finish then reads the whole text.
     static constexpr std::size_t kLongToken = 256 * 1024;
 
-    ArrivingCheck();
+    // A large addition is read in spans of about this size, side by side on
+    // `helpers` threads (-1: as many as the processor spares).
+    static constexpr std::size_t kSpan = 1024 * 1024;
+    explicit ArrivingCheck(int helpers = -1, std::size_t span = kSpan);
     ~ArrivingCheck();
     ArrivingCheck(const ArrivingCheck&) = delete;
     ArrivingCheck& operator=(const ArrivingCheck&) = delete;

@@ -417,36 +417,6 @@ bool StreamDocument::resumeRows(std::size_t open, std::size_t pos) {
 
 namespace {
 
-// Where a piece of rows that begins at pos ends: after a row that another
-// follows, the first such end from pos + size on. end is 0 when the text so
-// far ends first. One found inside a string does not read, and is read again
-// longer.
-struct PieceEnd {
-    std::size_t end = 0;
-    std::size_t next = 0; // the next row's '{'
-};
-
-PieceEnd pieceEnd(std::string_view t, std::size_t pos, std::size_t size) {
-    const std::size_t n = t.size();
-    for (std::size_t k = pos + size; k < n && (k = t.find('}', k)) < n; ++k) {
-        std::size_t comma = k + 1;
-        while (comma < n && isSpace(t[comma]))
-            ++comma;
-        if (comma >= n)
-            break;
-        if (t[comma] != ',')
-            continue;
-        std::size_t brace = comma + 1;
-        while (brace < n && isSpace(t[brace]))
-            ++brace;
-        if (brace >= n)
-            break;
-        if (t[brace] == '{')
-            return {k + 1, brace};
-    }
-    return {};
-}
-
 std::size_t skipSpaceFrom(std::string_view t, std::size_t pos) {
     while (pos < t.size() && isSpace(t[pos]))
         ++pos;
@@ -542,8 +512,7 @@ struct RowFeed::Helpers {
 };
 
 RowFeed::RowFeed(const std::string_view* keys, std::size_t count, Pieces pieces)
-    : keys_(keys), count_(count),
-      helpers_(static_cast<int>(SideThreads::spare(pieces.helpers))),
+    : keys_(keys), count_(count), helpers_(static_cast<int>(SideThreads::spare(pieces.helpers))),
       piece_(std::max<std::size_t>(pieces.size, 1)) {}
 
 RowFeed::~RowFeed() = default;
@@ -564,7 +533,7 @@ void RowFeed::readBeside(std::string_view t, FunctionRef<void(const RowBatch&)> 
     const auto plan = [&] {
         while (more && !free.empty()) {
             const std::size_t pos = skipSpaceFrom(t, planned);
-            const PieceEnd cut = pieceEnd(t, pos, piece_);
+            const RowCut cut = rowCutFrom(t, pos + piece_);
             if (cut.end == 0) {
                 more = false;
                 return;
@@ -641,11 +610,11 @@ bool RowFeed::feed(std::string_view t, FunctionRef<bool(const std::string&)> acc
         const std::size_t batchRows = cells_.size() / std::max<std::size_t>(count_, 1);
         for (;;) {
             const std::size_t pos = skipSpaceFrom(t, pos_);
-            const PieceEnd cut = pieceEnd(t, pos, piece_);
+            const RowCut cut = rowCutFrom(t, pos + piece_);
             if (cut.end == 0)
                 return true; // wait for more
             // Three pieces or more in hand: read them side by side.
-            if (helpers_ > 0 && pieceEnd(t, skipSpaceFrom(t, cut.next), 2 * piece_).end != 0) {
+            if (helpers_ > 0 && rowCutFrom(t, skipSpaceFrom(t, cut.next) + 2 * piece_).end != 0) {
                 if (!side_) {
                     try {
                         side_ = std::make_unique<Helpers>(static_cast<std::size_t>(helpers_));

@@ -65,8 +65,9 @@ protected:
     // Why the load failed; empty when it did not.
     std::string load(lumeto::detail::DetailSession& session, const RawServer& server) {
         velmora::TDB db(server.url(kBase), "admin", "segredo", "Velmora");
-        // Pieces from the first byte on, small enough that many come before the end.
-        db.StreamPieces = {0, 4096};
+        // Pieces from the first byte on, small enough that many come before the
+        // end, read side by side on two helpers wherever several came at once.
+        db.StreamPieces = {0, 4096, 2};
         return session.load(db, "BalFaturamento", "arvela", "2019-3-01", "2019-3-31")
             .Reason(db.URLBase);
     }

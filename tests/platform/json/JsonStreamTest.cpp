@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,94 @@ TEST(JsonStream, ScanRowsReadsTheKeysOfEveryRowInBatches) {
     EXPECT_EQ(seen[2], "2.5;JSON null;");
     EXPECT_EQ(seen[3], "0;t(t);");
     EXPECT_EQ(seen[20002], "19999;t(t);");
+}
+
+// A row as the feed tests write it: each cell's kind and text, strings as
+// decoded and as sent.
+std::string rowText(const RowBatch& b, std::size_t r) {
+    std::string row;
+    for (std::size_t k = 0; k < b.width; ++k) {
+        const Cell& c = b.at(r, k);
+        if (!c.present)
+            row += "-";
+        else if (c.value.kind == Kind::String)
+            row += std::string(c.value.text) + "(" + std::string(c.raw) + ")";
+        else if (c.value.kind == Kind::Number)
+            row += numberText(c.value);
+        else
+            row += std::string(kindName(c.value.kind));
+        row += ";";
+    }
+    return row;
+}
+
+struct Fed {
+    std::vector<std::string> rows;
+    bool stopped = false;
+    std::size_t position = 0;
+};
+
+// The rows a RowFeed hands on for a text given in steps of `step` bytes, each
+// step in a string of its own (the text moves as it grows).
+Fed feedRows(const std::string& text, Pieces pieces, std::size_t step,
+             std::size_t throwAfter = SIZE_MAX) {
+    const std::string_view keys[] = {"a", "b"};
+    RowFeed feed(keys, 2, pieces);
+    Fed out;
+    for (std::size_t n = std::min(step, text.size());; n = std::min(n + step, text.size())) {
+        const std::string soFar = text.substr(0, n);
+        feed.feed(
+            soFar, [](const std::string&) { return true; },
+            [&](const RowBatch& b) {
+                if (out.rows.size() >= throwAfter)
+                    throw std::runtime_error("recusada");
+                for (std::size_t r = 0; r < b.rows; ++r)
+                    out.rows.push_back(rowText(b, r));
+            });
+        if (n == text.size())
+            break;
+    }
+    out.stopped = feed.stopped();
+    out.position = feed.position();
+    return out;
+}
+
+// Pieces read side by side are handed on as the serial reading hands them,
+// in order, wherever the text has a cut that is no cut (a row's end inside
+// a string, which may stop the feed), an escape, a row that is no object or
+// a fault.
+TEST(JsonStream, RowFeedReadsPiecesSideBySideAsItReadsThemAlone) {
+    const auto reply = [](const std::string& middle) {
+        std::string text = R"({"success":true,"data":{"rows":[)";
+        for (int i = 0; i < 3000; ++i) {
+            text += i ? "," : "";
+            if (i == 1500)
+                text += middle;
+            else if (i % 97 == 5)
+                text += R"({"a":)" + std::to_string(i) + R"(,"b":"x},{\"a\":1},{"})";
+            else if (i % 89 == 7)
+                text += R"({"b":"A\u00e7o \")" + std::to_string(i) + R"(\"","a":-2.5e3})";
+            else if (i % 83 == 3)
+                text += "[1]";
+            else
+                text += R"({"a":)" + std::to_string(i) + R"(,"b":"t","c":{"d":[1]}})";
+        }
+        return text + "]}}";
+    };
+    const std::string texts[] = {reply(R"({"a":1})"), reply(R"({"a":1,"b":tru})"),
+                                 reply(R"({"a":"\u00"})")};
+    for (const std::string& text : texts) {
+        for (const std::size_t step : {text.size(), std::size_t(1000), std::size_t(7777)}) {
+            const Fed alone = feedRows(text, {0, 256, 0}, step);
+            const Fed beside = feedRows(text, {0, 256, 3}, step);
+            EXPECT_EQ(beside.stopped, alone.stopped);
+            EXPECT_EQ(beside.position, alone.position) << step;
+            EXPECT_EQ(beside.rows, alone.rows) << step;
+            EXPECT_GT(alone.rows.size(), 1000u);
+        }
+    }
+    // A batch the caller refuses stops the feed, helpers and all.
+    EXPECT_TRUE(feedRows(texts[0], {0, 256, 3}, texts[0].size(), 500).stopped);
 }
 
 // The kernel in use runs on this processor; the portable one is always there.

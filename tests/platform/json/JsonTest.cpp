@@ -313,6 +313,63 @@ TEST(JsonCheck, ArrivingCheckBesideTheReader) {
     EXPECT_TRUE(wholeFault(control));
 }
 
+// Checked in spans side by side, a text of rows gets the verdict it gets
+// whole: spans that start inside a string, a span that closes the array,
+// nesting at the depth limit and one past it, faults in any span.
+TEST(JsonCheck, ArrivingCheckInSpansGetsTheWholeVerdict) {
+    using lumeto::json::ArrivingCheck;
+    using lumeto::json::wholeFault;
+    const auto reply = [](const std::string& middle) {
+        std::string text = R"({"success":true,"data":{"rows":[)";
+        for (int i = 0; i < 400; ++i) {
+            text += i ? "," : "";
+            if (i == 200)
+                text += middle;
+            else if (i % 7 == 3)
+                text += R"({"b":"x},{\"a\":[1,{"})";
+            else
+                text += R"({"a":)" + std::to_string(i) + R"(,"b":"A\u00e7o","c":[true,null]})";
+        }
+        return text + "]}}";
+    };
+    // The reply's own three levels, the row's, then the arrays inside it.
+    const auto nested = [](std::size_t arrays) {
+        return R"({"a":)" + std::string(arrays, '[') + std::string(arrays, ']') + "}";
+    };
+    const std::string texts[] = {
+        reply(R"({"a":1})"),
+        reply(nested(1020)),
+        reply(nested(1021)),
+        reply(R"({"a":1}],{"a":2})"),
+        reply("{\"a\":\"\x01\"}"),
+        reply(R"({"a":"\u00zz"})"),
+        reply(R"({"a":1e400})"),
+        reply(R"({"a":tru})"),
+        reply(R"({"a":1})").substr(0, 9000),
+        reply(R"({"a":1})") + " x",
+    };
+    EXPECT_EQ(wholeFault(texts[0]), std::nullopt);
+    EXPECT_EQ(wholeFault(texts[1]), std::nullopt);
+    for (const std::string& whole : texts) {
+        const auto expected = wholeFault(whole);
+        if (&whole != &texts[0] && &whole != &texts[1]) {
+            EXPECT_TRUE(expected) << whole.substr(0, 80);
+        }
+        for (const std::size_t span : {64, 300, 5000}) {
+            ArrivingCheck once(3, span);
+            once.feed(whole);
+            EXPECT_EQ(once.finish(whole), expected) << span;
+            for (std::size_t at = 1000; at < whole.size(); at += 3331) {
+                ArrivingCheck steps(3, span);
+                steps.feed(std::string_view(whole).substr(0, at));
+                steps.feedBeside(whole);
+                steps.wait();
+                EXPECT_EQ(steps.finish(whole), expected) << span << " at " << at;
+            }
+        }
+    }
+}
+
 // A token longer than the check keeps waiting for, or a text that does not
 // grow, is read whole at the end instead.
 TEST(JsonCheck, ArrivingCheckFallsBackToTheWholeText) {
