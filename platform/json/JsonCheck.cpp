@@ -509,8 +509,8 @@ struct ArrivingCheck::Impl {
     // that does not count, the check reads on by itself.
     std::size_t helpers;
     std::size_t span;
-    std::unique_ptr<SideThreads> side;
     std::vector<SpanJob> spans;
+    std::unique_ptr<SideThreads> side; // stopped before the spans go
 
     void readSideBySide(std::string_view soFar) {
         if (!side) {

@@ -434,19 +434,32 @@ struct PieceJob : SideThreads::Job {
     std::size_t next = 0;
 
     std::string buffer;
+    std::vector<Cell> scratch; // a batch as the kernel reads it
     std::vector<Cell> cells;
     std::size_t rows = 0;
-    std::string decoded;              // escaped strings, decoded
-    std::vector<std::size_t> escaped; // their cells
-    std::ptrdiff_t failedAt = -1;     // in buffer: where the row that failed starts
+    std::string decoded;                                      // escaped strings, decoded
+    std::vector<std::pair<std::size_t, std::size_t>> escaped; // their cells, where in decoded
+    std::ptrdiff_t failedAt = -1; // in buffer: where the row that failed starts
     bool atEnd = false;
     std::exception_ptr error;
+
+    // Made on the feed's thread: what a side thread allocates stays with
+    // that thread's heap, which the C library does not give back once the
+    // thread is gone. Reserved pages take no memory until used.
+    void reserve() {
+        const std::size_t size = end - pos;
+        buffer.reserve(size + 2 + kernel::kPadding);
+        // Room for rows of four bytes a member: a reply's rows are longer,
+        // and shorter ones only make the vector grow.
+        const std::size_t width = std::max<std::size_t>(count, 1);
+        cells.reserve((size / (4 * width) + 1) * width);
+        scratch.resize(std::max<std::size_t>(1, 2048 / width) * width);
+    }
 
     // What the serial reading does with one piece, with every row kept: the
     // parser's decoded strings go with its document, so they are copied out.
     void run() override {
-        const std::size_t width = std::max<std::size_t>(count, 1);
-        const std::size_t batchRows = std::max<std::size_t>(1, 16384 / width);
+        const std::size_t batchRows = scratch.size() / std::max<std::size_t>(count, 1);
         cells.clear();
         rows = 0;
         decoded.clear();
@@ -455,8 +468,6 @@ struct PieceJob : SideThreads::Job {
         atEnd = false;
         error = nullptr;
         try {
-            thread_local std::vector<Cell> scratch;
-            scratch.resize(batchRows * width);
             buffer.assign(1, '[');
             buffer.append(text.data() + pos, end - pos).push_back(']');
             buffer.reserve(buffer.size() + kernel::kPadding);
@@ -475,8 +486,9 @@ struct PieceJob : SideThreads::Job {
                     const Cell& c = b.cells[i];
                     if (!c.present || !c.escaped || c.value.kind != Kind::String)
                         continue;
-                    escaped.push_back(base + i);
+                    const std::size_t at = decoded.size();
                     decoded.append(c.value.text);
+                    escaped.emplace_back(base + i, at);
                 }
                 rows += b.rows;
             };
@@ -489,11 +501,9 @@ struct PieceJob : SideThreads::Job {
         } catch (...) {
             error = std::current_exception();
         }
-        std::size_t at = 0;
-        for (const std::size_t i : escaped) {
-            Scalar& v = cells[i].value;
+        for (const auto& [cell, at] : escaped) {
+            Scalar& v = cells[cell].value;
             v.text = std::string_view(decoded.data() + at, v.text.size());
-            at += v.text.size();
         }
     }
 };
@@ -503,12 +513,12 @@ struct PieceJob : SideThreads::Job {
 // Threads that read the pieces after the one being handed on (a piece's
 // parse takes longer than loading its rows), and the pieces they read into.
 struct RowFeed::Helpers {
-    explicit Helpers(std::size_t count) : threads(count), jobs(count + 1) {
+    explicit Helpers(std::size_t count) : jobs(count + 1), threads(count) {
         for (auto& j : jobs)
             j = std::make_unique<PieceJob>();
     }
-    SideThreads threads;
     std::vector<std::unique_ptr<PieceJob>> jobs;
+    SideThreads threads; // stopped before the jobs go
 };
 
 RowFeed::RowFeed(const std::string_view* keys, std::size_t count, Pieces pieces)
@@ -530,10 +540,13 @@ void RowFeed::readBeside(std::string_view t, FunctionRef<void(const RowBatch&)> 
     std::deque<PieceJob*> reading;
     std::size_t planned = pos_;
     bool more = true;
+    // Smaller pieces than the serial reading's: the rows of the pieces in
+    // hand weigh several times their text, and a first load must stay light.
+    const std::size_t piece = std::max<std::size_t>(piece_ / 16, 1);
     const auto plan = [&] {
         while (more && !free.empty()) {
             const std::size_t pos = skipSpaceFrom(t, planned);
-            const RowCut cut = rowCutFrom(t, pos + piece_);
+            const RowCut cut = rowCutFrom(t, pos + piece);
             if (cut.end == 0) {
                 more = false;
                 return;
@@ -546,6 +559,7 @@ void RowFeed::readBeside(std::string_view t, FunctionRef<void(const RowBatch&)> 
             job->pos = pos;
             job->end = cut.end;
             job->next = cut.next;
+            job->reserve();
             planned = cut.next;
             reading.push_back(job);
             side.threads.start(*job);
