@@ -530,9 +530,9 @@ RowFeed::~RowFeed() = default;
 // Reads the complete pieces in hand side by side and hands their rows on in
 // order. A piece starts where the one before it ends only if that one read
 // whole, so a piece is believed only after the one before it; at the first
-// that does not read whole, the rest are dropped and the reading goes on
-// one piece at a time, as the serial reading would.
-void RowFeed::readBeside(std::string_view t, FunctionRef<void(const RowBatch&)> batch) {
+// that does not read whole, the rest are dropped and false says that the
+// serial reading goes on from there.
+bool RowFeed::readBeside(std::string_view t, FunctionRef<void(const RowBatch&)> batch) {
     Helpers& side = *side_;
     std::deque<PieceJob*> free;
     for (auto& j : side.jobs)
@@ -580,20 +580,25 @@ void RowFeed::readBeside(std::string_view t, FunctionRef<void(const RowBatch&)> 
         side.threads.waitFor(job);
         reading.pop_front();
         free.push_back(&job);
+        // The rows before a fault are rows: the piece started at one.
         if (job.rows > 0)
             batch(RowBatch{job.cells.data(), job.rows, count_, false, true});
-        if (job.error)
-            std::rethrow_exception(job.error);
-        if (job.failedAt >= 0) {
-            pos_ = job.pos + static_cast<std::size_t>(job.failedAt) - 1;
-            piece_ *= 2;
-            return;
+        if (job.error || job.failedAt >= 0 || !job.atEnd) {
+            // A piece that did not read whole (its end inside a string, or
+            // a fault): the serial reading takes over from its first row
+            // that did not read, and decides.
+            if (job.failedAt >= 0)
+                pos_ = job.pos + static_cast<std::size_t>(job.failedAt) - 1;
+            else if (job.rows == 0)
+                pos_ = job.pos;
+            else
+                throw SyntaxError("Invalid JSON text"); // rows, then no end
+            return false;
         }
-        if (!job.atEnd)
-            throw SyntaxError("Invalid JSON text");
         pos_ = job.next;
         plan();
     }
+    return true;
 }
 
 bool RowFeed::feed(std::string_view t, FunctionRef<bool(const std::string&)> accept,
@@ -622,13 +627,15 @@ bool RowFeed::feed(std::string_view t, FunctionRef<bool(const std::string&)> acc
         }
         const kernel::Ops* ops = &kernel::chosen();
         const std::size_t batchRows = cells_.size() / std::max<std::size_t>(count_, 1);
+        bool alone = false; // a piece read side by side did not read whole
         for (;;) {
             const std::size_t pos = skipSpaceFrom(t, pos_);
             const RowCut cut = rowCutFrom(t, pos + piece_);
             if (cut.end == 0)
                 return true; // wait for more
             // Three pieces or more in hand: read them side by side.
-            if (helpers_ > 0 && rowCutFrom(t, skipSpaceFrom(t, cut.next) + 2 * piece_).end != 0) {
+            if (!alone && helpers_ > 0 &&
+                rowCutFrom(t, skipSpaceFrom(t, cut.next) + 2 * piece_).end != 0) {
                 if (!side_) {
                     try {
                         side_ = std::make_unique<Helpers>(static_cast<std::size_t>(helpers_));
@@ -637,10 +644,11 @@ bool RowFeed::feed(std::string_view t, FunctionRef<bool(const std::string&)> acc
                     }
                 }
                 if (side_) {
-                    readBeside(t, batch);
+                    alone = !readBeside(t, batch);
                     continue;
                 }
             }
+            alone = false;
             buffer_.assign(1, '[');
             buffer_.append(t.data() + pos, cut.end - pos).push_back(']');
             buffer_.reserve(buffer_.size() + kernel::kPadding);

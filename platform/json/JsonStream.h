@@ -217,7 +217,7 @@ public:
 
 private:
     struct Helpers;
-    void readBeside(std::string_view t, FunctionRef<void(const RowBatch&)> batch);
+    bool readBeside(std::string_view t, FunctionRef<void(const RowBatch&)> batch);
 
     const std::string_view* keys_;
     std::size_t count_;

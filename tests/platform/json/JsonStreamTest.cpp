@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -260,15 +261,17 @@ std::string rowText(const RowBatch& b, std::size_t r) {
 struct Fed {
     std::vector<std::string> rows;
     bool stopped = false;
+    std::size_t open = 0;
     std::size_t position = 0;
 };
+
+const std::string_view kFedKeys[] = {"a", "b"};
 
 // The rows a RowFeed hands on for a text given in steps of `step` bytes, each
 // step in a string of its own (the text moves as it grows).
 Fed feedRows(const std::string& text, Pieces pieces, std::size_t step,
              std::size_t throwAfter = SIZE_MAX) {
-    const std::string_view keys[] = {"a", "b"};
-    RowFeed feed(keys, 2, pieces);
+    RowFeed feed(kFedKeys, 2, pieces);
     Fed out;
     for (std::size_t n = std::min(step, text.size());; n = std::min(n + step, text.size())) {
         const std::string soFar = text.substr(0, n);
@@ -284,22 +287,47 @@ Fed feedRows(const std::string& text, Pieces pieces, std::size_t step,
             break;
     }
     out.stopped = feed.stopped();
+    out.open = feed.open();
     out.position = feed.position();
     return out;
 }
 
-// Pieces read side by side are handed on as the serial reading hands them,
-// in order, wherever the text has a cut that is no cut (a row's end inside
-// a string, which may stop the feed), an escape, a row that is no object or
-// a fault.
+// What the whole text's document gives after the rows a feed handed on (all
+// of them with none): the rows up to a fault, from the first again when the
+// document has to read its whole.
+std::vector<std::string> withTheRest(const std::string& text, const Fed* fed) {
+    StreamDocument doc(text, {0, 256, 0});
+    std::vector<std::string> rows;
+    if (fed) {
+        if (!doc.resumeRows(fed->open, fed->position))
+            return {"<não retomou>"};
+        rows = fed->rows;
+    }
+    try {
+        doc.member("data")->get("rows")->scanRows(kFedKeys, 2, [&](const RowBatch& b) {
+            if (b.restart)
+                rows.clear();
+            for (std::size_t r = 0; r < b.rows; ++r)
+                rows.push_back(rowText(b, r));
+        });
+    } catch (const SyntaxError&) {
+    }
+    return rows;
+}
+
+// Pieces read side by side hand on rows the whole text has, in order, and
+// leave the feed where the document goes on, wherever the text has a cut
+// that is no cut (a row's end inside a string), an escape, a row that is no
+// object or a fault; as the serial reading does.
 TEST(JsonStream, RowFeedReadsPiecesSideBySideAsItReadsThemAlone) {
-    const auto reply = [](const std::string& middle) {
+    // trap: rows whose strings hold a row's end, where a piece may be cut.
+    const auto reply = [](const std::string& middle, bool trap) {
         std::string text = R"({"success":true,"data":{"rows":[)";
         for (int i = 0; i < 3000; ++i) {
             text += i ? "," : "";
             if (i == 1500)
                 text += middle;
-            else if (i % 97 == 5)
+            else if (trap && i % 97 == 5)
                 text += R"({"a":)" + std::to_string(i) + R"(,"b":"x},{\"a\":1},{"})";
             else if (i % 89 == 7)
                 text += R"({"b":"A\u00e7o \")" + std::to_string(i) + R"(\"","a":-2.5e3})";
@@ -310,20 +338,37 @@ TEST(JsonStream, RowFeedReadsPiecesSideBySideAsItReadsThemAlone) {
         }
         return text + "]}}";
     };
-    const std::string texts[] = {reply(R"({"a":1})"), reply(R"({"a":1,"b":tru})"),
-                                 reply(R"({"a":"\u00"})")};
-    for (const std::string& text : texts) {
-        for (const std::size_t step : {text.size(), std::size_t(1000), std::size_t(7777)}) {
-            const Fed alone = feedRows(text, {0, 256, 0}, step);
-            const Fed beside = feedRows(text, {0, 256, 3}, step);
-            EXPECT_EQ(beside.stopped, alone.stopped);
-            EXPECT_EQ(beside.position, alone.position) << step;
-            EXPECT_EQ(beside.rows, alone.rows) << step;
-            EXPECT_GT(alone.rows.size(), 1000u);
+    const struct {
+        std::string text;
+        bool reads; // no cut inside a string: the feed reads to the end
+    } cases[] = {
+        {reply(R"({"a":1})", false), true},         {reply(R"({"a":1,"b":tru})", false), true},
+        {reply(R"({"a":"\u00"})", false), true},    {reply(R"({"a":1})", true), false},
+        {reply(R"({"a":1,"b":tru})", true), false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> whole = withTheRest(c.text, nullptr);
+        ASSERT_GE(whole.size(), 1500u);
+        for (const std::size_t step : {c.text.size(), std::size_t(1000), std::size_t(7777)}) {
+            for (const int helpers : {0, 3}) {
+                const Fed fed = feedRows(c.text, {0, 4096, helpers}, step);
+                SCOPED_TRACE(::testing::Message() << "step " << step << ", helpers " << helpers);
+                if (c.reads) {
+                    EXPECT_FALSE(fed.stopped);
+                    EXPECT_GE(fed.rows.size(), 1500u);
+                }
+                // A stopped feed's rows do not count; they are still the text's.
+                if (fed.stopped) {
+                    ASSERT_LE(fed.rows.size(), whole.size());
+                    EXPECT_TRUE(std::equal(fed.rows.begin(), fed.rows.end(), whole.begin()));
+                } else {
+                    EXPECT_EQ(withTheRest(c.text, &fed), whole);
+                }
+            }
         }
     }
     // A batch the caller refuses stops the feed, helpers and all.
-    EXPECT_TRUE(feedRows(texts[0], {0, 256, 3}, texts[0].size(), 500).stopped);
+    EXPECT_TRUE(feedRows(cases[0].text, {0, 4096, 3}, cases[0].text.size(), 500).stopped);
 }
 
 // The kernel in use runs on this processor; the portable one is always there.
