@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <deque>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@ namespace kernel {
 
 Doc::Doc() = default;
 Doc::~Doc() = default;
+Parser::Parser() = default;
+Parser::~Parser() = default;
 
 unsigned char* StreamAccess::bytes(StreamValue& v) {
     return v.v_.bytes;
@@ -40,6 +43,10 @@ void throwInvalidInteger(const Scalar& number) {
 
 void throwUnsupported(Kind kind, const char* type) {
     throw unsupportedConversion(kindName(kind), type);
+}
+
+void throwNoMemory() {
+    throw std::bad_alloc();
 }
 
 std::string_view scratchNumberText(const Scalar& number) {
@@ -433,6 +440,7 @@ struct PieceJob : SideThreads::Job {
     std::size_t end = 0;
     std::size_t next = 0;
 
+    std::unique_ptr<kernel::Parser> parser;
     std::string buffer;
     std::vector<Cell> scratch; // a batch as the kernel reads it
     std::vector<Cell> cells;
@@ -449,6 +457,10 @@ struct PieceJob : SideThreads::Job {
     void reserve() {
         const std::size_t size = end - pos;
         buffer.reserve(size + 2 + kernel::kPadding);
+        const kernel::Ops& ops = kernel::chosen();
+        if (!parser)
+            parser.reset(ops.newParser());
+        ops.reserve(*parser, size + 2);
         // Room for rows of four bytes a member: a reply's rows are longer,
         // and shorter ones only make the vector grow.
         const std::size_t width = std::max<std::size_t>(count, 1);
@@ -473,7 +485,7 @@ struct PieceJob : SideThreads::Job {
             buffer.reserve(buffer.size() + kernel::kPadding);
             const kernel::Ops* ops = &kernel::chosen();
             std::unique_ptr<kernel::Doc> doc(
-                ops->open(buffer.data(), buffer.size(), buffer.capacity(), true));
+                ops->openWith(*parser, buffer.data(), buffer.size(), buffer.capacity()));
             StreamValue::Opaque root{};
             ops->docRoot(*doc, root);
             StreamValue array = StreamAccess::make(ops, root);

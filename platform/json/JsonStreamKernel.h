@@ -25,11 +25,24 @@ struct Doc {
     bool rootRead = false;
 };
 
+// A parser of one kernel, for a reader that reads many texts on threads it
+// starts: a thread's own parser lives in thread-local storage, whose
+// destructors MinGW runs after that storage is gone when the thread ends.
+struct Parser {
+    Parser();
+    virtual ~Parser();
+};
+
 struct Ops {
     const char* name;
     // Never throws for the text: a fault is told by the first read. shared:
     // with the calling thread's parser, kept warm, when it is free.
     Doc* (*open)(const char* data, std::size_t size, std::size_t capacity, bool shared);
+    Parser* (*newParser)();
+    // Makes the parser's room for texts of that size now, on this thread.
+    void (*reserve)(Parser& parser, std::size_t capacity);
+    // open with that parser, which must outlive the document.
+    Doc* (*openWith)(Parser& parser, const char* data, std::size_t size, std::size_t capacity);
     // Frees the memory the calling thread's parser keeps between documents.
     void (*releaseParser)();
     Kind (*docKind)(Doc& doc);
@@ -60,6 +73,7 @@ struct Ops {
 [[noreturn]] void throwSyntax(int parserError);
 [[noreturn]] void throwInvalidInteger(const Scalar& number);
 [[noreturn]] void throwUnsupported(Kind kind, const char* type);
+[[noreturn]] void throwNoMemory();
 // The number's text in the thread's scratch string, valid until the next call.
 std::string_view scratchNumberText(const Scalar& number);
 

@@ -129,26 +129,53 @@ struct KernelDoc : Doc {
     }
 };
 
-Doc* open(const char* data, std::size_t size, std::size_t capacity, bool shared) {
-    auto d = std::make_unique<KernelDoc>();
-    od::parser* parser = nullptr;
-    ParserSlot& slot = threadParser();
-    if (shared && !slot.busy) {
-        if (!slot.parser)
-            slot.parser = std::make_unique<od::parser>();
-        slot.busy = true;
-        d->slot = &slot;
-        parser = slot.parser.get();
-    } else {
-        d->own = std::make_unique<od::parser>();
-        parser = d->own.get();
-    }
-    auto doc = parser->iterate(data, size, capacity);
+Doc* iterate(std::unique_ptr<KernelDoc> d, od::parser& parser, const char* data,
+             std::size_t size, std::size_t capacity) {
+    auto doc = parser.iterate(data, size, capacity);
     if (doc.error())
         d->failed = doc.error(); // told on the first read, so the text is never lost
     else
         d->doc = std::move(doc).value_unsafe();
     return d.release();
+}
+
+Doc* open(const char* data, std::size_t size, std::size_t capacity, bool shared) {
+    auto d = std::make_unique<KernelDoc>();
+    od::parser* parser = nullptr;
+    if (shared) {
+        ParserSlot& slot = threadParser();
+        if (!slot.busy) {
+            if (!slot.parser)
+                slot.parser = std::make_unique<od::parser>();
+            slot.busy = true;
+            d->slot = &slot;
+            parser = slot.parser.get();
+        }
+    }
+    if (!parser) {
+        d->own = std::make_unique<od::parser>();
+        parser = d->own.get();
+    }
+    return iterate(std::move(d), *parser, data, size, capacity);
+}
+
+struct KernelParser : Parser {
+    od::parser parser;
+};
+
+Parser* newParser() {
+    return new KernelParser;
+}
+
+void reserve(Parser& base, std::size_t capacity) {
+    auto& p = static_cast<KernelParser&>(base);
+    if (p.parser.capacity() < capacity && p.parser.allocate(capacity) != simdjson::SUCCESS)
+        throwNoMemory();
+}
+
+Doc* openWith(Parser& base, const char* data, std::size_t size, std::size_t capacity) {
+    return iterate(std::make_unique<KernelDoc>(), static_cast<KernelParser&>(base).parser, data,
+                   size, capacity);
 }
 
 void releaseParser() {
@@ -475,6 +502,9 @@ void scanRows(StreamValue& sv, const std::string_view* keys, std::size_t count, 
 const Ops LUMETO_JSON_KERNEL_OPS = {
     SIMDJSON_STRINGIFY(LUMETO_JSON_KERNEL),
     &LUMETO_JSON_KERNEL::open,
+    &LUMETO_JSON_KERNEL::newParser,
+    &LUMETO_JSON_KERNEL::reserve,
+    &LUMETO_JSON_KERNEL::openWith,
     &LUMETO_JSON_KERNEL::releaseParser,
     &LUMETO_JSON_KERNEL::docKind,
     &LUMETO_JSON_KERNEL::docRoot,
