@@ -129,8 +129,8 @@ struct KernelDoc : Doc {
     }
 };
 
-Doc* iterate(std::unique_ptr<KernelDoc> d, od::parser& parser, const char* data,
-             std::size_t size, std::size_t capacity) {
+Doc* iterate(std::unique_ptr<KernelDoc> d, od::parser& parser, const char* data, std::size_t size,
+             std::size_t capacity) {
     auto doc = parser.iterate(data, size, capacity);
     if (doc.error())
         d->failed = doc.error(); // told on the first read, so the text is never lost
