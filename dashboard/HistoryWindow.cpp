@@ -298,11 +298,8 @@ QString HistoryWindow::fileBase() const {
     if (!history_.dates.empty())
         name += QStringLiteral(" - ") + fileDate(history_.dates.front()) + QStringLiteral(" a ") +
                 fileDate(history_.dates.back());
-    // "Faturamento › Vendas": nothing may reach another folder.
-    name.replace(QStringLiteral(" › "), QStringLiteral(" - "));
-    for (const QChar c : QStringLiteral("/\\:*?\"<>|"))
-        name.replace(c, QLatin1Char('-'));
-    return name;
+    // "Faturamento › Vendas"
+    return ui::plainFileName(name);
 }
 
 QString HistoryWindow::proposedExportName() const {

@@ -190,11 +190,8 @@ QString StoresWindow::proposedChartName() const {
         name += QStringLiteral(" - ") + chart_->rowName();
     if (!fileDates_.isEmpty())
         name += QStringLiteral(" - ") + fileDates_;
-    // "Movimento - Caixa/Banco › Total Geral": nothing may reach another folder.
-    name.replace(QStringLiteral(" › "), QStringLiteral(" - "));
-    for (const QChar c : QStringLiteral("/\\:*?\"<>|"))
-        name.replace(c, QLatin1Char('-'));
-    return name + QStringLiteral(".png");
+    // "Movimento - Caixa/Banco › Total Geral"
+    return ui::plainFileName(name) + QStringLiteral(".png");
 }
 
 void StoresWindow::setDrillHandler(DrillHandler handler) {

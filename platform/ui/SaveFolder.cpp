@@ -23,6 +23,13 @@ QString saveFolder() {
     return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
+QString plainFileName(QString name) {
+    name.replace(QStringLiteral(" › "), QStringLiteral(" - "));
+    for (const QChar c : QStringLiteral("/\\:*?\"<>|"))
+        name.replace(c, QLatin1Char('-'));
+    return name;
+}
+
 QString proposedSavePath(const QString& fileName) {
     return QDir(saveFolder()).filePath(fileName);
 }

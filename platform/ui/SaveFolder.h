@@ -13,6 +13,10 @@ namespace lumeto::ui {
 
 QString saveFolder();
 
+// A proposed file name made of captions ("Faturamento › Vendas"): nothing in
+// it may reach another folder or be refused by Windows.
+QString plainFileName(QString name);
+
 // The path in that folder for a proposed file name.
 QString proposedSavePath(const QString& fileName);
 
