@@ -337,21 +337,10 @@ void StreamDocument::Impl::scanPieces(const std::string_view* keys, std::size_t 
             // A piece ends after a row: a '}' followed by ',' and '{'. One
             // taken inside a row or a string does not read, and is read again
             // longer; a fault of the text itself shows in the last piece.
-            std::size_t end = close;
-            std::size_t next = close;
-            bool last = true;
-            for (std::size_t k = pos + piece; k < close && (k = t.find('}', k)) < close; ++k) {
-                const std::size_t comma = skipSpace(t, k + 1, close);
-                if (comma >= close || t[comma] != ',')
-                    continue;
-                const std::size_t brace = skipSpace(t, comma + 1, close);
-                if (brace < close && t[brace] == '{') {
-                    end = k + 1;
-                    next = brace;
-                    last = false;
-                    break;
-                }
-            }
+            const RowCut cut = rowCutFrom(std::string_view(t).substr(0, close), pos + piece);
+            const bool last = cut.end == 0;
+            const std::size_t end = last ? close : cut.end;
+            const std::size_t next = last ? close : cut.next;
             buffer.assign(1, '[');
             buffer.append(t, pos, end - pos).push_back(']');
             buffer.reserve(buffer.size() + kernel::kPadding);
